@@ -5,7 +5,7 @@ PANEL_COUNT = 24
 # Panel pictures: drawn once at MASTER size and scaled down for every use.
 MASTER = (1600, 1200)
 CARD = (800, 600)        # TapestryImages/Panel_NN and RegularAV9Images/AV9_NN
-ZOOM = (1200, 900)       # TapestryImages/Zoom_NN (camera-code scene)
+ZOOM = (1024, 768)       # TapestryImages/Zoom_NN (camera-code scene)
 ENLARGED = (1600, 1200)  # EnlargedAV9Images/AV9_NN_Large
 
 # The tapestry map: the panels side by side in one strip on a dark backing,
