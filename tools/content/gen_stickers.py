@@ -7,6 +7,7 @@ import shutil
 import subprocess
 import sys
 import time
+import warnings
 
 import numpy as np
 from PIL import Image, ImageDraw, ImageFilter
@@ -215,7 +216,7 @@ def qr(n, path):
             sys.exit("code image %s decodes to %r" % (path, got))
 
 
-def print_sheet(items, path):
+def sheet_pages(items):
     """A4 pages at 150 dpi, four targets a page, each with its caption."""
     W, H = 1240, 1754
     pages = []
@@ -225,9 +226,12 @@ def print_sheet(items, path):
         d.text((W // 2, 70), "The Quillmoor Tapestry: printed targets", font=font(40), fill=(40, 46, 96),
                anchor="mm")
         for j, (img_path, caption) in enumerate(items[i:i + 4]):
-            x0 = 80 + (j % 2) * 560
+            x0 = 60 + (j % 2) * 580
             y0 = 150 + (j // 2) * 800
-            im = Image.open(img_path).convert("RGB")
+            with warnings.catch_warnings():
+                # qrencode writes a palette PNG with a transparent entry; print it on white.
+                warnings.simplefilter("ignore")
+                im = Image.open(img_path).convert("RGB")
             im.thumbnail((520, 520), Image.NEAREST if "QR_" in img_path else Image.LANCZOS)
             page.paste(im, (x0 + (520 - im.width) // 2, y0))
             for k, line in enumerate(caption):
@@ -235,6 +239,11 @@ def print_sheet(items, path):
                        fill=(30, 30, 30), anchor="mm")
             d.rectangle([x0 - 20, y0 - 20, x0 + 540, y0 + 660], outline=(180, 180, 180), width=2)
         pages.append(page)
+    return pages
+
+
+def print_sheet(items, path):
+    pages = sheet_pages(items)
     when = time.gmtime(938736000)  # fixed, so that the sheet regenerates byte for byte
     pages[0].save(path, save_all=True, append_images=pages[1:], resolution=150.0,
                   title="Quillmoor printed targets", creationDate=when, modDate=when)
