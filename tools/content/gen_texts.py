@@ -15,6 +15,16 @@ def write_json(path, value):
         f.write("\n")
 
 
+def write_graph(path, g):
+    """One node and one link a line: a graph reads best as a table."""
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    nodes = ",\n".join("    " + json.dumps(n) for n in g["nodes"])
+    links = ", ".join(json.dumps(l) for l in g["links"])
+    with open(path, "w", encoding="utf-8") as f:
+        f.write('{\n  "trail": %s,\n  "nodes": [\n%s\n  ],\n  "links": [%s]\n}\n'
+                % (json.dumps(g["trail"]), nodes, links))
+
+
 def common(p, trail_number, graph_index):
     return {
         "id": p["n"],
@@ -147,7 +157,7 @@ def main(content):
     write_json(os.path.join(content, "Trails", "AV10.json"), av10)
     write_json(os.path.join(content, "Trails", "AV11.json"), av11)
     for name, t in (("AV9", av9), ("AV10", av10), ("AV11", av11)):
-        write_json(os.path.join(content, "Graphs", name + ".json"), graph(name, t["tapestryData"]["data"]))
+        write_graph(os.path.join(content, "Graphs", name + ".json"), graph(name, t["tapestryData"]["data"]))
     write_json(os.path.join(content, "Map", "Map.json"), map_layout())
     write_json(os.path.join(content, "Feedback", "Questions.json"), feedback())
     write_json(os.path.join(content, "settings.json"), settings())
