@@ -60,7 +60,7 @@ PANELS = [
         info="For six hundred years Quillmoor lived on wool. Every spring the shepherds drove their flocks "
              "up the drove roads to the summer grazing on the high moor, and brought them down again for "
              "shearing at midsummer. Ann Fairweather worked each sheep in raised French knots so that the "
-             "fleeces stand out from the linen. Count them: there are twenty-seven.",
+             "fleeces stand out from the linen. Count them: there are fourteen.",
     ),
     dict(
         n=5, title="The Charter Fair of 1287", scene="fair",
@@ -69,7 +69,7 @@ PANELS = [
         summary="The royal charter brings the first great wool fair to Quillmoor.",
         info="In 1287 the king granted Quillmoor a charter to hold a fair every August. Merchants came from "
              "as far as Flanders to buy the valley's wool, and the town grew rich. Edith Marr filled the "
-             "panel with striped market stalls, a juggler and a bear on a chain, and stitched the charter's "
+             "panel with striped market stalls, shoppers and a juggler, and stitched the charter's "
              "red wax seal in the corner as a perfect satin-stitch circle.",
     ),
     dict(
@@ -149,8 +149,8 @@ PANELS = [
         summary="The parish plants a mile of apple and pear trees along the river.",
         info="In 1712 the vicar, Josiah Penrose, persuaded the parish to plant apple and pear trees along a "
              "mile of the riverbank. The Long Orchard fed the town through hard winters and still blossoms "
-             "every May. Gwen Bellamy stitched twelve trees, one for each month, from bare branches on the "
-             "left to full fruit on the right.",
+             "every May. Gwen Bellamy stitched eight trees that go through the year, from bare branches on "
+             "the left to full fruit on the right.",
     ),
     dict(
         n=14, title="The Canal Comes to Quillmoor, 1794", scene="canal",
@@ -292,8 +292,8 @@ AUDIO_TRAIL = dict(
                     "you can read its name, the Quill Maid."),
         dict(n=17, code=True, pivot=(0.50, 0.65), zoom_in=True,
              closer="Look at the steam above the engine. Rosemary Trent looped white wool loosely so that it stands "
-                    "off the linen like a real cloud. Count the arches beneath the train: there are twenty-one, "
-                    "just as on the real viaduct."),
+                    "off the linen like a real cloud. Count the arches beneath the train: there are nine, "
+                    "although the real viaduct has twenty-one."),
         dict(n=20, code=False, pivot=(0.50, 0.50), zoom_in=False,
              closer="Look at the border of poppies around the memorial. There are sixty-three, one for each person "
                     "from Quillmoor who did not come home. Frances Ibbotson stitched them on sixty-three evenings, "
