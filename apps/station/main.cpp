@@ -1,0 +1,14 @@
+// The unattended feedback station: station splash 0, survey 1.
+#include "platform/Launch.h"
+
+int main(int argc, char** argv) {
+    platform::AppInfo app;
+    app.executable = "quillmoor-station";
+    app.productName = "Quillmoor Feedback Station";
+    app.summary = "The Quillmoor Tapestry's visitor feedback station.";
+    app.buildList = {
+        {"StationSplash", nullptr},
+        {"Survey", nullptr},
+    };
+    return platform::RunApp(app, argc, argv);
+}

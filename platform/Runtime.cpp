@@ -1,0 +1,566 @@
+#include "platform/Runtime.h"
+
+#include <algorithm>
+#include <exception>
+#include <thread>
+
+#include "platform/Log.h"
+#include "platform/Time.h"
+
+namespace platform {
+
+namespace {
+Runtime* g_current = nullptr;
+// Seconds waits compare accumulated float frame times; a hair of slack keeps
+// "0.25 s at 60 fps" at exactly 15 frames.
+constexpr double kWaitSlack = 1e-6;
+
+class SceneLoadOperation : public AsyncOperation {
+public:
+    bool isDone() const override { return done; }
+    bool done = false;
+};
+}  // namespace
+
+Runtime::Runtime() {
+    previous_ = g_current;
+    g_current = this;
+    activeScene_ = std::make_unique<Scene>(-1, "Untitled");
+    ddolScene_ = std::make_unique<Scene>(-1, "DontDestroyOnLoad");
+}
+
+Runtime::~Runtime() {
+    Shutdown();
+    subsystems_.clear();
+    if (g_current == this) g_current = previous_;
+}
+
+Runtime* Runtime::Current() { return g_current; }
+
+Runtime& Runtime::Get() {
+    if (!g_current) {
+        // Scene code always runs inside a runtime; reaching here is a programming error.
+        std::fprintf(stderr, "fatal: no runtime is running\n");
+        std::terminate();
+    }
+    return *g_current;
+}
+
+double Runtime::realtimeSinceStartup() const {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+}
+
+void Runtime::UseFixedClock(double dt) {
+    fixed_ = true;
+    fixedDt_ = dt > 0 ? dt : 1.0 / 60.0;
+}
+
+void Runtime::UseRealClock() {
+    fixed_ = false;
+    lastFrame_ = std::chrono::steady_clock::now();
+}
+
+// ---------------------------------------------------------------- registry
+
+void Runtime::Register(Component* c) {
+    c->registryIndex_ = registry_.size();
+    registry_.push_back(c);
+}
+
+void Runtime::Unregister(Component* c) {
+    if (c->registryIndex_ < registry_.size() && registry_[c->registryIndex_] == c) {
+        registry_[c->registryIndex_] = nullptr;
+        registryDirty_ = true;
+    }
+    c->registryIndex_ = SIZE_MAX;
+}
+
+void Runtime::CompactRegistry() {
+    if (!registryDirty_) return;
+    size_t w = 0;
+    for (size_t r = 0; r < registry_.size(); ++r) {
+        Component* c = registry_[r];
+        if (!c) continue;
+        c->registryIndex_ = w;
+        registry_[w++] = c;
+    }
+    registry_.resize(w);
+    registryDirty_ = false;
+}
+
+// ---------------------------------------------------------------- lifecycle
+
+Runtime::ConstructionScope::ConstructionScope() { ++Runtime::Get().constructionDepth_; }
+Runtime::ConstructionScope::~ConstructionScope() {
+    Runtime& rt = Runtime::Get();
+    if (--rt.constructionDepth_ == 0) rt.EndConstruction();
+}
+
+void Runtime::EndConstruction() {
+    // Awake and OnEnable may add more components; they join the queue's end.
+    for (size_t i = 0; i < constructionQueue_.size(); ++i) {
+        Component* c = constructionQueue_[i].get();
+        if (!c) continue;
+        c->pendingConstruction_ = false;
+        RefreshLiveState(c);
+    }
+    constructionQueue_.clear();
+}
+
+void Runtime::RefreshLiveState(Component* c) {
+    if (c->destroyed_ || !c->gameObject_) return;
+    if (constructionDepth_ > 0 && !c->awoken_) {
+        if (!c->pendingConstruction_) {
+            c->pendingConstruction_ = true;
+            constructionQueue_.emplace_back(c);
+        }
+        return;
+    }
+    if (c->pendingConstruction_) return;
+    GameObject* g = c->gameObject_;
+    if (g->activeInHierarchy_ && !c->awoken_ && !g->destroyRequested_) {
+        c->awoken_ = true;
+        c->Awake();
+        if (c->destroyed_) return;
+    }
+    bool shouldLive = c->awoken_ && c->enabled_ && g->activeInHierarchy_;
+    if (shouldLive && !c->live_) {
+        c->live_ = true;
+        c->OnEnable();
+    } else if (!shouldLive && c->live_) {
+        c->live_ = false;
+        c->OnDisable();
+    }
+}
+
+void Runtime::OnHierarchyActiveChanged(GameObject* g) {
+    bool now = g->activeSelf_ && (!g->parent_ || g->parent_->activeInHierarchy_);
+    if (now == g->activeInHierarchy_) return;
+    g->activeInHierarchy_ = now;
+    auto keep = g->shared_from_this();
+    auto comps = g->components_;
+    for (auto& c : comps) {
+        if (!now) StopTasksOf(c.get());
+        RefreshLiveState(c.get());
+    }
+    auto kids = g->children_;
+    for (auto& ch : kids)
+        if (!ch->IsDestroyed() && ch->parent_ == g) OnHierarchyActiveChanged(ch.get());
+}
+
+void Runtime::RunStarts() {
+    size_t n = registry_.size();
+    for (size_t i = 0; i < n && i < registry_.size(); ++i) {
+        Component* c = registry_[i];
+        if (c && c->live_ && !c->started_) {
+            c->started_ = true;
+            c->Start();
+        }
+    }
+}
+
+// ---------------------------------------------------------------- destruction
+
+void Runtime::ScheduleDestroy(Object* o) {
+    o->destroyRequested_ = true;
+    pendingDestroy_.emplace_back(o);
+}
+
+void Runtime::DestroyNow(Object* o) {
+    if (!o || o->destroyed_) return;
+    if (auto* g = dynamic_cast<GameObject*>(o)) {
+        auto keep = g->shared_from_this();
+        DestroyTree(g);
+        g->DetachFromParent();
+        return;
+    }
+    auto* c = dynamic_cast<Component*>(o);
+    if (!c) return;
+    if (c->gameObject_ && c == c->gameObject_->transform_) {
+        Debug::LogError("A transform cannot be destroyed on its own; destroy its object", c);
+        return;
+    }
+    auto keep = c->shared_from_this();
+    StopTasksOf(c);
+    if (c->live_) {
+        c->live_ = false;
+        c->OnDisable();
+    }
+    if (c->awoken_) c->OnDestroy();
+    c->destroyed_ = true;
+    Unregister(c);
+    if (c->gameObject_) c->gameObject_->RemoveComponent(c);
+}
+
+void Runtime::DestroyTree(GameObject* g) {
+    // First every OnDisable of the tree, then every OnDestroy, so that no
+    // OnDestroy meets a sibling that still believes itself enabled.
+    std::vector<std::shared_ptr<GameObject>> order;
+    std::vector<std::shared_ptr<GameObject>> stack{std::static_pointer_cast<GameObject>(g->shared_from_this())};
+    while (!stack.empty()) {
+        auto cur = stack.back();
+        stack.pop_back();
+        if (cur->destroyed_) continue;
+        order.push_back(cur);
+        for (auto it = cur->children_.rbegin(); it != cur->children_.rend(); ++it) stack.push_back(*it);
+    }
+    for (auto& obj : order) {
+        obj->destroyRequested_ = true;
+        for (auto& c : std::vector(obj->components_)) {
+            StopTasksOf(c.get());
+            if (c->live_) {
+                c->live_ = false;
+                c->OnDisable();
+            }
+        }
+    }
+    for (auto& obj : order) {
+        for (auto& c : std::vector(obj->components_)) {
+            if (c->destroyed_) continue;
+            StopTasksOf(c.get());
+            if (c->awoken_) c->OnDestroy();
+            c->destroyed_ = true;
+            Unregister(c.get());
+        }
+        obj->destroyed_ = true;
+    }
+    // Release the tree bottom-up; references already read as none.
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+        (*it)->children_.clear();
+        (*it)->components_.clear();
+        (*it)->transform_ = nullptr;
+    }
+}
+
+// ---------------------------------------------------------------- tasks
+
+void FrameTask::promise_type::unhandled_exception() {
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        Debug::LogError(std::string("frame task failed: ") + e.what());
+    } catch (...) {
+        Debug::LogError("frame task failed with an unknown exception");
+    }
+}
+
+static void BeginWait(FrameTask::Handle h, WaitKind kind) {
+    Runtime& rt = Runtime::Get();
+    auto& p = h.promise();
+    p.wait = kind;
+    p.waitFrame = rt.frameCount();
+    p.waitStart = rt.time();
+}
+
+void NextFrame::await_suspend(FrameTask::Handle h) const { BeginWait(h, WaitKind::NextFrame); }
+void WaitForSeconds::await_suspend(FrameTask::Handle h) const {
+    BeginWait(h, WaitKind::Seconds);
+    h.promise().waitSeconds = seconds;
+}
+void WaitForEndOfFrame::await_suspend(FrameTask::Handle h) const { BeginWait(h, WaitKind::EndOfFrame); }
+void WaitUntil::await_suspend(FrameTask::Handle h) {
+    BeginWait(h, WaitKind::Until);
+    h.promise().until = std::move(condition);
+}
+void WaitForOperation::await_suspend(FrameTask::Handle h) {
+    BeginWait(h, WaitKind::Operation);
+    h.promise().operation = std::move(operation);
+}
+
+bool TaskHandle::IsRunning() const {
+    auto s = state_.lock();
+    return s && !s->finished;
+}
+
+TaskHandle Runtime::StartTask(Component* host, FrameTask task) {
+    if (!task) return {};
+    auto state = std::make_shared<TaskState>();
+    state->host = host;
+    if (!host || host->IsDestroyed() || !host->gameObject_ || !host->gameObject_->activeInHierarchy_) {
+        // The routine is dropped unrun; the handle is set but never running.
+        state->finished = true;
+        return TaskHandle(state);
+    }
+    state->handle = task.Release();
+    auto& hosted = host->hostedTasks_;
+    std::erase_if(hosted, [](const std::shared_ptr<TaskState>& t) { return t->finished; });
+    hosted.push_back(state);
+    tasks_.push_back(state);
+    Resume(state);
+    return TaskHandle(state);
+}
+
+void Runtime::Resume(const std::shared_ptr<TaskState>& t) {
+    auto& p = t->handle.promise();
+    p.wait = WaitKind::None;
+    p.until = nullptr;
+    p.operation.reset();
+    t->running = true;
+    t->handle.resume();
+    t->running = false;
+    if (t->handle.done() || t->stopRequested) Finish(*t);
+}
+
+void Runtime::Finish(TaskState& t) {
+    if (t.finished) return;
+    t.finished = true;
+    if (t.handle) {
+        auto h = t.handle;
+        t.handle = nullptr;
+        h.destroy();
+    }
+}
+
+void Runtime::StopTask(const TaskHandle& h) {
+    auto s = h.state_.lock();
+    if (!s || s->finished) return;
+    if (s->running) {
+        // Stopped from inside its own step: it ends at its next wait.
+        s->stopRequested = true;
+        return;
+    }
+    Finish(*s);
+}
+
+void Runtime::StopTasksOf(Component* host) {
+    if (host->hostedTasks_.empty()) return;
+    auto list = std::move(host->hostedTasks_);
+    host->hostedTasks_.clear();
+    for (auto& s : list) {
+        if (s->finished) continue;
+        if (s->running) {
+            s->stopRequested = true;
+            continue;
+        }
+        Finish(*s);
+    }
+}
+
+void Runtime::ResumeTasks(bool endOfFrame) {
+    size_t n = tasks_.size();
+    for (size_t i = 0; i < n; ++i) {
+        auto t = tasks_[i];
+        if (t->finished || t->running) continue;
+        auto& p = t->handle.promise();
+        bool ready = false;
+        if (endOfFrame) {
+            ready = p.wait == WaitKind::EndOfFrame;
+        } else if (p.waitFrame < frameCount_) {
+            switch (p.wait) {
+                case WaitKind::NextFrame: ready = true; break;
+                case WaitKind::Seconds: ready = time_ - p.waitStart + kWaitSlack >= p.waitSeconds; break;
+                case WaitKind::Until: ready = !p.until || p.until(); break;
+                case WaitKind::Operation: ready = !p.operation || p.operation->isDone(); break;
+                default: break;
+            }
+        }
+        if (ready && !t->finished) Resume(t);
+    }
+}
+
+// ---------------------------------------------------------------- scenes
+
+std::vector<Scene*> Runtime::loadedScenes() { return {activeScene_.get(), ddolScene_.get()}; }
+
+void Runtime::MarkDontDestroyOnLoad(GameObject* g) {
+    if (!g || g->IsDestroyed()) return;
+    while (g->parent_) g = g->parent_;
+    Scene* s = g->scene_;
+    if (s == ddolScene_.get()) return;
+    auto self = std::static_pointer_cast<GameObject>(g->shared_from_this());
+    g->DetachFromParent();
+    g->scene_ = ddolScene_.get();
+    ddolScene_->roots_.push_back(self);
+}
+
+bool Runtime::CheckBuildIndex(int buildIndex) const {
+    if (buildIndex < 0 || buildIndex >= static_cast<int>(buildList_.size())) {
+        Debug::LogError("Scene with build index " + std::to_string(buildIndex) +
+                        " couldn't be loaded because it is not in the build list (" +
+                        std::to_string(buildList_.size()) + " scenes)");
+        return false;
+    }
+    if (!buildList_[static_cast<size_t>(buildIndex)].build) {
+        Debug::LogError("Scene with build index " + std::to_string(buildIndex) + " (" +
+                        buildList_[static_cast<size_t>(buildIndex)].name + ") couldn't be loaded because this build has no such scene yet");
+        return false;
+    }
+    return true;
+}
+
+std::shared_ptr<AsyncOperation> Runtime::RequestSceneLoad(int buildIndex) {
+    if (!CheckBuildIndex(buildIndex)) return nullptr;
+    auto op = std::make_shared<SceneLoadOperation>();
+    pendingLoads_.push_back({buildIndex, op});
+    return op;
+}
+
+bool Runtime::LoadSceneNow(int buildIndex) {
+    if (!CheckBuildIndex(buildIndex)) return false;
+    PerformSceneLoad(buildIndex);
+    return true;
+}
+
+void Runtime::PerformSceneLoad(int buildIndex) {
+    std::unique_ptr<Scene> old = std::move(activeScene_);
+    activeScene_ = std::make_unique<Scene>(buildIndex, buildList_[buildIndex].name);
+    auto roots = old->roots_;
+    for (auto& r : roots) DestroyNow(r.get());
+    old->loaded_ = false;
+    SceneManager::sceneUnloaded().Invoke(old.get());
+    {
+        ConstructionScope scope;
+        buildList_[buildIndex].build(*activeScene_);
+    }
+    for (auto& s : subsystems_) s->OnSceneLoaded(activeScene_.get());
+    SceneManager::sceneLoaded().Invoke(activeScene_.get());
+}
+
+// ---------------------------------------------------------------- frame
+
+void Runtime::StepSeconds(double seconds) {
+    double end = time_ + seconds - kWaitSlack;
+    do Step();
+    while (time_ < end && !quitRequested_);
+}
+
+void Runtime::Step() {
+    if (fixed_) {
+        unscaledDelta_ = fixedDt_;
+    } else {
+        auto now = std::chrono::steady_clock::now();
+        double d = std::chrono::duration<double>(now - lastFrame_).count();
+        lastFrame_ = now;
+        // A long stall (debugger, suspend) must not turn into one giant step.
+        unscaledDelta_ = std::clamp(d, 0.0, 1.0 / 3.0);
+    }
+    ++frameCount_;
+    unscaledTime_ += unscaledDelta_;
+    time_ += unscaledDelta_ * timeScale_;
+
+    if (!pendingLoads_.empty()) {
+        PendingLoad load = pendingLoads_.front();
+        pendingLoads_.pop_front();
+        PerformSceneLoad(load.buildIndex);
+        static_cast<SceneLoadOperation*>(load.op.get())->done = true;
+    }
+
+    for (auto& s : subsystems_) s->EarlyUpdate();
+    RunStarts();
+
+    size_t n = registry_.size();
+    for (size_t i = 0; i < n && i < registry_.size(); ++i) {
+        Component* c = registry_[i];
+        if (c && c->live_ && c->started_) c->Update();
+    }
+    ResumeTasks(false);
+    n = registry_.size();
+    for (size_t i = 0; i < n && i < registry_.size(); ++i) {
+        Component* c = registry_[i];
+        if (c && c->live_ && c->started_) c->LateUpdate();
+    }
+
+    for (auto& s : subsystems_) s->PreRender();
+    for (auto& s : subsystems_) s->Render();
+
+    inEndOfFrame_ = true;
+    ResumeTasks(true);
+    n = registry_.size();
+    for (size_t i = 0; i < n && i < registry_.size(); ++i) {
+        Component* c = registry_[i];
+        if (c && c->live_ && c->started_) c->OnEndOfFrame();
+    }
+    inEndOfFrame_ = false;
+    for (auto& s : subsystems_) s->PostRender();
+
+    // Deferred destruction; OnDestroy may ask for more.
+    while (!pendingDestroy_.empty()) {
+        auto list = std::move(pendingDestroy_);
+        pendingDestroy_.clear();
+        for (auto& r : list)
+            if (Object* o = r.get()) DestroyNow(o);
+    }
+    std::erase_if(tasks_, [](const std::shared_ptr<TaskState>& t) { return t->finished; });
+    CompactRegistry();
+}
+
+void Runtime::SetPaused(bool paused) {
+    if (paused == paused_) return;
+    paused_ = paused;
+    size_t n = registry_.size();
+    for (size_t i = 0; i < n && i < registry_.size(); ++i) {
+        Component* c = registry_[i];
+        if (c && c->live_) c->OnApplicationPause(paused);
+    }
+}
+
+void Runtime::RequestQuit(int exitCode) {
+    if (!quitRequested_) exitCode_ = exitCode;
+    quitRequested_ = true;
+}
+
+void Runtime::Shutdown() {
+    if (shutDown_) return;
+    shutDown_ = true;
+    Runtime* prev = g_current;
+    g_current = this;
+    size_t n = registry_.size();
+    for (size_t i = 0; i < n && i < registry_.size(); ++i) {
+        Component* c = registry_[i];
+        if (c && c->live_) c->OnApplicationQuit();
+    }
+    for (Scene* s : {activeScene_.get(), ddolScene_.get()}) {
+        auto roots = s->roots_;
+        for (auto& r : roots) DestroyNow(r.get());
+        s->roots_.clear();
+    }
+    pendingDestroy_.clear();
+    for (auto& t : tasks_) Finish(*t);
+    tasks_.clear();
+    CompactRegistry();
+    g_current = prev;
+}
+
+// ---------------------------------------------------------------- facades
+
+std::vector<GameObject*> Scene::GetRootGameObjects() const {
+    std::vector<GameObject*> out;
+    for (auto& r : roots_)
+        if (!r->IsDestroyed()) out.push_back(r.get());
+    return out;
+}
+
+std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(int buildIndex) {
+    return Runtime::Get().RequestSceneLoad(buildIndex);
+}
+std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(const std::string& name) {
+    Runtime& rt = Runtime::Get();
+    const auto& list = rt.buildList();
+    for (size_t i = 0; i < list.size(); ++i)
+        if (list[i].name == name) return rt.RequestSceneLoad(static_cast<int>(i));
+    Debug::LogError("Scene '" + name + "' couldn't be loaded because it is not in the build list");
+    return nullptr;
+}
+Scene& SceneManager::GetActiveScene() { return Runtime::Get().activeScene(); }
+int SceneManager::sceneCountInBuildSettings() { return static_cast<int>(Runtime::Get().buildList().size()); }
+Event<Scene*>& SceneManager::sceneLoaded() {
+    static Event<Scene*> e;
+    return e;
+}
+Event<Scene*>& SceneManager::sceneUnloaded() {
+    static Event<Scene*> e;
+    return e;
+}
+void DontDestroyOnLoad(GameObject* object) { Runtime::Get().MarkDontDestroyOnLoad(object); }
+
+float Time::deltaTime() { return Runtime::Get().deltaTime(); }
+float Time::unscaledDeltaTime() { return Runtime::Get().unscaledDeltaTime(); }
+double Time::time() { return Runtime::Get().time(); }
+double Time::unscaledTime() { return Runtime::Get().unscaledTime(); }
+float Time::timeScale() { return Runtime::Get().timeScale(); }
+void Time::SetTimeScale(float s) { Runtime::Get().SetTimeScale(s); }
+float Time::fixedDeltaTime() { return static_cast<float>(Runtime::Get().frameDuration()); }
+uint64_t Time::frameCount() { return Runtime::Get().frameCount(); }
+double Time::realtimeSinceStartup() { return Runtime::Get().realtimeSinceStartup(); }
+
+}  // namespace platform

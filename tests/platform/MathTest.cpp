@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "platform/AnimationCurve.h"
+#include "platform/Geometry.h"
+#include "platform/Mathf.h"
+#include "platform/Matrix4x4.h"
+#include "platform/Quaternion.h"
+#include "platform/Random.h"
+
+using namespace platform;
+
+namespace {
+
+TEST(Math, LerpAndInverseLerpClampAndHandleEqualEnds) {
+    struct Case {
+        float a, b, t, lerp, inv;
+    } cases[] = {
+        {0, 10, 0.5f, 5, 0.05f}, {0, 10, -1, 0, 0}, {0, 10, 2, 10, 0.2f}, {10, 0, 0.25f, 7.5f, 0.975f},
+    };
+    for (auto& c : cases) {
+        EXPECT_FLOAT_EQ(Mathf::Lerp(c.a, c.b, c.t), c.lerp);
+        EXPECT_FLOAT_EQ(Mathf::InverseLerp(c.a, c.b, c.t), c.inv) << c.a << " " << c.b << " " << c.t;
+    }
+    EXPECT_EQ(Mathf::InverseLerp(3, 3, 3), 0.0f);
+    EXPECT_EQ(Mathf::InverseLerp(3, 3, 100), 0.0f);
+    EXPECT_EQ(Mathf::Lerp(1, 2, 1), 2.0f) << "the end is exact";
+}
+
+TEST(Math, DefaultCurveIsSmoothStepAndHoldsItsEnds) {
+    AnimationCurve c;
+    EXPECT_FLOAT_EQ(c.Evaluate(0.25f), 0.15625f);
+    EXPECT_FLOAT_EQ(c.Evaluate(0.5f), 0.5f);
+    EXPECT_FLOAT_EQ(c.Evaluate(0.75f), 0.84375f);
+    EXPECT_EQ(c.Evaluate(-3), 0.0f);
+    EXPECT_EQ(c.Evaluate(4), 1.0f);
+}
+
+TEST(Math, CurveKeysWithTangentsCanOvershoot) {
+    AnimationCurve c({{0, 0, 0, 4}, {1, 1, 0, 0}});
+    float peak = 0;
+    for (int i = 0; i <= 100; ++i) peak = std::max(peak, c.Evaluate(i / 100.0f));
+    EXPECT_GT(peak, 1.0f);
+    EXPECT_FLOAT_EQ(AnimationCurve::Linear(0, 0, 2, 4).Evaluate(0.5f), 1.0f);
+}
+
+TEST(Math, GradientClampsItsParameter) {
+    Gradient g({{Color::black(), 0}, {Color::white(), 1}}, {{1, 0}, {0, 1}});
+    EXPECT_EQ(g.Evaluate(0.5f), Color(0.5f, 0.5f, 0.5f, 0.5f));
+    EXPECT_EQ(g.Evaluate(-1), Color(0, 0, 0, 1));
+    EXPECT_EQ(g.Evaluate(7), Color(1, 1, 1, 0));
+}
+
+struct DampCase {
+    float from, to, smoothTime, maxSpeed;
+};
+
+class SmoothDampTest : public ::testing::TestWithParam<DampCase> {};
+
+TEST_P(SmoothDampTest, ConvergesWithoutOvershoot) {
+    auto c = GetParam();
+    float v = 0, x = c.from;
+    float dir = c.to > c.from ? 1.0f : -1.0f;
+    float prev = x;
+    for (int i = 0; i < 600; ++i) {
+        x = Mathf::SmoothDamp(x, c.to, v, c.smoothTime, c.maxSpeed, 1.0f / 60.0f);
+        EXPECT_LE((x - c.to) * dir, 1e-5f) << "overshoot at frame " << i;
+        EXPECT_GE((x - prev) * dir, -1e-6f) << "moved backwards at frame " << i;
+        if (c.maxSpeed < Mathf::Infinity) {
+            EXPECT_LE(std::fabs(x - prev), c.maxSpeed / 60.0f + 1e-4f);
+        }
+        prev = x;
+    }
+    EXPECT_NEAR(x, c.to, 1e-3f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SmoothDampTest,
+                         ::testing::Values(DampCase{0, 10, 0.3f, Mathf::Infinity}, DampCase{10, -5, 0.1f, Mathf::Infinity},
+                                           DampCase{0, 100, 1.0f, 40.0f}, DampCase{5, 5.001f, 0.5f, Mathf::Infinity}));
+
+TEST(Math, SmoothDampAngleTakesTheShortWay) {
+    float v = 0, a = 350;
+    for (int i = 0; i < 300; ++i) a = Mathf::SmoothDampAngle(a, 10, v, 0.2f, 1.0f / 60.0f);
+    EXPECT_NEAR(Mathf::DeltaAngle(a, 10), 0, 1e-2f);
+    EXPECT_GT(a, 350.0f) << "went up through 360, not down through 180";
+    Vector3 vel;
+    Vector3 p = Vector3::SmoothDamp({0, 0, 0}, {3, 4, 0}, vel, 0.2f, Mathf::Infinity, 1.0f / 60.0f);
+    EXPECT_GT(p.x, 0);
+    EXPECT_NEAR(p.y / p.x, 4.0f / 3.0f, 1e-4f);
+}
+
+TEST(Math, EulerAnglesUseZThenXThenYAndReadBackIn0To360) {
+    struct Case {
+        Vector3 e;
+    } cases[] = {{{30, 0, 0}}, {{0, 45, 0}}, {{0, 0, 60}}, {{10, 20, 30}}, {{-20, 200, 5}}, {{80, 300, 359}}};
+    for (auto& c : cases) {
+        Quaternion q = Quaternion::Euler(c.e);
+        Vector3 back = q.eulerAngles();
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_GE(back[i], 0.0f);
+            EXPECT_LT(back[i], 360.0f);
+        }
+        EXPECT_LT(Quaternion::Angle(Quaternion::Euler(back), q), 0.05f) << c.e.ToString() << " -> " << back.ToString();
+    }
+    // Z first, then X, then Y: forward after pitch then yaw.
+    Vector3 f = Quaternion::Euler(90, 90, 0) * Vector3::forward();
+    EXPECT_NEAR(f.y, -1, 1e-5f);
+    Vector3 r = Quaternion::Euler(0, 90, 0) * Vector3::forward();
+    EXPECT_NEAR(r.x, 1, 1e-5f);
+    Vector3 z = Quaternion::Euler(0, 90, 90) * Vector3::right();
+    EXPECT_NEAR(z.y, 1, 1e-5f) << "roll is applied before yaw";
+}
+
+TEST(Math, LookRotationAndMatrices) {
+    Quaternion q = Quaternion::LookRotation({1, 0, 1});
+    Vector3 f = q * Vector3::forward();
+    EXPECT_NEAR(f.x, std::sqrt(0.5f), 1e-5f);
+    EXPECT_NEAR((q * Vector3::up()).y, 1, 1e-5f);
+    Matrix4x4 m = Matrix4x4::TRS({1, 2, 3}, Quaternion::Euler(10, 20, 30), {2, 2, 2});
+    Vector3 p{4, -1, 0.5f};
+    Vector3 back = m.inverse().MultiplyPoint3x4(m.MultiplyPoint3x4(p));
+    EXPECT_NEAR(Vector3::Distance(back, p), 0, 1e-4f);
+    Matrix4x4 proj = Matrix4x4::Perspective(60, 1, 0.3f, 100);
+    EXPECT_NEAR(proj.MultiplyPoint({0, 0, 0.3f}).z, -1, 1e-4f);
+    EXPECT_NEAR(proj.MultiplyPoint({0, 0, 100}).z, 1, 1e-4f);
+}
+
+TEST(Math, PlanesRaysAndBounds) {
+    Plane ground(Vector3::up(), Vector3::zero());
+    auto hit = ground.Raycast(Ray({0, 10, 0}, {0, -1, 0}));
+    ASSERT_TRUE(hit);
+    EXPECT_FLOAT_EQ(*hit, 10);
+    EXPECT_FALSE(ground.Raycast(Ray({0, 10, 0}, {0, 1, 0})));
+    Bounds b({0, 0, 0}, {2, 2, 2});
+    auto d = b.IntersectRay(Ray({-5, 0, 0}, {1, 0, 0}));
+    ASSERT_TRUE(d);
+    EXPECT_FLOAT_EQ(*d, 4);
+    EXPECT_FALSE(b.IntersectRay(Ray({-5, 3, 0}, {1, 0, 0})));
+    EXPECT_EQ(b.ClosestPoint({5, 0.5f, -9}), Vector3(1, 0.5f, -1));
+}
+
+TEST(Math, RandomIntegerRangesExcludeTheUpperBound) {
+    Random::InitState(42);
+    bool sawLow = false;
+    for (int i = 0; i < 2000; ++i) {
+        int v = Random::Range(3, 6);
+        EXPECT_GE(v, 3);
+        EXPECT_LT(v, 6);
+        sawLow |= v == 3;
+        float f = Random::Range(-1.0f, 1.0f);
+        EXPECT_GE(f, -1.0f);
+        EXPECT_LE(f, 1.0f);
+    }
+    EXPECT_TRUE(sawLow);
+    EXPECT_EQ(Random::Range(5, 5), 5);
+}
+
+TEST(Math, ColorHex) {
+    EXPECT_EQ(Color::FromHex("#FF8000")->ToHexRGB(), "FF8000");
+    EXPECT_EQ(Color::FromHex("11223344")->ToHexRGBA(), "11223344");
+    EXPECT_FALSE(Color::FromHex("#12345"));
+    EXPECT_FALSE(Color::FromHex("#GG0000"));
+}
+
+}  // namespace
