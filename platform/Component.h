@@ -66,7 +66,9 @@ private:
     bool live_ = false;  // OnEnable has run without a matching OnDisable
     bool started_ = false;
     bool pendingConstruction_ = false;
+    bool startQueued_ = false;
     size_t registryIndex_ = SIZE_MAX;
+    size_t frameIndex_ = SIZE_MAX;
     std::vector<std::shared_ptr<TaskState>> hostedTasks_;
 };
 

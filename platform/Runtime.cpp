@@ -6,6 +6,7 @@
 
 #include "platform/Log.h"
 #include "platform/Time.h"
+#include "platform/Transform.h"
 
 namespace platform {
 
@@ -65,6 +66,11 @@ void Runtime::UseRealClock() {
 void Runtime::Register(Component* c) {
     c->registryIndex_ = registry_.size();
     registry_.push_back(c);
+    // Transforms have no frame calls; keeping them out halves the frame loops.
+    if (!dynamic_cast<Transform*>(c)) {
+        c->frameIndex_ = frameList_.size();
+        frameList_.push_back(c);
+    }
 }
 
 void Runtime::Unregister(Component* c) {
@@ -72,7 +78,9 @@ void Runtime::Unregister(Component* c) {
         registry_[c->registryIndex_] = nullptr;
         registryDirty_ = true;
     }
+    if (c->frameIndex_ < frameList_.size() && frameList_[c->frameIndex_] == c) frameList_[c->frameIndex_] = nullptr;
     c->registryIndex_ = SIZE_MAX;
+    c->frameIndex_ = SIZE_MAX;
 }
 
 void Runtime::CompactRegistry() {
@@ -85,6 +93,14 @@ void Runtime::CompactRegistry() {
         registry_[w++] = c;
     }
     registry_.resize(w);
+    w = 0;
+    for (size_t r = 0; r < frameList_.size(); ++r) {
+        Component* c = frameList_[r];
+        if (!c) continue;
+        c->frameIndex_ = w;
+        frameList_[w++] = c;
+    }
+    frameList_.resize(w);
     registryDirty_ = false;
 }
 
@@ -126,6 +142,10 @@ void Runtime::RefreshLiveState(Component* c) {
     bool shouldLive = c->awoken_ && c->enabled_ && g->activeInHierarchy_;
     if (shouldLive && !c->live_) {
         c->live_ = true;
+        if (!c->started_ && !c->startQueued_ && c->frameIndex_ != SIZE_MAX) {
+            c->startQueued_ = true;
+            startQueue_.emplace_back(c);
+        }
         c->OnEnable();
     } else if (!shouldLive && c->live_) {
         c->live_ = false;
@@ -149,13 +169,17 @@ void Runtime::OnHierarchyActiveChanged(GameObject* g) {
 }
 
 void Runtime::RunStarts() {
-    size_t n = registry_.size();
-    for (size_t i = 0; i < n && i < registry_.size(); ++i) {
-        Component* c = registry_[i];
-        if (c && c->live_ && !c->started_) {
-            c->started_ = true;
-            c->Start();
-        }
+    // In the order the components became live; those queued by a Start wait a frame.
+    auto queue = std::move(startQueue_);
+    startQueue_.clear();
+    for (auto& r : queue) {
+        Component* c = r.get();
+        if (!c) continue;
+        c->startQueued_ = false;
+        if (c->started_) continue;
+        if (!c->live_) continue;  // queued again when it next becomes live
+        c->started_ = true;
+        c->Start();
     }
 }
 
@@ -286,19 +310,19 @@ TaskHandle Runtime::StartTask(Component* host, FrameTask task) {
     std::erase_if(hosted, [](const std::shared_ptr<TaskState>& t) { return t->finished; });
     hosted.push_back(state);
     tasks_.push_back(state);
-    Resume(state);
+    Resume(*state);
     return TaskHandle(state);
 }
 
-void Runtime::Resume(const std::shared_ptr<TaskState>& t) {
-    auto& p = t->handle.promise();
+void Runtime::Resume(TaskState& t) {
+    auto& p = t.handle.promise();
     p.wait = WaitKind::None;
-    p.until = nullptr;
-    p.operation.reset();
-    t->running = true;
-    t->handle.resume();
-    t->running = false;
-    if (t->handle.done() || t->stopRequested) Finish(*t);
+    if (p.until) p.until = nullptr;
+    if (p.operation) p.operation.reset();
+    t.running = true;
+    t.handle.resume();
+    t.running = false;
+    if (t.handle.done() || t.stopRequested) Finish(t);
 }
 
 void Runtime::Finish(TaskState& t) {
@@ -339,7 +363,9 @@ void Runtime::StopTasksOf(Component* host) {
 void Runtime::ResumeTasks(bool endOfFrame) {
     size_t n = tasks_.size();
     for (size_t i = 0; i < n; ++i) {
-        auto t = tasks_[i];
+        // tasks_ keeps every state alive until the frame's end, so a raw pointer is safe
+        // even if a resumed task starts others and the vector grows.
+        TaskState* t = tasks_[i].get();
         if (t->finished || t->running) continue;
         auto& p = t->handle.promise();
         bool ready = false;
@@ -354,7 +380,7 @@ void Runtime::ResumeTasks(bool endOfFrame) {
                 default: break;
             }
         }
-        if (ready && !t->finished) Resume(t);
+        if (ready && !t->finished) Resume(*t);
     }
 }
 
@@ -448,15 +474,15 @@ void Runtime::Step() {
     for (auto& s : subsystems_) s->EarlyUpdate();
     RunStarts();
 
-    size_t n = registry_.size();
-    for (size_t i = 0; i < n && i < registry_.size(); ++i) {
-        Component* c = registry_[i];
+    size_t n = frameList_.size();
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = frameList_[i];
         if (c && c->live_ && c->started_) c->Update();
     }
     ResumeTasks(false);
-    n = registry_.size();
-    for (size_t i = 0; i < n && i < registry_.size(); ++i) {
-        Component* c = registry_[i];
+    n = frameList_.size();
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = frameList_[i];
         if (c && c->live_ && c->started_) c->LateUpdate();
     }
 
@@ -465,9 +491,9 @@ void Runtime::Step() {
 
     inEndOfFrame_ = true;
     ResumeTasks(true);
-    n = registry_.size();
-    for (size_t i = 0; i < n && i < registry_.size(); ++i) {
-        Component* c = registry_[i];
+    n = frameList_.size();
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = frameList_[i];
         if (c && c->live_ && c->started_) c->OnEndOfFrame();
     }
     inEndOfFrame_ = false;

@@ -133,7 +133,7 @@ private:
     void PerformSceneLoad(int buildIndex);
     bool CheckBuildIndex(int buildIndex) const;
     void ResumeTasks(bool endOfFrame);
-    void Resume(const std::shared_ptr<TaskState>& t);
+    void Resume(TaskState& t);
     void Finish(TaskState& t);
     void RunStarts();
     void CompactRegistry();
@@ -149,7 +149,9 @@ private:
     };
     std::deque<PendingLoad> pendingLoads_;
 
-    std::vector<Component*> registry_;
+    std::vector<Component*> registry_;   // every component, for lookups
+    std::vector<Component*> frameList_;  // those with frame calls
+    std::vector<Ref<Component>> startQueue_;
     bool registryDirty_ = false;
     std::vector<std::shared_ptr<TaskState>> tasks_;
     std::vector<Ref<Object>> pendingDestroy_;
