@@ -1,0 +1,88 @@
+// Path search on a 100 x 100 grid graph: our frame-stepped search, run to the
+// end, against Boost Graph's A* on the same graph in the same run.
+#include <benchmark/benchmark.h>
+
+#include <boost/graph/adjacency_list.hpp>
+#include <boost/graph/astar_search.hpp>
+#include <cmath>
+#include <vector>
+
+#include "platform/Log.h"
+#include "platform/Runtime.h"
+#include "toolkit/graph/KGraph.h"
+
+using namespace platform;
+
+namespace {
+
+constexpr int kSide = 100;
+
+Kest::KGraph Grid() {
+    Kest::KGraph g;
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x) g.nodes.push_back({static_cast<float>(x), static_cast<float>(y), 0});
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x) {
+            int id = y * kSide + x;
+            if (x + 1 < kSide) g.links.emplace_back(id, id + 1);
+            if (y + 1 < kSide) g.links.emplace_back(id, id + kSide);
+        }
+    return g;
+}
+
+class Host : public Component {};
+
+void BM_KGraphSearch(benchmark::State& state) {
+    Debug::SetPrintEnabled(false);
+    Runtime rt;
+    Host* host = GameObject::Create("Host")->AddComponent<Host>();
+    Kest::KGraph g = Grid();
+    size_t length = 0;
+    for (auto _ : state) {
+        bool done = false;
+        g.FindDevPath(0, kSide * kSide - 1, [&](std::vector<int> p) { length = p.size(), done = true; }, host);
+        while (!done) rt.Step();
+    }
+    state.counters["path"] = static_cast<double>(length);
+}
+
+using BoostGraph = boost::adjacency_list<boost::vecS, boost::vecS, boost::undirectedS, boost::no_property,
+                                         boost::property<boost::edge_weight_t, float>>;
+
+struct Found {};
+
+struct GoalVisitor : boost::default_astar_visitor {
+    size_t goal;
+    explicit GoalVisitor(size_t g) : goal(g) {}
+    template <class G> void examine_vertex(size_t u, const G&) {
+        if (u == goal) throw Found{};
+    }
+};
+
+void BM_BoostAstar(benchmark::State& state) {
+    Kest::KGraph g = Grid();
+    BoostGraph bg(g.nodes.size());
+    for (auto [a, b] : g.links) boost::add_edge(a, b, g.Distance(a, b), bg);
+    size_t goal = g.nodes.size() - 1;
+    std::vector<size_t> pred(g.nodes.size());
+    std::vector<float> dist(g.nodes.size());
+    size_t length = 0;
+    for (auto _ : state) {
+        auto h = [&](size_t v) { return Vector3::Distance(g.nodes[v], g.nodes[goal]); };
+        try {
+            boost::astar_search(bg, 0, h,
+                                boost::predecessor_map(boost::make_iterator_property_map(pred.begin(), get(boost::vertex_index, bg)))
+                                    .distance_map(boost::make_iterator_property_map(dist.begin(), get(boost::vertex_index, bg)))
+                                    .visitor(GoalVisitor(goal)));
+        } catch (Found) {
+        }
+        length = 1;
+        for (size_t v = goal; v != 0; v = pred[v]) ++length;
+    }
+    state.counters["path"] = static_cast<double>(length);
+}
+
+BENCHMARK(BM_BoostAstar)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KGraphSearch)->Unit(benchmark::kMillisecond);
+
+}  // namespace
