@@ -1,0 +1,51 @@
+#include "app/state/DataReader.h"
+
+#include "platform/FrameTask.h"
+#include "platform/GameObject.h"
+#include "platform/Object.h"
+#include "platform/TextLoader.h"
+
+using namespace platform;
+
+namespace app {
+
+namespace {
+
+// The one read in progress.
+struct RunningRead {
+    Ref<Component> host;
+    TaskHandle task;
+};
+RunningRead g_read;
+
+FrameTask ReadRoutine(std::string address, std::function<void(const std::string&)> onFinished) {
+    auto request = TextLoader::Load(address);
+    co_await WaitForOperation(request);
+    g_read = {};
+    if (!request->succeeded()) {
+        Debug::LogError("cannot read the text at " + address + ": " + request->error());
+        co_return;
+    }
+    if (onFinished) onFinished(request->text());
+}
+
+}  // namespace
+
+bool DataReader::ReportUnreadable(const std::string& path, const std::string& error) {
+    Debug::LogError("cannot read " + path + ": " + error);
+    return false;
+}
+
+void DataReader::ReadTextFile(const std::string& FileName, std::function<void(const std::string&)> On_Finished,
+                              Component* _This) {
+    if (Component* host = g_read.host.get()) host->StopCoroutine(g_read.task);
+    g_read = {};
+    if (!_This || _This->IsDestroyed() || !_This->gameObject()->activeInHierarchy()) {
+        Debug::LogError("cannot read " + FileName + ": no active component to run the read on");
+        return;
+    }
+    g_read.host.Reset(_This);
+    g_read.task = _This->StartCoroutine(ReadRoutine(FileName, std::move(On_Finished)));
+}
+
+}  // namespace app

@@ -1,0 +1,145 @@
+#include "app/state/Data_Controller.h"
+
+#include <chrono>
+#include <ctime>
+#include <optional>
+
+#include "platform/Application.h"
+#include "platform/Files.h"
+#include "platform/Json.h"
+#include "platform/Log.h"
+
+using namespace platform;
+
+namespace app {
+
+namespace {
+
+// One record for the life of the process: ClearData and reloads assign to it,
+// so it never moves.
+AppData& Record() {
+    static AppData record;
+    return record;
+}
+
+bool g_loaded = false;
+std::string g_folder;  // the data folder the record belongs to
+
+std::optional<AppData> Parse(const std::string& text, std::string* error) {
+    Json::Document doc;
+    if (!doc.Parse(text, error)) return std::nullopt;
+    if (doc.root().kind() != Json::Kind::Object) {
+        *error = std::string("expected a record, found ") + Json::Node::KindName(doc.root().kind());
+        return std::nullopt;
+    }
+    AppData data;  // keys the file lacks keep their new-record values
+    if (!Json::ReadValue(doc.root(), data, "", error)) return std::nullopt;
+    return data;
+}
+
+std::string TimeStamp() {
+    std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y%m%dT%H%M%SZ", &utc);
+    return buf;
+}
+
+// Keeps a damaged file for a person to look at; never replaces an earlier one.
+void MoveAside(const std::string& path, const std::string& reason) {
+    std::string aside = path + ".corrupt-" + TimeStamp();
+    for (int n = 2; Files::Exists(aside) || Files::DirectoryExists(aside); ++n)
+        aside = path + ".corrupt-" + TimeStamp() + "-" + std::to_string(n);
+    std::string error;
+    if (Files::Move(path, aside, &error)) {
+        Debug::LogError("the progress file " + path + " cannot be read (" + reason + "); moved it to " + aside +
+                        " and started a new progress record");
+    } else {
+        Debug::LogError("the progress file " + path + " cannot be read (" + reason + ") and could not be moved to " +
+                        aside + " (" + error + "); starting a new progress record");
+    }
+}
+
+void Load() {
+    g_folder = Application::persistentDataPath();
+    g_loaded = true;
+    std::string path = Data_Controller::FilePath();
+    if (!Files::Exists(path)) {
+        Record() = AppData{};
+        Data_Controller::SaveData();
+        return;
+    }
+    std::string error;
+    if (auto text = Files::ReadAllText(path, &error)) {
+        if (auto data = Parse(*text, &error)) {
+            Record() = std::move(*data);
+            return;
+        }
+    } else {
+        error = "reading failed: " + error;
+    }
+    MoveAside(path, error);
+    Record() = AppData{};
+    Data_Controller::SaveData();
+}
+
+}  // namespace
+
+AppData& Data_Controller::userData() {
+    if (!g_loaded || g_folder != Application::persistentDataPath()) Load();
+    return Record();
+}
+
+std::string Data_Controller::FilePath() { return Path::Combine(Application::persistentDataPath(), FileName); }
+
+bool Data_Controller::SaveData() {
+    std::string text = Json::ToJson(userData());
+    std::string path = FilePath();
+    std::string error;
+    if (!Files::WriteAllText(path, text, &error)) {
+        Debug::LogError("cannot save the progress record to " + path + ": " + error +
+                        "; keeping it in memory and trying again at the next save");
+        return false;
+    }
+    return true;
+}
+
+void Data_Controller::ClearData() {
+    userData() = AppData{};
+    SaveData();
+}
+
+bool Data_Controller::InitialiseFirstRun(const AV9Data& av9, const AV10Data& av10, const AV11Data& av11) {
+    AppData& data = userData();
+    if (!data.firstRunFlags.firstRun) return false;
+    data.firstRunFlags.firstRun = false;
+
+    auto entriesOf = [](const auto& panels) {
+        KUnlockables list;
+        for (const auto& panel : panels)
+            if (panel) list.data.emplace_back().Init(panel->title, panel->id);
+        return list;
+    };
+    data.av9Unlockables = entriesOf(av9.tapestryData.data);
+    data.av10Unlockables = entriesOf(av10.tapestryData.data);
+    data.av11Unlockables = entriesOf(av11.tapestryData.data);
+
+    auto panelZero = [](const auto& panels) -> std::remove_cvref_t<decltype(panels.front())> {
+        for (const auto& panel : panels)
+            if (panel && panel->id == 0) return panel;
+        return nullptr;
+    };
+    data.selectedAV9Audio = panelZero(av9.tapestryData.data);
+    data.selectedAV11Panel = panelZero(av11.tapestryData.data);
+    SaveData();
+    return true;
+}
+
+void Data_Controller::ResetForTests() {
+    g_loaded = false;
+    g_folder.clear();
+    Record() = AppData{};
+}
+
+}  // namespace app
