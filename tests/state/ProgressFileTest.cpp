@@ -1,0 +1,248 @@
+#include <sys/resource.h>
+
+#include <csignal>
+
+#include "StoreFixture.h"
+#include "app/state/AppData.h"
+#include "platform/Json.h"
+
+using namespace app;
+using platform::LogType;
+
+namespace {
+
+TEST_F(StoreTest, FreshInstallWritesTheNewRecordAtFirstUse) {
+    ASSERT_FALSE(platform::Files::Exists(FilePath()));
+    AppData& data = AppData::Data();
+    EXPECT_TRUE(data.firstRunFlags.firstRun);
+    EXPECT_EQ(data.retutnFromPage, AVType::NULL_);
+    EXPECT_EQ(data.selectedAV9Audio, nullptr);
+    EXPECT_EQ(FileText(), kFreshFile);
+    EXPECT_EQ(log.Count(LogType::Error), 0);
+}
+
+TEST_F(StoreTest, ANewRecordReadBackHoldsDefaultPanelsRatherThanNone) {
+    AppData::Data();
+    Relaunch();
+    AppData& data = AppData::Data();
+    ASSERT_NE(data.selectedAV9Audio, nullptr);
+    ASSERT_NE(data.selectedAV11Panel, nullptr);
+    EXPECT_EQ(data.selectedAV9Audio->id, 0);
+    EXPECT_EQ(data.selectedAV11Panel->title, "");
+    EXPECT_EQ(platform::Json::ToJson(data), kFreshFile);
+}
+
+TEST_F(StoreTest, AReturningVisitorsRecordIsReadNotRewritten) {
+    AppData::Data().ArrowsPrompted = true;
+    AppData::Data().retutnFromPage = AVType::Collectable;
+    AppData::Data().dataResults.data.push_back({3, "Did you enjoy it?", "Yes"});
+    ASSERT_TRUE(AppData::SaveData());
+    std::string saved = FileText();
+    Relaunch();
+    AppData& data = AppData::Data();
+    EXPECT_TRUE(data.ArrowsPrompted);
+    EXPECT_EQ(data.retutnFromPage, AVType::Collectable);
+    ASSERT_EQ(data.dataResults.data.size(), 1u);
+    EXPECT_EQ(data.dataResults.data[0].answer, "Yes");
+    EXPECT_EQ(FileText(), saved);
+}
+
+// Files written by other builds: keys may be missing, unknown, null, or in another order.
+struct PartialFileCase {
+    const char* name;
+    const char* file;
+    int av9VisitedNumber;
+    bool firstRun;
+    bool arrowsPrompted;
+    AVType returnPage;
+};
+
+class PartialFileTest : public StoreTest, public ::testing::WithParamInterface<PartialFileCase> {};
+
+TEST_P(PartialFileTest, LoadsWithNewRecordValuesForWhatIsMissing) {
+    const auto& c = GetParam();
+    WriteFile(c.file);
+    AppData& data = AppData::Data();
+    EXPECT_EQ(data.av9VisitedNumber, c.av9VisitedNumber);
+    EXPECT_EQ(data.firstRunFlags.firstRun, c.firstRun);
+    EXPECT_EQ(data.ArrowsPrompted, c.arrowsPrompted);
+    EXPECT_EQ(data.retutnFromPage, c.returnPage);
+    EXPECT_EQ(log.Count(LogType::Error), 0);
+    EXPECT_EQ(platform::Files::ListFiles(dir.path), std::vector<std::string>{FilePath()});
+
+    // The next save writes every key, in order.
+    ASSERT_TRUE(AppData::SaveData());
+    AppData fresh;
+    fresh.av9VisitedNumber = c.av9VisitedNumber;
+    fresh.firstRunFlags.firstRun = c.firstRun;
+    fresh.ArrowsPrompted = c.arrowsPrompted;
+    fresh.retutnFromPage = c.returnPage;
+    EXPECT_EQ(FileText(), platform::Json::ToJson(fresh));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, PartialFileTest,
+    ::testing::Values(
+        PartialFileCase{"EmptyObject", "{}", 0, true, false, AVType::NULL_},
+        PartialFileCase{"SomeKeys", R"({"av9VisitedNumber":4,"ArrowsPrompted":true})", 4, true, true, AVType::NULL_},
+        PartialFileCase{"NestedKeyMissing", R"({"firstRunFlags":{},"retutnFromPage":2})", 0, true, false,
+                        AVType::AV11},
+        PartialFileCase{"UnknownKeys",
+                        R"({"version":7,"av9VisitedNumber":2,"extra":{"a":[1,2]},"firstRunFlags":{"firstRun":false,"when":"now"}})",
+                        2, false, false, AVType::NULL_},
+        PartialFileCase{"NullValues", R"({"selectedAV9Audio":null,"av9Unlockables":null,"retutnFromPage":null})", 0,
+                        true, false, AVType::NULL_},
+        PartialFileCase{"OtherKeyOrderAndLayout", "{\n  \"ArrowsPrompted\": true,\n  \"av9VisitedNumber\": 1.0\n}\n",
+                        1, true, true, AVType::NULL_}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A file that cannot be read as a record is kept aside, never overwritten.
+struct CorruptFileCase {
+    const char* name;
+    const char* file;
+};
+
+class CorruptFileTest : public StoreTest, public ::testing::WithParamInterface<CorruptFileCase> {};
+
+TEST_P(CorruptFileTest, IsMovedAsideAndANewRecordWrittenAtOnce) {
+    const std::string damaged = GetParam().file;
+    WriteFile(damaged);
+    AppData& data = AppData::Data();
+    EXPECT_TRUE(data.firstRunFlags.firstRun);
+    EXPECT_EQ(FileText(), kFreshFile);
+
+    std::vector<std::string> aside;
+    for (const auto& f : platform::Files::ListFiles(dir.path))
+        if (platform::Path::GetFileName(f).rfind("UserProgress.json.corrupt-", 0) == 0) aside.push_back(f);
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(platform::Files::ReadAllText(aside[0]), damaged);
+
+    ASSERT_EQ(log.Count(LogType::Error), 1);
+    EXPECT_TRUE(log.Contains(LogType::Error, FilePath()));
+    EXPECT_TRUE(log.Contains(LogType::Error, aside[0]));
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, CorruptFileTest,
+                         ::testing::Values(CorruptFileCase{"Truncated", R"({"av9Unlockables":{"data":[{"unlocka)"},
+                                           CorruptFileCase{"Empty", ""},
+                                           CorruptFileCase{"NotJson", "progress: lots"},
+                                           CorruptFileCase{"List", R"([{"av9VisitedNumber":1}])"},
+                                           CorruptFileCase{"Number", "42"},
+                                           CorruptFileCase{"Null", "null"},
+                                           CorruptFileCase{"WrongKind", R"({"av9VisitedNumber":"three"})"},
+                                           CorruptFileCase{"WrongNestedKind",
+                                                           R"({"av11Unlockables":{"data":[{"id":true}]}})"},
+                                           CorruptFileCase{"OutOfRange", R"({"av9VisitedNumber":4294967296})"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(StoreTest, TwoCorruptFilesInARowAreBothKept) {
+    WriteFile("{broken");
+    AppData::Data();
+    Relaunch();
+    WriteFile("{broken again");
+    AppData::Data();
+    int aside = 0;
+    for (const auto& f : platform::Files::ListFiles(dir.path))
+        aside += platform::Path::GetFileName(f).rfind("UserProgress.json.corrupt-", 0) == 0;
+    EXPECT_EQ(aside, 2);
+}
+
+// A data folder that cannot be written, even by root: its path is a regular file.
+TEST_F(StoreTest, AFailedWriteIsLoggedKeptInMemoryAndRetriedAtTheNextSave) {
+    std::string blocked = dir.File("blocked");
+    ASSERT_TRUE(platform::Files::WriteAllText(blocked, "not a folder"));
+    platform::Application::SetPersistentDataPath(blocked);
+    log.messages.clear();
+
+    AppData& data = AppData::Data();  // the new record cannot be written
+    EXPECT_TRUE(data.firstRunFlags.firstRun);
+    EXPECT_EQ(log.Count(LogType::Error), 1);
+    EXPECT_TRUE(log.Contains(LogType::Error, "cannot save the progress record to " + blocked + "/UserProgress.json"));
+
+    data.av9VisitedNumber = 3;
+    data.QRScanPrompted = true;
+    EXPECT_FALSE(AppData::SaveData());
+    EXPECT_EQ(log.Count(LogType::Error), 2);
+    EXPECT_EQ(AppData::Data().av9VisitedNumber, 3);
+
+    // The folder becomes writable; the next save writes what memory holds.
+    ASSERT_TRUE(platform::Files::Delete(blocked));
+    ASSERT_TRUE(platform::Files::CreateDirectories(blocked));
+    EXPECT_TRUE(AppData::SaveData());
+    auto stored = platform::Json::FromJson<AppData>(platform::Files::ReadAllText(blocked + "/UserProgress.json").value_or(""));
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->av9VisitedNumber, 3);
+    EXPECT_TRUE(stored->QRScanPrompted);
+}
+
+// A full disk, for root too: a file size limit makes the write fail part way.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &previous_);
+        rlimit limit = previous_;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &previous_);
+        std::signal(SIGXFSZ, previousHandler_);
+    }
+
+private:
+    rlimit previous_{};
+    void (*previousHandler_)(int) = nullptr;
+};
+
+TEST_F(StoreTest, AWriteThatFailsPartWayLeavesThePreviousFileIntact) {
+    AppData::Data().av9VisitedNumber = 5;
+    ASSERT_TRUE(AppData::SaveData());
+    const std::string before = FileText();
+
+    for (int i = 0; i < 100; ++i)
+        AppData::Data().downloads.data.push_back({"File " + std::to_string(i), "assets/file.png", "image", 2, false, "", ""});
+    {
+        FileSizeLimit limit(before.size() + 100);
+        EXPECT_FALSE(AppData::SaveData());
+    }
+    EXPECT_EQ(FileText(), before);
+    EXPECT_EQ(platform::Files::ListFiles(dir.path), std::vector<std::string>{FilePath()});  // no temporary left
+    EXPECT_TRUE(log.Contains(LogType::Error, "cannot save the progress record to " + FilePath()));
+    EXPECT_EQ(AppData::Data().downloads.data.size(), 100u);
+
+    EXPECT_TRUE(AppData::SaveData());
+    Relaunch();
+    EXPECT_EQ(AppData::Data().downloads.data.size(), 100u);
+}
+
+TEST_F(StoreTest, TheRecordFollowsTheDataFolder) {
+    AppData::Data().av9VisitedNumber = 2;
+    AppData::SaveData();
+    testing_support::TempDir other;
+    platform::Application::SetPersistentDataPath(other.path);
+    EXPECT_EQ(AppData::Data().av9VisitedNumber, 0);
+    platform::Application::SetPersistentDataPath(dir.path);
+    EXPECT_EQ(AppData::Data().av9VisitedNumber, 2);
+}
+
+TEST_F(StoreTest, TextForms) {
+    KDownloads downloads;
+    downloads.data.push_back({"Map", "maps/map.png", "image", 2, false, "", ""});
+    downloads.data.push_back({"Song", "audio/song.ogg", "audio", -1, true, "/d/song.ogg", "2024"});
+    EXPECT_EQ(downloads.data[0].ToString(), "Name: Map Path: maps/map.png Type: image ID 2");
+    EXPECT_EQ(downloads.ToString(),
+              "Downloads -------------\n"
+              "\tName: Map Path: maps/map.png Type: image ID 2"
+              "\tName: Song Path: audio/song.ogg Type: audio ID -1");
+
+    AppData::FeedbackDataResults results;
+    results.data.push_back({1, "Rate the trail", "Good"});
+    results.data.push_back({2, "Again?", ""});
+    EXPECT_EQ(results.data[0].ToString(), "1 Rate the trail Good");
+    EXPECT_EQ(results.ToString(), "\t1 Rate the trail Good\t2 Again? ");
+    EXPECT_EQ(platform::Json::ToJson(results),
+              R"({"data":[{"id":1,"question":"Rate the trail","answer":"Good"},{"id":2,"question":"Again?","answer":""}],"data_source":""})");
+}
+
+}  // namespace
