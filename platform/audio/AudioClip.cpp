@@ -1,0 +1,169 @@
+#include "platform/audio/AudioClip.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/Files.h"
+
+#define STB_VORBIS_HEADER_ONLY
+#include <stb/stb_vorbis.h>
+
+namespace platform {
+
+namespace {
+
+constexpr int kMaxChannels = 8;
+constexpr int kMinFrequency = 1000;
+constexpr int kMaxFrequency = 384000;
+
+bool Fail(std::string* error, std::string why) {
+    if (error) *error = std::move(why);
+    return false;
+}
+
+uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+uint32_t U32(const uint8_t* p) {
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
+           (static_cast<uint32_t>(p[3]) << 24);
+}
+
+int16_t ToInt16(float v) {
+    if (!(v == v)) return 0;  // NaN
+    float s = std::clamp(v, -1.0f, 1.0f) * 32767.0f;
+    return static_cast<int16_t>(std::lround(s));
+}
+
+// RIFF/WAVE: walks the chunks, takes "fmt " and "data". A data chunk that claims
+// more than the file holds (streams written without a final size) is cut to what
+// is there.
+std::shared_ptr<AudioClip> DecodeWav(std::span<const uint8_t> b, std::string name, std::string* error) {
+    if (b.size() < 12) return Fail(error, "truncated WAV header"), nullptr;
+    size_t pos = 12;
+    bool haveFmt = false;
+    int format = 0, channels = 0, bits = 0, blockAlign = 0;
+    uint32_t rate = 0;
+    const uint8_t* data = nullptr;
+    size_t dataSize = 0;
+    while (pos + 8 <= b.size()) {
+        const uint8_t* h = b.data() + pos;
+        uint32_t size = U32(h + 4);
+        size_t bodyStart = pos + 8;
+        size_t available = b.size() - bodyStart;
+        size_t body = std::min<size_t>(size, available);
+        if (std::memcmp(h, "fmt ", 4) == 0) {
+            if (body < 16) return Fail(error, "WAV format chunk too short"), nullptr;
+            const uint8_t* f = b.data() + bodyStart;
+            format = U16(f);
+            channels = U16(f + 2);
+            rate = U32(f + 4);
+            blockAlign = U16(f + 12);
+            bits = U16(f + 14);
+            if (format == 0xFFFE) {
+                // Extensible: the real format is the first two bytes of the sub-format GUID.
+                if (body < 26) return Fail(error, "WAV extensible format chunk too short"), nullptr;
+                format = U16(f + 24);
+            }
+            haveFmt = true;
+        } else if (std::memcmp(h, "data", 4) == 0) {
+            data = b.data() + bodyStart;
+            dataSize = body;
+            break;
+        }
+        // Chunks are padded to an even size.
+        size_t next = bodyStart + static_cast<size_t>(size) + (size & 1u);
+        if (next <= pos) break;
+        pos = next;
+    }
+    if (!haveFmt) return Fail(error, "WAV without a format chunk"), nullptr;
+    if (!data) return Fail(error, "WAV without a data chunk"), nullptr;
+    if (channels < 1 || channels > kMaxChannels) return Fail(error, "WAV with " + std::to_string(channels) + " channels"), nullptr;
+    if (rate < kMinFrequency || rate > kMaxFrequency) return Fail(error, "WAV sample rate " + std::to_string(rate) + " is out of range"), nullptr;
+    bool pcm = format == 1 && (bits == 8 || bits == 16 || bits == 24 || bits == 32);
+    bool flt = format == 3 && bits == 32;
+    if (!pcm && !flt) return Fail(error, "WAV format " + std::to_string(format) + " with " + std::to_string(bits) + " bits is not supported"), nullptr;
+    int bytesPerSample = bits / 8;
+    if (blockAlign != bytesPerSample * channels) return Fail(error, "WAV block size does not match its format"), nullptr;
+
+    size_t frames = dataSize / static_cast<size_t>(blockAlign);
+    std::vector<int16_t> out(frames * static_cast<size_t>(channels));
+    const uint8_t* p = data;
+    for (size_t i = 0; i < out.size(); ++i, p += bytesPerSample) {
+        switch (bits) {
+            case 8: out[i] = static_cast<int16_t>((static_cast<int>(p[0]) - 128) << 8); break;
+            case 16: out[i] = static_cast<int16_t>(U16(p)); break;
+            case 24: out[i] = static_cast<int16_t>(U16(p + 1)); break;
+            case 32:
+                if (flt) {
+                    float f;
+                    uint32_t u = U32(p);
+                    std::memcpy(&f, &u, 4);
+                    out[i] = ToInt16(f);
+                } else {
+                    out[i] = static_cast<int16_t>(U16(p + 2));
+                }
+                break;
+        }
+    }
+    return std::make_shared<AudioClip>(std::move(name), static_cast<int>(rate), channels, std::move(out));
+}
+
+std::shared_ptr<AudioClip> DecodeVorbis(std::span<const uint8_t> b, std::string name, std::string* error) {
+    if (b.size() > static_cast<size_t>(INT32_MAX)) return Fail(error, "Ogg file too large"), nullptr;
+    int err = 0;
+    stb_vorbis* v = stb_vorbis_open_memory(b.data(), static_cast<int>(b.size()), &err, nullptr);
+    if (!v) return Fail(error, "not a readable Ogg Vorbis stream (decoder error " + std::to_string(err) + ")"), nullptr;
+    stb_vorbis_info info = stb_vorbis_get_info(v);
+    if (info.channels < 1 || info.channels > kMaxChannels || info.sample_rate < static_cast<unsigned>(kMinFrequency) ||
+        info.sample_rate > static_cast<unsigned>(kMaxFrequency)) {
+        stb_vorbis_close(v);
+        return Fail(error, "Ogg Vorbis stream with an unsupported layout"), nullptr;
+    }
+    std::vector<int16_t> out;
+    unsigned total = stb_vorbis_stream_length_in_samples(v);
+    // The length is a hint from the last page; never trust it for more than a reserve.
+    if (total > 0 && total < 48000u * 60 * 30) out.reserve(static_cast<size_t>(total) * static_cast<size_t>(info.channels));
+    std::vector<short> chunk(4096 * static_cast<size_t>(info.channels));
+    for (;;) {
+        int got = stb_vorbis_get_samples_short_interleaved(v, info.channels, chunk.data(), static_cast<int>(chunk.size()));
+        if (got <= 0) break;
+        out.insert(out.end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(got) * info.channels);
+    }
+    stb_vorbis_close(v);
+    if (out.empty()) return Fail(error, "Ogg Vorbis stream without audio"), nullptr;
+    return std::make_shared<AudioClip>(std::move(name), static_cast<int>(info.sample_rate), info.channels, std::move(out));
+}
+
+}  // namespace
+
+AudioClip::AudioClip(std::string name, int frequency, int channels, std::vector<int16_t> data)
+    : name_(std::move(name)), frequency_(frequency), channels_(std::max(1, channels)), data_(std::move(data)) {
+    frames_ = static_cast<int64_t>(data_.size() / static_cast<size_t>(channels_));
+    data_.resize(static_cast<size_t>(frames_ * channels_));
+}
+
+std::shared_ptr<AudioClip> AudioClip::Decode(std::span<const uint8_t> bytes, std::string name, std::string* error) {
+    if (bytes.size() >= 12 && std::memcmp(bytes.data(), "RIFF", 4) == 0 && std::memcmp(bytes.data() + 8, "WAVE", 4) == 0)
+        return DecodeWav(bytes, std::move(name), error);
+    if (bytes.size() >= 4 && std::memcmp(bytes.data(), "OggS", 4) == 0) return DecodeVorbis(bytes, std::move(name), error);
+    Fail(error, "neither WAV nor Ogg Vorbis");
+    return nullptr;
+}
+
+std::shared_ptr<AudioClip> AudioClip::LoadFromFile(const std::string& path, std::string* error) {
+    auto bytes = Files::ReadAllBytes(path, error);
+    if (!bytes) return nullptr;
+    std::string why;
+    auto clip = Decode(*bytes, Path::GetFileNameWithoutExtension(path), &why);
+    if (!clip && error) *error = path + ": " + why;
+    return clip;
+}
+
+std::shared_ptr<AudioClip> AudioClip::Create(std::string name, int frequency, int channels, std::span<const float> samples) {
+    if (channels < 1 || channels > kMaxChannels || frequency < kMinFrequency || frequency > kMaxFrequency) return nullptr;
+    std::vector<int16_t> data(samples.size());
+    for (size_t i = 0; i < samples.size(); ++i) data[i] = ToInt16(samples[i]);
+    return std::make_shared<AudioClip>(std::move(name), frequency, channels, std::move(data));
+}
+
+}  // namespace platform

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// Decoded sound: 16-bit samples, interleaved by channel. Immutable once made, so
+// sources, the mixer's thread and the resource cache share one copy safely.
+class AudioClip {
+public:
+    // From WAV (PCM 8/16/24/32-bit, 32-bit float) or Ogg Vorbis bytes, told
+    // apart by their signature. None (and the reason) for anything else.
+    static std::shared_ptr<AudioClip> Decode(std::span<const uint8_t> bytes, std::string name,
+                                             std::string* error = nullptr);
+    static std::shared_ptr<AudioClip> LoadFromFile(const std::string& path, std::string* error = nullptr);
+    // Samples in [-1, 1], interleaved by channel.
+    static std::shared_ptr<AudioClip> Create(std::string name, int frequency, int channels,
+                                             std::span<const float> samples);
+
+    const std::string& name() const { return name_; }
+    int frequency() const { return frequency_; }
+    int channels() const { return channels_; }
+    // Sample frames (one sample per channel).
+    int64_t samples() const { return frames_; }
+    // Seconds.
+    float length() const { return frequency_ > 0 ? static_cast<float>(static_cast<double>(frames_) / frequency_) : 0; }
+    double lengthExact() const { return frequency_ > 0 ? static_cast<double>(frames_) / frequency_ : 0; }
+
+    // One sample in [-1, 1]; 0 outside the clip.
+    float Sample(int64_t frame, int channel) const {
+        if (frame < 0 || frame >= frames_ || channel < 0 || channel >= channels_) return 0;
+        return data_[static_cast<size_t>(frame * channels_ + channel)] * (1.0f / 32768.0f);
+    }
+    const std::vector<int16_t>& data() const { return data_; }
+
+    AudioClip(std::string name, int frequency, int channels, std::vector<int16_t> data);
+
+private:
+    std::string name_;
+    int frequency_ = 0;
+    int channels_ = 1;
+    int64_t frames_ = 0;
+    std::vector<int16_t> data_;
+};
+
+}  // namespace platform
