@@ -1,0 +1,89 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/Color.h"
+#include "platform/Object.h"
+
+namespace platform {
+
+// One pixel as stored: 8 bits per channel, in r, g, b, a byte order.
+struct Color32 {
+    uint8_t r = 0, g = 0, b = 0, a = 0;
+    constexpr Color32() = default;
+    constexpr Color32(uint8_t r_, uint8_t g_, uint8_t b_, uint8_t a_ = 255) : r(r_), g(g_), b(b_), a(a_) {}
+    static Color32 FromColor(Color c);
+    Color ToColor() const { return Color::FromBytes(r, g, b, a); }
+    bool operator==(const Color32&) const = default;
+};
+
+enum class FilterMode { Point, Bilinear };
+
+// Pixels in memory that any renderer can draw. Textures, sprites, fonts and
+// materials are assets: shared by the objects that use them and freed with the
+// last of them, so they are held as std::shared_ptr rather than Ref.
+class Texture : public Object {
+public:
+    const std::string& name() const override { return name_; }
+    void SetName(std::string n) { name_ = std::move(n); }
+    int width() const { return width_; }
+    int height() const { return height_; }
+    FilterMode filterMode = FilterMode::Bilinear;
+
+protected:
+    std::string name_;
+    int width_ = 0;
+    int height_ = 0;
+};
+
+// An image texture. Pixel coordinates have their origin at the bottom-left
+// corner (y up), like screen positions; rows are kept top-down in memory for
+// upload. Changes made with SetPixel/SetPixels32 show after Apply().
+class Texture2D : public Texture {
+public:
+    // A texture of the given size, every pixel transparent black.
+    static std::shared_ptr<Texture2D> Create(int width, int height, std::string name = "");
+    // Reads and decodes a PNG or JPEG file; none (with the reason in error) when
+    // the file is missing or not an image. The name is the file name without extension.
+    static std::shared_ptr<Texture2D> LoadFromFile(const std::string& path, std::string* error = nullptr);
+
+    // Decodes PNG or JPEG bytes into this texture, resizing it to the image.
+    // False, leaving the texture as it was, when the bytes are not an image.
+    bool LoadImage(std::span<const uint8_t> bytes, std::string* error = nullptr);
+    // The pixels as a PNG file; empty on failure.
+    std::vector<uint8_t> EncodeToPNG() const;
+
+    Color GetPixel(int x, int y) const;
+    Color32 GetPixel32(int x, int y) const;
+    void SetPixel(int x, int y, Color c);
+    void SetPixel32(int x, int y, Color32 c);
+    // All pixels, rows bottom-up (row 0 is the bottom row).
+    std::vector<Color32> GetPixels32() const;
+    // Needs width * height pixels, rows bottom-up; false otherwise.
+    bool SetPixels32(std::span<const Color32> pixels);
+    // New size; the content becomes transparent black.
+    void Reinitialize(int width, int height);
+    // Fills with one colour.
+    void Fill(Color32 c);
+
+    // Publishes the pixel changes to the renderers.
+    void Apply() { ++version_; }
+    uint64_t version() const { return version_; }
+
+    // Rows top-down, width * height pixels: what a renderer uploads.
+    const Color32* topDownPixels() const { return pixels_.data(); }
+    Color32* mutableTopDownPixels() { return pixels_.data(); }
+
+private:
+    size_t Index(int x, int y) const { return static_cast<size_t>(height_ - 1 - y) * width_ + x; }
+    bool InRange(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
+
+    std::vector<Color32> pixels_;
+    uint64_t version_ = 1;
+};
+
+}  // namespace platform
