@@ -1,0 +1,167 @@
+#include <set>
+
+#include "TestSupport.h"
+#include "app/state/TrailData.h"
+#include "platform/Files.h"
+#include "platform/Json.h"
+
+using namespace app;
+using platform::LogType;
+
+namespace {
+
+std::string ContentText(const std::string& name) {
+    auto text = platform::Files::ReadAllText(QM_SOURCE_DIR "/content/Trails/" + name);
+    EXPECT_TRUE(text) << name;
+    return text.value_or("");
+}
+
+template <class Panels> void ExpectUsableIds(const Panels& panels, size_t count, const char* trail) {
+    SCOPED_TRACE(trail);
+    ASSERT_EQ(panels.size(), count);
+    std::set<int> ids;
+    for (const auto& p : panels) {
+        ASSERT_NE(p, nullptr);
+        EXPECT_FALSE(p->title.empty());
+        EXPECT_TRUE(ids.insert(p->id).second) << "id " << p->id << " twice";
+    }
+    EXPECT_TRUE(ids.count(0));
+}
+
+TEST(SampleContent, TheThreeTrailTextsReadAsTrails) {
+    testing_support::LogCapture log;
+    AV9Data av9 = ReadTrail<AV9Data>(ContentText("AV9.json"), "AV9");
+    AV10Data av10 = ReadTrail<AV10Data>(ContentText("AV10.json"), "AV10");
+    AV11Data av11 = ReadTrail<AV11Data>(ContentText("AV11.json"), "AV11");
+    EXPECT_EQ(log.Count(LogType::Error), 0);
+
+    ExpectUsableIds(av9.tapestryData.data, 10, "AV9");
+    ExpectUsableIds(av10.tapestryData.data, 24, "AV10");
+    ExpectUsableIds(av11.tapestryData.data, 8, "AV11");
+    EXPECT_FALSE(av9.trailName.empty());
+    EXPECT_FALSE(av11.trailSummary.empty());
+
+    // The audio trail has panels with and without a code, and zooms both ways.
+    int withCode = 0, zoomingIn = 0;
+    for (const auto& p : av9.tapestryData.data) {
+        withCode += !p->QRCodeName.empty();
+        zoomingIn += p->zoomIn;
+        EXPECT_GE(p->zoomPivot.x, 0.0f);
+        EXPECT_LE(p->zoomPivot.x, 1.0f);
+        EXPECT_GE(p->zoomPivot.y, 0.0f);
+        EXPECT_LE(p->zoomPivot.y, 1.0f);
+        EXPECT_FALSE(p->audioFile2.empty());
+    }
+    EXPECT_GT(withCode, 0);
+    EXPECT_LT(withCode, 10);
+    EXPECT_GT(zoomingIn, 0);
+    EXPECT_LT(zoomingIn, 10);
+    for (const auto& p : av10.tapestryData.data) EXPECT_FALSE(p->stitcherName.empty());
+    for (const auto& p : av11.tapestryData.data) EXPECT_FALSE(p->collectableImage.empty());
+}
+
+TEST(TrailData, AudioPanelReadsEveryFieldInOrder) {
+    const std::string text =
+        R"({"trailName":"Audio Trail","trailSummary":"Listen.","tapestryData":{"data":[{"id":6,"kGraphIndex":2,)"
+        R"("trailNumber":3,"title":"Mill","mainImage":"AV9_06","audioFile":"AV9_06_Narration","summary":"Wheel.",)"
+        R"("tapestry_info":"Long text.","stitcherName":"Ann","date":"May 1994","audioFile2":"AV9_06_CloserLook",)"
+        R"("zoomPivot":{"x":0.25,"y":0.75},"zoomIn":true,"zoomImageName":"Zoom_06","QRCodeName":"QR_AV9_06"}]}})";
+    AV9Data trail = ReadTrail<AV9Data>(text, "AV9");
+    ASSERT_EQ(trail.tapestryData.data.size(), 1u);
+    const AudioDataAV9& p = *trail.tapestryData.data[0];
+    EXPECT_EQ(p.kGraphIndex, 2);
+    EXPECT_EQ(p.tapestry_info, "Long text.");
+    EXPECT_EQ(p.zoomPivot.y, 0.75f);
+    EXPECT_TRUE(p.zoomIn);
+    // Written back in the same layout, shared fields first.
+    EXPECT_EQ(platform::Json::ToJson(trail), text);
+}
+
+TEST(TrailData, KidsPanelKeysInOrder) {
+    AV11Data trail;
+    trail.tapestryData.data.push_back(std::make_shared<KidsTrailData>());
+    EXPECT_EQ(platform::Json::ToJson(trail),
+              R"({"trailName":"","trailSummary":"","tapestryData":{"data":[{"id":0,"kGraphIndex":0,"trailNumber":0,)"
+              R"("title":"","mainImage":"","summary":"","collectableImage":"","stitcherName":"","date":"","audioFile":""}]}})");
+}
+
+struct PanelCase {
+    const char* name;
+    const char* panel;
+    const char* qrCode;
+    float pivotX, pivotY;
+    bool zoomIn;
+};
+
+class AudioPanelTest : public ::testing::TestWithParam<PanelCase> {};
+
+TEST_P(AudioPanelTest, MissingKeysLeaveEmptyValues) {
+    const auto& c = GetParam();
+    testing_support::LogCapture log;
+    AV9Data trail = ReadTrail<AV9Data>(std::string(R"({"tapestryData":{"data":[)") + c.panel + "]}}", "AV9");
+    EXPECT_EQ(log.Count(LogType::Error), 0);
+    ASSERT_EQ(trail.tapestryData.data.size(), 1u);
+    const auto& p = *trail.tapestryData.data[0];
+    EXPECT_EQ(p.QRCodeName, c.qrCode);
+    EXPECT_EQ(p.zoomPivot.x, c.pivotX);
+    EXPECT_EQ(p.zoomPivot.y, c.pivotY);
+    EXPECT_EQ(p.zoomIn, c.zoomIn);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Panels, AudioPanelTest,
+    ::testing::Values(PanelCase{"NoCode", R"({"id":1,"zoomPivot":{"x":0.5,"y":0.5},"zoomIn":true})", "", 0.5f, 0.5f, true},
+                      PanelCase{"NoPivot", R"({"id":1,"QRCodeName":"QR_AV9_01"})", "QR_AV9_01", 0, 0, false},
+                      PanelCase{"HalfPivot", R"({"id":1,"zoomPivot":{"y":0.3}})", "", 0, 0.3f, false},
+                      PanelCase{"UnknownKeys", R"({"id":1,"colour":"red","zoomPivot":{"x":1,"y":1,"z":4}})", "", 1, 1,
+                                false},
+                      PanelCase{"NullPanel", "null", "", 0, 0, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TrailData, PanelOrderIsTheTextsOrder) {
+    AV10Data trail =
+        ReadTrail<AV10Data>(R"({"tapestryData":{"data":[{"id":5},{"id":0},{"id":12},{"id":1}]}})", "AV10");
+    std::vector<int> ids;
+    for (const auto& p : trail.tapestryData.data) ids.push_back(p->id);
+    EXPECT_EQ(ids, (std::vector<int>{5, 0, 12, 1}));
+}
+
+struct TrailTextCase {
+    const char* name;
+    const char* text;
+    bool error;
+};
+
+class TrailTextTest : public ::testing::TestWithParam<TrailTextCase> {};
+
+TEST_P(TrailTextTest, ATextWithoutPanelsGivesAnEmptyTrail) {
+    const auto& c = GetParam();
+    testing_support::LogCapture log;
+    AV11Data trail = ReadTrail<AV11Data>(c.text, "AV11");
+    EXPECT_TRUE(trail.tapestryData.data.empty());
+    EXPECT_EQ(log.Count(LogType::Error), c.error ? 1 : 0);
+    if (c.error) {
+        EXPECT_TRUE(log.Contains(LogType::Error, "trail AV11"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, TrailTextTest,
+                         ::testing::Values(TrailTextCase{"EmptyList", R"({"trailName":"Kids","tapestryData":{"data":[]}})", false},
+                                           TrailTextCase{"NoTapestryData", R"({"trailName":"Kids"})", false},
+                                           TrailTextCase{"EmptyObject", "{}", false},
+                                           TrailTextCase{"NotJson", "trail: kids", true},
+                                           TrailTextCase{"Truncated", R"({"tapestryData":{"data":[{"id":0,)", true},
+                                           TrailTextCase{"Empty", "", true},
+                                           TrailTextCase{"List", "[]", true},
+                                           TrailTextCase{"WrongKind", R"({"tapestryData":{"data":[{"id":"zero"}]}})", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TrailData, AnUnreadableTextKeepsNoPartOfTheTrail) {
+    testing_support::LogCapture log;
+    AV9Data trail = ReadTrail<AV9Data>(R"({"trailName":"Audio","tapestryData":{"data":[{"id":0},{"id":[]}]}})", "AV9");
+    EXPECT_EQ(trail.trailName, "");
+    EXPECT_TRUE(trail.tapestryData.data.empty());
+    EXPECT_TRUE(log.Contains(LogType::Error, "tapestryData.data[1].id"));
+}
+
+}  // namespace
