@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "AnimationTestSupport.h"
 #include "TestSupport.h"
 #include "platform/Component.h"
 #include "platform/Runtime.h"
@@ -17,40 +18,8 @@ using testing_support::RuntimeTest;
 
 namespace {
 
-class Host : public Component {
-public:
-    std::function<void()> onUpdate;
-    std::function<void()> onLateUpdate;
-
-protected:
-    void Update() override {
-        if (onUpdate) onUpdate();
-    }
-    void LateUpdate() override {
-        if (onLateUpdate) onLateUpdate();
-    }
-};
-
-// Records what ran and on which frame after the starting call ("@0" = inside it).
-class Journal {
-public:
-    void Begin() { start_ = Time::frameCount(); }
-    void Add(const std::string& what) { entries.push_back(what + "@" + std::to_string(Time::frameCount() - start_)); }
-    std::function<void()> Note(std::string what) {
-        return [this, what] { Add(what); };
-    }
-    std::function<void(float)> Values() {
-        return [this](float v) {
-            char buf[32];
-            std::snprintf(buf, sizeof buf, "%.3g", v);
-            Add(buf);
-        };
-    }
-    std::vector<std::string> entries;
-
-private:
-    uint64_t start_ = 0;
-};
+using animation_test::Host;
+using animation_test::Journal;
 
 class KCouroutineTest : public RuntimeTest {
 protected:
