@@ -3,6 +3,7 @@
 #include <chrono>
 #include <ctime>
 #include <optional>
+#include <type_traits>
 
 #include "platform/Application.h"
 #include "platform/Files.h"

@@ -1,5 +1,7 @@
 #include "app/state/TrailData.h"
 
+#include "platform/Log.h"
+
 namespace app::detail {
 
 void LogUnreadableTrail(std::string_view trail, const std::string& error) {

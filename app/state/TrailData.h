@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "platform/Json.h"
-#include "platform/Log.h"
 #include "platform/Vector.h"
 
 namespace app {

@@ -38,6 +38,7 @@ TEST_F(StoreTest, AReturningVisitorsRecordIsReadNotRewritten) {
     AppData::Data().dataResults.data.push_back({3, "Did you enjoy it?", "Yes"});
     ASSERT_TRUE(AppData::SaveData());
     std::string saved = FileText();
+    EXPECT_NE(saved.find(R"("retutnFromPage":3,)"), std::string::npos);
     Relaunch();
     AppData& data = AppData::Data();
     EXPECT_TRUE(data.ArrowsPrompted);
