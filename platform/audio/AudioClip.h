@@ -6,11 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/Object.h"
+
 namespace platform {
 
-// Decoded sound: 16-bit samples, interleaved by channel. Immutable once made, so
-// sources, the mixer's thread and the resource cache share one copy safely.
-class AudioClip {
+// Decoded sound: 16-bit samples, interleaved by channel. An asset: immutable once
+// made and held by std::shared_ptr, so sources, the mixer's thread and the
+// resource cache share one copy safely.
+class AudioClip : public Object {
 public:
     // From WAV (PCM 8/16/24/32-bit, 32-bit float) or Ogg Vorbis bytes, told
     // apart by their signature. None (and the reason) for anything else.
@@ -21,7 +24,7 @@ public:
     static std::shared_ptr<AudioClip> Create(std::string name, int frequency, int channels,
                                              std::span<const float> samples);
 
-    const std::string& name() const { return name_; }
+    const std::string& name() const override { return name_; }
     int frequency() const { return frequency_; }
     int channels() const { return channels_; }
     // Sample frames (one sample per channel).
