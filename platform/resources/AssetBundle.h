@@ -1,0 +1,94 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <typeindex>
+#include <vector>
+
+#include "platform/FrameTask.h"
+#include "platform/Object.h"
+
+namespace platform {
+
+class AssetBundleCreateRequest;
+
+// A zip file of resources, read into memory by LoadFromFileAsync. Assets are
+// decoded on first use with the same kinds as Resources, and cached.
+//
+// Entry paths keep their folders; an asset is found by its path without the
+// extension ("Audio/Tap"), by that path with it, or by its bare file name
+// without the extension ("Tap") when only one entry has that name.
+class AssetBundle : public Object {
+public:
+    // Reads the file on a worker thread; the request is polled once per frame.
+    static std::shared_ptr<AssetBundleCreateRequest> LoadFromFileAsync(const std::string& path);
+
+    const std::string& name() const override { return name_; }
+    // Entry paths, sorted.
+    std::vector<std::string> GetAllAssetNames() const;
+    bool Contains(std::string_view name) const;
+    template <class T> std::shared_ptr<T> LoadAsset(std::string_view name) {
+        return std::static_pointer_cast<T>(LoadKind(typeid(T), name));
+    }
+    // Drops the bundle's bytes and cache; later loads give none. Assets already
+    // taken are shared and stay usable by whoever holds them: nothing can be
+    // left pointing at a freed clip or picture.
+    void Unload();
+    bool unloaded() const { return unloaded_; }
+
+    AssetBundle(std::string name, std::map<std::string, std::vector<uint8_t>> entries)
+        : name_(std::move(name)), entries_(std::move(entries)) {}
+
+private:
+    std::shared_ptr<Object> LoadKind(std::type_index type, std::string_view name);
+    const std::string* Resolve(std::string_view name, const std::vector<std::string>& extensions) const;
+
+    std::string name_;
+    std::map<std::string, std::vector<uint8_t>> entries_;
+    std::map<std::string, std::shared_ptr<Object>> cache_;
+    bool unloaded_ = false;
+};
+
+// The load of one bundle file. Done on a frame after the one that asked for it,
+// never within it, so callers cannot come to rely on a load finishing at once.
+class AssetBundleCreateRequest : public AsyncOperation {
+public:
+    explicit AssetBundleCreateRequest(std::string path);
+    ~AssetBundleCreateRequest() override;
+
+    bool isDone() const override;
+    float progress() const override;
+    const std::string& path() const { return path_; }
+    // The bundle once done; none when the file is missing or not a readable zip.
+    std::shared_ptr<AssetBundle> assetBundle();
+    // Why there is no bundle, once done.
+    std::string error() const;
+
+private:
+    struct Shared {
+        std::mutex mutex;
+        std::atomic<float> progress{0};
+        std::atomic<bool> finished{false};
+        std::atomic<bool> cancel{false};
+        std::map<std::string, std::vector<uint8_t>> entries;
+        std::string error;
+        bool ok = false;
+    };
+    static void Read(std::string path, std::shared_ptr<Shared> shared);
+
+    std::string path_;
+    std::shared_ptr<Shared> shared_;
+    std::thread worker_;
+    std::optional<uint64_t> firstDoneFrame_;
+    std::shared_ptr<AssetBundle> bundle_;
+    bool taken_ = false;
+};
+
+}  // namespace platform
