@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <typeinfo>
@@ -150,4 +151,11 @@ private:
     void AttachModule(std::unique_ptr<T_Module> module);
 
     bool reportedEmptyModule_ = false;
+};
+
+// A timed event record kept with a toggle's settings; no toggle operation reads it.
+struct KToggleCustomTimerEvent {
+    float time = 0;
+    std::function<void()> onEvent;
+    bool flagged = false;
 };

@@ -10,6 +10,7 @@
 #include "platform/Component.h"
 #include "platform/GameObject.h"
 #include "platform/Object.h"
+#include "toolkit/animation/ReferenceReport.h"
 
 namespace module_targets {
 enum class ApplyResult;
@@ -42,8 +43,8 @@ public:
     virtual void SetOn(int /*arrayID*/) {}
 
     // The component whose modules these are; names it in error messages.
-    void SetOwner(platform::Component* owner) { owner_.Reset(owner); }
-    platform::Component* owner() const { return owner_.get(); }
+    void SetOwner(platform::Component* owner) { report_.SetOwner(owner); }
+    platform::Component* owner() const { return report_.owner(); }
     // Kind name for messages ("TM_TR_Move").
     virtual std::string ModuleName() const;
 
@@ -56,15 +57,14 @@ protected:
         return CurveValue;
     }
     // A module with a missing target cannot apply; said once, then skipped quietly.
-    void ReportMissingTarget() const { Report("has no target"); }
-    void ReportArrayMismatch() const { Report("has value arrays of another length than its targets"); }
+    void ReportMissingTarget() const { report_.Once(ModuleName(), "has no target"); }
+    void ReportArrayMismatch() const {
+        report_.Once(ModuleName(), "has value arrays of another length than its targets");
+    }
     void Report(module_targets::ApplyResult result) const;
 
 private:
-    void Report(const char* problem) const;
-
-    platform::Ref<platform::Component> owner_;
-    mutable bool reported_ = false;
+    ReferenceReport report_;
 };
 
 // ---- value records of the colour modules
