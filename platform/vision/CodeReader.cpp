@@ -1,0 +1,46 @@
+#include "platform/vision/CodeReader.h"
+
+#include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/wechat_qrcode.hpp>
+
+#include "platform/Files.h"
+
+namespace platform {
+
+namespace {
+
+std::optional<std::string> Fail(std::string* error, std::string why) {
+    if (error) *error = std::move(why);
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> CodeReader::Decode(const std::string& path, std::string* error) {
+    std::string why;
+    auto bytes = Files::ReadAllBytes(path, &why);
+    if (!bytes) return Fail(error, why);
+    return Decode(*bytes, error);
+}
+
+std::optional<std::string> CodeReader::Decode(std::span<const uint8_t> bytes, std::string* error) {
+    if (bytes.empty()) return Fail(error, "empty file");
+    try {
+        // imdecode only reads its input; the Mat just wraps the bytes.
+        cv::Mat raw(1, static_cast<int>(bytes.size()), CV_8UC1, const_cast<uint8_t*>(bytes.data()));
+        cv::Mat gray = cv::imdecode(raw, cv::IMREAD_GRAYSCALE);
+        if (gray.empty()) return Fail(error, "not a picture");
+        // The plain QR detector of the system's OpenCV is built without its
+        // decoder; this one brings its own (no models: classic detection).
+        cv::wechat_qrcode::WeChatQRCode reader;
+        std::vector<std::string> texts = reader.detectAndDecode(gray);
+        for (auto& text : texts)
+            if (!text.empty()) return std::move(text);
+        return Fail(error, "no code found");
+    } catch (const cv::Exception& e) {
+        return Fail(error, std::string("cannot read the picture: ") + e.what());
+    }
+}
+
+}  // namespace platform
