@@ -1,0 +1,447 @@
+#include "platform/render/Painter.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <tuple>
+#include <unordered_map>
+
+#include "platform/Log.h"
+#include "platform/render/Font.h"
+#include "platform/render/FontCache.h"
+#include "platform/render/SdlSupport.h"
+
+namespace platform {
+
+namespace {
+
+constexpr int kPageSize = 1024;
+constexpr int kMaxPages = 8;
+constexpr uint64_t kEvictAfterFrames = 300;
+
+struct TexEntry {
+    uint64_t version = 0;
+    std::vector<SDL_Texture*> mips;       // SDL textures per level, created on demand
+    std::vector<std::vector<Color32>> cpu;  // pixels per level (level 0 is the texture's own)
+    std::vector<std::pair<int, int>> sizes;
+    uint64_t lastFrame = 0;
+    FilterMode filter = FilterMode::Bilinear;
+};
+
+struct Page {
+    SDL_Texture* texture = nullptr;
+    int shelfX = 0, shelfY = 0, shelfHeight = 0;
+};
+
+// Box-filters one level down, weighting colours by alpha so that transparent
+// pixels do not darken the edges.
+void Shrink(const std::vector<Color32>& src, int w, int h, std::vector<Color32>& dst, int& dw, int& dh) {
+    dw = std::max(1, w / 2);
+    dh = std::max(1, h / 2);
+    dst.assign(static_cast<size_t>(dw) * dh, Color32{});
+    for (int y = 0; y < dh; ++y)
+        for (int x = 0; x < dw; ++x) {
+            unsigned r = 0, g = 0, b = 0, a = 0, n = 0;
+            for (int yy = 0; yy < 2; ++yy)
+                for (int xx = 0; xx < 2; ++xx) {
+                    int sx = std::min(w - 1, x * 2 + xx), sy = std::min(h - 1, y * 2 + yy);
+                    const Color32& p = src[static_cast<size_t>(sy) * w + sx];
+                    r += p.r * p.a;
+                    g += p.g * p.a;
+                    b += p.b * p.a;
+                    a += p.a;
+                    ++n;
+                }
+            Color32& o = dst[static_cast<size_t>(y) * dw + x];
+            if (a > 0) {
+                o.r = static_cast<uint8_t>(r / a);
+                o.g = static_cast<uint8_t>(g / a);
+                o.b = static_cast<uint8_t>(b / a);
+            }
+            o.a = static_cast<uint8_t>(a / n);
+        }
+}
+
+}  // namespace
+
+struct Painter::Impl {
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Surface* surface = nullptr;
+    int width = 0, height = 0;
+    uint64_t frame = 0;
+
+    std::unordered_map<uint64_t, TexEntry> textures;
+    std::vector<Page> pages;
+    std::map<std::tuple<const Font*, int, bool, bool, char32_t>, GlyphImage> glyphs;
+
+    SDL_Texture* batchTexture = nullptr;
+    std::vector<SDL_Vertex> vertices;
+    std::vector<int> indices;
+    bool clipEmpty = false;
+
+    ~Impl() {
+        DropTextures();
+        if (renderer) SDL_DestroyRenderer(renderer);
+        if (surface) SDL_FreeSurface(surface);
+        if (window) SDL_DestroyWindow(window);
+    }
+
+    void DropTextures() {
+        for (auto& [id, e] : textures)
+            for (SDL_Texture* t : e.mips)
+                if (t) SDL_DestroyTexture(t);
+        textures.clear();
+        for (auto& p : pages)
+            if (p.texture) SDL_DestroyTexture(p.texture);
+        pages.clear();
+        glyphs.clear();
+        batchTexture = nullptr;
+        vertices.clear();
+        indices.clear();
+    }
+
+    void Flush() {
+        if (!indices.empty() && renderer)
+            SDL_RenderGeometry(renderer, batchTexture, vertices.data(), static_cast<int>(vertices.size()), indices.data(),
+                               static_cast<int>(indices.size()));
+        vertices.clear();
+        indices.clear();
+    }
+
+    void Append(SDL_Texture* tex, const ScreenVertex* v, int n, const int* idx, int m) {
+        if (clipEmpty || n <= 0 || m <= 0) return;
+        if (tex != batchTexture) {
+            Flush();
+            batchTexture = tex;
+        }
+        int base = static_cast<int>(vertices.size());
+        for (int i = 0; i < n; ++i) {
+            SDL_Vertex sv;
+            sv.position = {v[i].x, static_cast<float>(height) - v[i].y};
+            sv.color = {v[i].color.r, v[i].color.g, v[i].color.b, v[i].color.a};
+            sv.tex_coord = {v[i].u, 1.0f - v[i].v};
+            vertices.push_back(sv);
+        }
+        for (int i = 0; i < m; ++i) {
+            int k = idx[i];
+            if (k < 0 || k >= n) continue;  // a bad index would read past the vertices
+            indices.push_back(base + k);
+        }
+        // Keep whole triangles only.
+        indices.resize(indices.size() - (indices.size() % 3));
+    }
+
+    SDL_Texture* Upload(const Color32* pixels, int w, int h, FilterMode filter) {
+        SDL_Texture* t = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, w, h);
+        if (!t) return nullptr;
+        SDL_UpdateTexture(t, nullptr, pixels, w * 4);
+        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(t, filter == FilterMode::Point ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+        return t;
+    }
+
+    SDL_Texture* TextureFor(const Texture2D& tex, int level) {
+        if (tex.width() <= 0 || tex.height() <= 0) return nullptr;
+        TexEntry& e = textures[tex.GetInstanceID()];
+        e.lastFrame = frame;
+        if (e.version != tex.version() || e.filter != tex.filterMode) {
+            for (SDL_Texture* t : e.mips)
+                if (t) SDL_DestroyTexture(t);
+            e.mips.clear();
+            e.cpu.clear();
+            e.sizes.clear();
+            e.version = tex.version();
+            e.filter = tex.filterMode;
+        }
+        if (e.sizes.empty()) e.sizes.push_back({tex.width(), tex.height()});
+        // Levels stop at 8 or when the texture is down to a few pixels.
+        level = std::clamp(level, 0, 8);
+        while (static_cast<int>(e.sizes.size()) <= level) {
+            auto [w, h] = e.sizes.back();
+            if (w <= 2 && h <= 2) break;
+            const std::vector<Color32>* src = nullptr;
+            std::vector<Color32> level0;
+            if (e.sizes.size() == 1) {
+                level0.assign(tex.topDownPixels(), tex.topDownPixels() + static_cast<size_t>(w) * h);
+                src = &level0;
+            } else {
+                src = &e.cpu.back();
+            }
+            std::vector<Color32> dst;
+            int dw, dh;
+            Shrink(*src, w, h, dst, dw, dh);
+            e.cpu.push_back(std::move(dst));
+            e.sizes.push_back({dw, dh});
+        }
+        level = std::min(level, static_cast<int>(e.sizes.size()) - 1);
+        if (static_cast<int>(e.mips.size()) <= level) e.mips.resize(static_cast<size_t>(level) + 1, nullptr);
+        if (!e.mips[static_cast<size_t>(level)]) {
+            auto [w, h] = e.sizes[static_cast<size_t>(level)];
+            const Color32* px = level == 0 ? tex.topDownPixels() : e.cpu[static_cast<size_t>(level) - 1].data();
+            e.mips[static_cast<size_t>(level)] = Upload(px, w, h, tex.filterMode);
+        }
+        return e.mips[static_cast<size_t>(level)];
+    }
+
+    bool Pack(int w, int h, int& page, SDL_Rect& r) {
+        auto tryPage = [&](Page& p) {
+            if (p.shelfX + w > kPageSize) {
+                p.shelfY += p.shelfHeight + 1;
+                p.shelfX = 0;
+                p.shelfHeight = 0;
+            }
+            if (p.shelfY + h > kPageSize) return false;
+            r = {p.shelfX, p.shelfY, w, h};
+            p.shelfX += w + 1;
+            p.shelfHeight = std::max(p.shelfHeight, h);
+            return true;
+        };
+        if (w > kPageSize || h > kPageSize) return false;
+        if (!pages.empty() && tryPage(pages.back())) {
+            page = static_cast<int>(pages.size()) - 1;
+            return true;
+        }
+        if (static_cast<int>(pages.size()) >= kMaxPages) {
+            // The atlas is full: start over; glyphs are rendered again as needed.
+            Flush();
+            for (auto& p : pages) SDL_DestroyTexture(p.texture);
+            pages.clear();
+            glyphs.clear();
+            batchTexture = nullptr;
+        }
+        Page p;
+        p.texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, kPageSize, kPageSize);
+        if (!p.texture) return false;
+        std::vector<uint32_t> clear(static_cast<size_t>(kPageSize) * kPageSize, 0);
+        SDL_UpdateTexture(p.texture, nullptr, clear.data(), kPageSize * 4);
+        SDL_SetTextureBlendMode(p.texture, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(p.texture, SDL_ScaleModeLinear);
+        pages.push_back(p);
+        if (!tryPage(pages.back())) return false;
+        page = static_cast<int>(pages.size()) - 1;
+        return true;
+    }
+};
+
+Painter::Painter() : impl_(std::make_unique<Impl>()) {}
+Painter::~Painter() = default;
+
+std::unique_ptr<Painter> Painter::CreateOffscreen(int width, int height) {
+    std::unique_ptr<Painter> p(new Painter());
+    p->Resize(width, height);
+    if (!p->impl_->renderer) return nullptr;
+    return p;
+}
+
+std::unique_ptr<Painter> Painter::CreateWindow(const std::string& title, int width, int height, std::string* error) {
+    if (!sdl::InitVideo(error)) return nullptr;
+    std::unique_ptr<Painter> p(new Painter());
+    Impl& m = *p->impl_;
+    m.window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!m.window) {
+        if (error) *error = SDL_GetError();
+        return nullptr;
+    }
+    m.renderer = SDL_CreateRenderer(m.window, -1, SDL_RENDERER_ACCELERATED);
+    if (!m.renderer) m.renderer = SDL_CreateRenderer(m.window, -1, SDL_RENDERER_SOFTWARE);
+    if (!m.renderer) {
+        if (error) *error = SDL_GetError();
+        return nullptr;
+    }
+    SDL_SetRenderDrawBlendMode(m.renderer, SDL_BLENDMODE_BLEND);
+    SDL_StopTextInput();
+    p->SyncSize();
+    return p;
+}
+
+bool Painter::hasWindow() const { return impl_->window != nullptr; }
+int Painter::width() const { return impl_->width; }
+int Painter::height() const { return impl_->height; }
+
+bool Painter::SyncSize() {
+    Impl& m = *impl_;
+    if (!m.window) return false;
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(m.renderer, &w, &h);
+    if (w == m.width && h == m.height) return false;
+    m.width = std::max(1, w);
+    m.height = std::max(1, h);
+    return true;
+}
+
+void Painter::Resize(int width, int height) {
+    Impl& m = *impl_;
+    width = std::clamp(width, 1, 16384);
+    height = std::clamp(height, 1, 16384);
+    if (m.window) {
+        SDL_SetWindowSize(m.window, width, height);
+        SyncSize();
+        return;
+    }
+    if (m.renderer && width == m.width && height == m.height) return;
+    m.DropTextures();
+    if (m.renderer) SDL_DestroyRenderer(m.renderer);
+    if (m.surface) SDL_FreeSurface(m.surface);
+    m.renderer = nullptr;
+    m.surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!m.surface) {
+        Debug::LogError(std::string("cannot make the offscreen surface: ") + SDL_GetError());
+        return;
+    }
+    m.renderer = SDL_CreateSoftwareRenderer(m.surface);
+    if (!m.renderer) {
+        Debug::LogError(std::string("cannot make the offscreen renderer: ") + SDL_GetError());
+        return;
+    }
+    SDL_SetRenderDrawBlendMode(m.renderer, SDL_BLENDMODE_BLEND);
+    m.width = width;
+    m.height = height;
+}
+
+void Painter::BeginFrame() {
+    ++impl_->frame;
+    SetClip(std::nullopt);
+}
+
+void Painter::SetClip(std::optional<Rect> r) {
+    Impl& m = *impl_;
+    m.Flush();
+    if (!m.renderer) return;
+    m.clipEmpty = false;
+    if (!r) {
+        SDL_RenderSetClipRect(m.renderer, nullptr);
+        return;
+    }
+    int x0 = static_cast<int>(std::floor(r->xMin())), x1 = static_cast<int>(std::ceil(r->xMax()));
+    int y0 = static_cast<int>(std::floor(static_cast<float>(m.height) - r->yMax()));
+    int y1 = static_cast<int>(std::ceil(static_cast<float>(m.height) - r->yMin()));
+    x0 = std::max(x0, 0);
+    y0 = std::max(y0, 0);
+    x1 = std::min(x1, m.width);
+    y1 = std::min(y1, m.height);
+    if (x1 <= x0 || y1 <= y0) {
+        m.clipEmpty = true;
+        return;
+    }
+    SDL_Rect sr{x0, y0, x1 - x0, y1 - y0};
+    SDL_RenderSetClipRect(m.renderer, &sr);
+}
+
+void Painter::FillRect(Rect r, Color c) {
+    Impl& m = *impl_;
+    m.Flush();
+    if (!m.renderer || m.clipEmpty) return;
+    Color32 k = Color32::FromColor(c);
+    SDL_SetRenderDrawColor(m.renderer, k.r, k.g, k.b, k.a);
+    SDL_BlendMode mode;
+    SDL_GetRenderDrawBlendMode(m.renderer, &mode);
+    SDL_SetRenderDrawBlendMode(m.renderer, SDL_BLENDMODE_NONE);
+    SDL_FRect fr{r.x, static_cast<float>(m.height) - r.yMax(), r.width, r.height};
+    SDL_RenderFillRectF(m.renderer, &fr);
+    SDL_SetRenderDrawBlendMode(m.renderer, mode);
+}
+
+void Painter::Clear(Color c) {
+    Impl& m = *impl_;
+    m.Flush();
+    if (!m.renderer) return;
+    Color32 k = Color32::FromColor(c);
+    SDL_RenderSetClipRect(m.renderer, nullptr);
+    SDL_SetRenderDrawColor(m.renderer, k.r, k.g, k.b, k.a);
+    SDL_RenderClear(m.renderer);
+}
+
+void Painter::DrawTriangles(const Texture2D* texture, int mipLevel, const ScreenVertex* v, int n, const int* idx,
+                            int m) {
+    Impl& p = *impl_;
+    if (!p.renderer) return;
+    SDL_Texture* t = texture ? p.TextureFor(*texture, mipLevel) : nullptr;
+    if (texture && !t) return;
+    p.Append(t, v, n, idx, m);
+}
+
+void Painter::DrawGlyphTriangles(int page, const ScreenVertex* v, int n, const int* idx, int m) {
+    Impl& p = *impl_;
+    if (page < 0 || page >= static_cast<int>(p.pages.size())) return;
+    p.Append(p.pages[static_cast<size_t>(page)].texture, v, n, idx, m);
+}
+
+const GlyphImage& Painter::Glyph(const Font& font, int px, bool bold, bool italic, char32_t ch) {
+    Impl& m = *impl_;
+    px = std::clamp(px, 1, 512);
+    auto key = std::make_tuple(&font, px, bold, italic, ch);
+    auto it = m.glyphs.find(key);
+    if (it != m.glyphs.end()) return it->second;
+    GlyphImage g;
+    TTF_Font* face = fontcache::Face(font, px, bold, italic);
+    const GlyphMetrics& gm = fontcache::Glyph(font, px, bold, italic, ch);
+    char32_t drawn = gm.present ? ch : U'?';
+    if (face && m.renderer && drawn != U' ' && drawn != U'\n') {
+        SDL_Surface* s = TTF_RenderGlyph32_Blended(face, static_cast<Uint32>(drawn), SDL_Color{255, 255, 255, 255});
+        if (s) {
+            SDL_Surface* argb = s->format->format == SDL_PIXELFORMAT_ARGB8888 ? s : SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+            int page = -1;
+            SDL_Rect r;
+            if (argb && m.Pack(argb->w, argb->h, page, r)) {
+                SDL_UpdateTexture(m.pages[static_cast<size_t>(page)].texture, &r, argb->pixels, argb->pitch);
+                g.page = page;
+                g.width = argb->w;
+                g.height = argb->h;
+                float inv = 1.0f / kPageSize;
+                g.u0 = r.x * inv;
+                g.u1 = (r.x + r.w) * inv;
+                // v runs up: the bitmap's top row has the larger v.
+                g.v1 = 1.0f - r.y * inv;
+                g.v0 = 1.0f - (r.y + r.h) * inv;
+                const GlyphMetrics& dm = fontcache::Glyph(font, px, bold, italic, drawn);
+                g.offsetX = std::min(0, dm.minX);
+                g.ascent = TTF_FontAscent(face);
+            }
+            if (argb && argb != s) SDL_FreeSurface(argb);
+            SDL_FreeSurface(s);
+        }
+    }
+    return m.glyphs.emplace(key, g).first->second;
+}
+
+void Painter::Flush() { impl_->Flush(); }
+
+void Painter::ReadPixels(std::vector<Color32>& out) {
+    Impl& m = *impl_;
+    m.Flush();
+    out.assign(static_cast<size_t>(m.width) * m.height, Color32{});
+    if (!m.renderer) return;
+    SDL_RenderReadPixels(m.renderer, nullptr, SDL_PIXELFORMAT_RGBA32, out.data(), m.width * 4);
+}
+
+void Painter::Present() {
+    Impl& m = *impl_;
+    m.Flush();
+    if (m.renderer) SDL_RenderPresent(m.renderer);
+}
+
+void Painter::SetTextInput(bool on) {
+    if (!impl_->window) return;
+    if (on) SDL_StartTextInput();
+    else SDL_StopTextInput();
+}
+
+void Painter::EndFrame() {
+    Impl& m = *impl_;
+    for (auto it = m.textures.begin(); it != m.textures.end();) {
+        if (m.frame - it->second.lastFrame > kEvictAfterFrames) {
+            for (SDL_Texture* t : it->second.mips)
+                if (t) SDL_DestroyTexture(t);
+            it = m.textures.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+}  // namespace platform
