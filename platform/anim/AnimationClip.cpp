@@ -11,6 +11,8 @@ float AnimationClip::length() const {
         for (const auto* k : {&c.x, &c.y, &c.z})
             if (*k && !(*k)->keys().empty()) end = std::max(end, (*k)->keys().back().time);
     for (const auto& e : events_) end = std::max(end, e.time);
+    for (const auto& t : spriteTracks_)
+        if (!t.keys.empty()) end = std::max(end, t.keys.back().time);
     return end;
 }
 
@@ -64,6 +66,40 @@ const TransformCurve* AnimationClip::FindCurve(const std::string& path, Transfor
 Vector3 AnimationClip::Sample(const TransformCurve& c, float time, Vector3 fallback) {
     return {c.x ? c.x->Evaluate(time) : fallback.x, c.y ? c.y->Evaluate(time) : fallback.y,
             c.z ? c.z->Evaluate(time) : fallback.z};
+}
+
+const std::shared_ptr<Sprite>* SpriteTrack::At(float time) const {
+    if (keys.empty()) return nullptr;
+    auto it = std::upper_bound(keys.begin(), keys.end(), time, [](float t, const SpriteKey& k) { return t < k.time; });
+    return it == keys.begin() ? &keys.front().sprite : &std::prev(it)->sprite;
+}
+
+void AnimationClip::SetSpriteKeys(const std::string& path, std::vector<SpriteKey> keys) {
+    std::stable_sort(keys.begin(), keys.end(), [](const SpriteKey& a, const SpriteKey& b) { return a.time < b.time; });
+    for (auto& t : spriteTracks_)
+        if (t.path == path) {
+            t.keys = std::move(keys);
+            return;
+        }
+    spriteTracks_.push_back(SpriteTrack{path, std::move(keys)});
+}
+
+void AnimationClip::SetFlipBook(const std::string& path, const std::vector<std::shared_ptr<Sprite>>& frames,
+                                float framesPerSecond) {
+    if (framesPerSecond <= 0 || frames.empty()) return;
+    std::vector<SpriteKey> keys;
+    for (size_t i = 0; i < frames.size(); ++i) keys.push_back({static_cast<float>(i) / framesPerSecond, frames[i]});
+    SetSpriteKeys(path, std::move(keys));
+    frameRate = framesPerSecond;
+    // The last frame is shown for a whole frame too.
+    float whole = static_cast<float>(frames.size()) / framesPerSecond;
+    length_ = std::max(length(), whole);
+}
+
+const SpriteTrack* AnimationClip::FindSpriteTrack(const std::string& path) const {
+    for (const auto& t : spriteTracks_)
+        if (t.path == path) return &t;
+    return nullptr;
 }
 
 }  // namespace platform

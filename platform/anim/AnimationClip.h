@@ -11,6 +11,8 @@
 
 namespace platform {
 
+class Sprite;
+
 enum class TransformProperty { LocalPosition, LocalEulerAngles, LocalScale };
 
 // Keyframe curves for one transform property of one object below the animated
@@ -20,6 +22,19 @@ struct TransformCurve {
     std::string path;
     TransformProperty property = TransformProperty::LocalPosition;
     std::optional<AnimationCurve> x, y, z;
+};
+
+// A flip-book: the sprite of a sprite renderer or UI image on the object at
+// `path`, switched at each key's time and held until the next.
+struct SpriteKey {
+    float time = 0;
+    std::shared_ptr<Sprite> sprite;
+};
+struct SpriteTrack {
+    std::string path;
+    std::vector<SpriteKey> keys;  // by time
+    // The key shown at `time`: the last one at or before it (the first before any).
+    const std::shared_ptr<Sprite>* At(float time) const;
 };
 
 // A call made when playback passes `time` (seconds into the clip): components on
@@ -58,9 +73,14 @@ public:
     void SetLinearKeys(const std::string& path, TransformProperty property,
                        const std::vector<std::pair<float, Vector3>>& keys);
     void AddEvent(AnimationEvent e);
+    // Frames shown one after another at frameRate; the clip lasts all of them.
+    void SetFlipBook(const std::string& path, const std::vector<std::shared_ptr<Sprite>>& frames, float framesPerSecond);
+    void SetSpriteKeys(const std::string& path, std::vector<SpriteKey> keys);
 
     const std::vector<TransformCurve>& transformCurves() const { return curves_; }
     const std::vector<AnimationEvent>& events() const { return events_; }
+    const std::vector<SpriteTrack>& spriteTracks() const { return spriteTracks_; }
+    const SpriteTrack* FindSpriteTrack(const std::string& path) const;
     const TransformCurve* FindCurve(const std::string& path, TransformProperty property) const;
 
     // Value of a property's curves at `time`; components without a curve from `fallback`.
@@ -71,6 +91,7 @@ private:
     std::optional<float> length_;
     std::vector<TransformCurve> curves_;
     std::vector<AnimationEvent> events_;
+    std::vector<SpriteTrack> spriteTracks_;
 };
 
 }  // namespace platform

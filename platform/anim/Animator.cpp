@@ -7,6 +7,9 @@
 #include "platform/Log.h"
 #include "platform/Mathf.h"
 #include "platform/Time.h"
+#include "platform/render/Sprite.h"
+#include "platform/ui/Image.h"
+#include "platform/world/SpriteRenderer.h"
 
 namespace platform {
 
@@ -557,6 +560,29 @@ void Animator::ApplyPose() {
         if (b)
             for (const auto& c : b->transformCurves())
                 if (!a || !a->FindCurve(c.path, c.property)) apply(c.path, c.property);
+
+        // Sprites cannot blend: a cross-fade shows the state that weighs more.
+        auto flip = [&](const AnimationClip* clip, float time, const AnimationClip* other) {
+            if (!clip) return;
+            for (const auto& track : clip->spriteTracks()) {
+                if (other && other->FindSpriteTrack(track.path)) continue;
+                Transform* t = Bind(track.path);
+                const std::shared_ptr<Sprite>* s = track.At(time);
+                if (!t || !s) continue;
+                if (auto* r = t->gameObject()->GetComponent<SpriteRenderer>()) {
+                    if (r->sharedSprite() != *s) r->SetSprite(*s);
+                } else if (auto* img = t->gameObject()->GetComponent<Image>()) {
+                    if (img->sharedSprite() != *s) img->SetSprite(*s);
+                }
+            }
+        };
+        if (nxt && w >= 0.5f) {
+            flip(b, tb, nullptr);
+            flip(a, ta, b);
+        } else {
+            flip(a, ta, nullptr);
+            flip(b, tb, a);
+        }
     }
 }
 
