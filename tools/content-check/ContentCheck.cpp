@@ -1,0 +1,333 @@
+#include "tools/content-check/ContentCheck.h"
+
+#include <map>
+#include <optional>
+#include <set>
+
+#include "app/state/TrailData.h"
+#include "platform/Files.h"
+#include "platform/Json.h"
+#include "platform/audio/AudioClip.h"
+#include "platform/render/Sprite.h"
+#include "platform/resources/Resources.h"
+#include "platform/vision/CodeReader.h"
+#include "toolkit/graph/KGraph.h"
+#include "tools/content-check/Records.h"
+#include "tools/content-check/ValueReader.h"
+
+namespace contentcheck {
+
+namespace {
+
+using platform::Files;
+using platform::Path;
+namespace Json = platform::Json;
+
+std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
+
+// "nodes[3].index: expected 3, found 4" -> path and what; a parse error
+// ("line 2, column 5: ...") and a complaint about the whole text have no path.
+ValueError SplitError(const std::string& error) {
+    if (error.rfind("line ", 0) == 0) return {"", error};
+    size_t colon = error.find(": ");
+    if (colon == std::string::npos) return {"", error};
+    std::string path = error.substr(0, colon);
+    if (path == "the text") path.clear();
+    return {path, error.substr(colon + 2)};
+}
+
+// How a name in a text finds its file: the folder comes from the use, the
+// extension from the kind (the runtime's resource lookup tries them in order).
+struct Use {
+    const char* noun;  // "picture", "sound"
+    std::string folder;
+    const std::vector<std::string>* extensions;
+};
+
+class Checker {
+public:
+    explicit Checker(std::string root) : root_(std::move(root)) {
+        pictures_ = &platform::Resources::KindOf<platform::Sprite>()->extensions;
+        sounds_ = &platform::Resources::KindOf<platform::AudioClip>()->extensions;
+    }
+
+    Report Run() {
+        for (const char* trail : {"AV9", "AV10", "AV11"}) LoadGraph(trail);
+        CheckTrail<app::AV9Data>("AV9");
+        CheckTrail<app::AV10Data>("AV10");
+        CheckTrail<app::AV11Data>("AV11");
+        CheckQuestions();
+        CheckSettings();
+        report_.totals.pictures = static_cast<int>(pictureFiles_.size());
+        report_.totals.sounds = static_cast<int>(soundResults_.size());
+        report_.totals.codes = static_cast<int>(codeResults_.size());
+        report_.totals.targets = static_cast<int>(targetFiles_.size());
+        return std::move(report_);
+    }
+
+private:
+    std::string Shown(const std::string& rel) const { return Path::Combine(root_, rel); }
+
+    void Add(const std::string& rel, std::string path, std::string what) {
+        report_.problems.push_back({Shown(rel), std::move(path), std::move(what)});
+    }
+
+    // The text as a JSON object, or none with the problem listed.
+    std::optional<Json::Document> ReadObject(const std::string& rel) {
+        std::string error;
+        std::string file = Path::Combine(root_, rel);
+        if (!Files::Exists(file)) {
+            Add(rel, "", "missing");
+            return std::nullopt;
+        }
+        auto text = Files::ReadAllText(file, &error);
+        if (!text) {
+            Add(rel, "", "cannot read: " + error);
+            return std::nullopt;
+        }
+        Json::Document doc;
+        if (!doc.Parse(*text, &error)) {
+            Add(rel, "", "does not parse: " + error);
+            return std::nullopt;
+        }
+        if (doc.root().kind() != Json::Kind::Object) {
+            Add(rel, "", std::string("expected an object, found ") + Json::Node::KindName(doc.root().kind()));
+            return std::nullopt;
+        }
+        return doc;
+    }
+
+    template <class T> void ReadRecord(const std::string& rel, const Json::Node& root, T& out, bool requireKeys) {
+        ValueReader reader(requireKeys);
+        reader.Read(root, out, "");
+        for (const auto& e : reader.errors()) Add(rel, e.path, e.what);
+    }
+
+    // ---- graphs
+
+    void LoadGraph(const std::string& trail) {
+        std::string rel = "Graphs/" + trail + ".json";
+        std::string file = Path::Combine(root_, rel);
+        if (!Files::Exists(file)) {
+            Add(rel, "", "missing");
+            return;
+        }
+        std::string error;
+        auto text = Files::ReadAllText(file, &error);
+        if (!text) {
+            Add(rel, "", "cannot read: " + error);
+            return;
+        }
+        Kest::KGraph graph;
+        if (!graph.LoadFromJson(*text, &error)) {
+            ValueError e = SplitError(error);
+            if (e.path.empty() && error.rfind("line ", 0) == 0) e.what = "does not parse: " + e.what;
+            Add(rel, e.path, e.what);
+            return;
+        }
+        graphs_[trail] = std::move(graph);
+        ++report_.totals.graphs;
+    }
+
+    // ---- names of pictures, sounds, codes and targets
+
+    // The file a name finds for this use, or none with the problem listed.
+    std::optional<std::string> Resolve(const std::string& rel, const std::string& path, const std::string& name,
+                                       const Use& use) {
+        if (name.empty()) {
+            Add(rel, path, std::string("the name is empty: no ") + use.noun + " in " + use.folder + "/");
+            return std::nullopt;
+        }
+        if (!Path::IsPlainFileName(name)) {
+            Add(rel, path, Quoted(name) + " is not a plain file name");
+            return std::nullopt;
+        }
+        for (const auto& ext : *use.extensions) {
+            std::string file = Path::Combine(root_, use.folder + "/" + name + ext);
+            if (Files::Exists(file)) return file;
+        }
+        Add(rel, path, std::string("no ") + use.noun + " " + Quoted(name) + " in " + use.folder + "/");
+        return std::nullopt;
+    }
+
+    void Picture(const std::string& rel, const std::string& path, const std::string& name, const char* folder) {
+        if (auto file = Resolve(rel, path, name, {"picture", folder, pictures_})) pictureFiles_.insert(*file);
+    }
+
+    void Sound(const std::string& rel, const std::string& path, const std::string& name, const char* folder) {
+        auto file = Resolve(rel, path, name, {"sound", folder, sounds_});
+        if (!file) return;
+        auto it = soundResults_.find(*file);
+        if (it == soundResults_.end()) {
+            std::string why;
+            auto bytes = Files::ReadAllBytes(*file, &why);
+            if (bytes && platform::AudioClip::Decode(*bytes, name, &why)) why.clear();
+            else if (why.empty()) why = "unreadable";
+            it = soundResults_.emplace(*file, why).first;
+        }
+        if (!it->second.empty())
+            Add(rel, path, "sound " + Quoted(Path::GetFileName(*file)) + " in " + folder + "/ does not decode: " +
+                               it->second);
+    }
+
+    // The camera-code scene recognises the image QRCodeName + ".png"; no name, no code.
+    void Code(const std::string& rel, const std::string& path, const std::string& name) {
+        if (name.empty()) return;
+        if (!Path::IsPlainFileName(name)) {
+            Add(rel, path, Quoted(name) + " is not a plain file name");
+            return;
+        }
+        std::string shown = Quoted(name + ".png") + " in Targets/";
+        std::string file = Path::Combine(root_, "Targets/" + name + ".png");
+        if (!Files::Exists(file)) {
+            Add(rel, path, "no code image " + shown);
+            return;
+        }
+        auto it = codeResults_.find(file);
+        if (it == codeResults_.end()) {
+            std::string why;
+            if (platform::CodeReader::Decode(file, &why)) why.clear();
+            else if (why.empty()) why = "no code found";
+            it = codeResults_.emplace(file, why).first;
+        }
+        if (!it->second.empty()) Add(rel, path, "code image " + shown + " does not decode to a code: " + it->second);
+    }
+
+    // The sticker camera scene recognises a kids' trail panel by its target.
+    void StickerTarget(const std::string& rel, const std::string& path, int32_t id) {
+        std::string name = "Sticker_" + std::to_string(id) + ".png";
+        std::string file = Path::Combine(root_, "Targets/" + name);
+        if (Files::Exists(file)) targetFiles_.insert(file);
+        else Add(rel, path, "no sticker target " + Quoted(name) + " in Targets/");
+    }
+
+    // ---- trails
+
+    void GraphIndex(const std::string& rel, const std::string& at, const std::string& trail, int32_t index) {
+        auto it = graphs_.find(trail);
+        if (it == graphs_.end()) return;  // the graph's own problem is listed already
+        const Kest::KGraph& g = it->second;
+        if (g.HasNode(index)) return;
+        std::string nodes = g.NodeCount() == 0 ? "it has no nodes"
+                                               : "its nodes are 0 to " + std::to_string(g.NodeCount() - 1);
+        Add(rel, at, "kGraphIndex " + std::to_string(index) + " is not a node of Graphs/" + trail + ".json (" + nodes +
+                         ")");
+    }
+
+    void Panel(const std::string& rel, const std::string& at, const app::AudioDataAV9& p) {
+        Picture(rel, at + ".mainImage", p.mainImage, "RegularAV9Images");
+        Picture(rel, at + ".mainImage", p.mainImage, "EnlargedAV9Images");
+        Sound(rel, at + ".audioFile", p.audioFile, "Audio");
+        Sound(rel, at + ".audioFile2", p.audioFile2, "Audio");
+        Picture(rel, at + ".zoomImageName", p.zoomImageName, "TapestryImages");
+        Code(rel, at + ".QRCodeName", p.QRCodeName);
+    }
+
+    void Panel(const std::string& rel, const std::string& at, const app::AudioData& p) {
+        Picture(rel, at + ".mainImage", p.mainImage, "TapestryImages");
+        Sound(rel, at + ".audioFile", p.audioFile, "Audio");
+    }
+
+    void Panel(const std::string& rel, const std::string& at, const app::KidsTrailData& p) {
+        Picture(rel, at + ".mainImage", p.mainImage, "TapestryImages");
+        Picture(rel, at + ".collectableImage", p.collectableImage, "CollectableImages");
+        Sound(rel, at + ".audioFile", p.audioFile, "Audio/SFX");
+        StickerTarget(rel, at + ".id", p.id);
+    }
+
+    template <class TrailRecord> void CheckTrail(const std::string& trail) {
+        std::string rel = "Trails/" + trail + ".json";
+        auto doc = ReadObject(rel);
+        if (!doc) return;
+        TrailRecord record;
+        ReadRecord(rel, doc->root(), record, false);
+        ++report_.totals.trails;
+
+        Json::Node entries = doc->root()["tapestryData"]["data"];
+        const auto& panels = record.tapestryData.data;
+        std::map<int32_t, std::string> firstWithId;
+        for (size_t i = 0; i < panels.size(); ++i) {
+            std::string at = "tapestryData.data[" + std::to_string(i) + "]";
+            if (entries[i].kind() == Json::Kind::Null) {
+                Add(rel, at, "is null, not a panel");
+                continue;
+            }
+            if (entries[i].kind() != Json::Kind::Object) continue;  // listed by the reader
+            ++report_.totals.panels;
+            const auto& p = *panels[i];
+            auto [first, fresh] = firstWithId.emplace(p.id, at);
+            if (!fresh) Add(rel, at + ".id", "id " + std::to_string(p.id) + " is already used by " + first->second);
+            GraphIndex(rel, at + ".kGraphIndex", trail, p.kGraphIndex);
+            Panel(rel, at, p);
+        }
+        if (!firstWithId.count(0)) Add(rel, "tapestryData.data", "no panel with id 0");
+    }
+
+    // ---- questions and settings
+
+    void CheckQuestions() {
+        const std::string rel = "Feedback/Questions.json";
+        auto doc = ReadObject(rel);
+        if (!doc) return;
+        FeedbackData questions;
+        ReadRecord(rel, doc->root(), questions, false);
+        struct Scale {
+            const char* key;
+            const char* name;
+            const FeedbackOptions& options;
+        };
+        const Scale scales[] = {{"rateFeedback", "rating", questions.rateFeedback},
+                                {"expectationFeedback", "expectation", questions.expectationFeedback},
+                                {"polarFeedback", "yes/no", questions.polarFeedback}};
+        for (size_t i = 0; i < questions.data.size(); ++i) {
+            std::string at = "data[" + std::to_string(i) + "].feedbackType";
+            auto type = static_cast<int32_t>(questions.data[i].feedbackType);
+            if (type < 0 || type > 2) {
+                Add(rel, at, "unknown feedbackType " + std::to_string(type) + " (0 rating, 1 expectation, 2 yes/no)");
+                continue;
+            }
+            // A question without answer boxes can never be answered, so the survey never submits.
+            const Scale& s = scales[type];
+            if (s.options.feedbackOptions.empty())
+                Add(rel, at, std::string("the ") + s.name + " scale has no answers (" + s.key + ".feedbackOptions)");
+        }
+        report_.totals.questions = static_cast<int>(questions.data.size());
+    }
+
+    void CheckSettings() {
+        const std::string rel = "settings.json";
+        auto doc = ReadObject(rel);
+        if (!doc) return;
+        DeploymentSettings settings;
+        ReadRecord(rel, doc->root(), settings, true);
+        // The album name is also the base name of the capture file.
+        const std::string& album = settings.galleryAlbumName;
+        if (!album.empty() && !Path::IsPlainFileName(album))
+            Add(rel, "galleryAlbumName", Quoted(album) + " is not a plain file name");
+    }
+
+    std::string root_;
+    Report report_;
+    const std::vector<std::string>* pictures_ = nullptr;
+    const std::vector<std::string>* sounds_ = nullptr;
+    std::map<std::string, Kest::KGraph> graphs_;
+    std::set<std::string> pictureFiles_;
+    std::set<std::string> targetFiles_;
+    std::map<std::string, std::string> soundResults_;  // file -> why it does not decode ("" = it does)
+    std::map<std::string, std::string> codeResults_;
+};
+
+}  // namespace
+
+std::string Problem::Line() const { return file + ": " + (path.empty() ? "" : path + ": ") + what; }
+
+Report CheckContent(const std::string& contentDir) { return Checker(contentDir).Run(); }
+
+std::string Summary(const Totals& t) {
+    return std::to_string(t.trails) + " trails (" + std::to_string(t.panels) + " panels), " +
+           std::to_string(t.graphs) + " graphs, " + std::to_string(t.questions) + " questions; " +
+           std::to_string(t.pictures) + " pictures, " + std::to_string(t.sounds) + " sounds, " +
+           std::to_string(t.codes) + " codes, " + std::to_string(t.targets) + " targets";
+}
+
+}  // namespace contentcheck

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace contentcheck {
+
+// One thing wrong with the content.
+struct Problem {
+    std::string file;  // the content folder joined with the file's place in it
+    std::string path;  // JSON path of the value; "" for the file as a whole
+    std::string what;
+    // "content/Trails/AV9.json: tapestryData.data[3].mainImage: no picture ..."
+    std::string Line() const;
+};
+
+// What was read, for the summary of a clean run.
+struct Totals {
+    int trails = 0;
+    int panels = 0;
+    int graphs = 0;
+    int questions = 0;
+    int pictures = 0;  // distinct files
+    int sounds = 0;
+    int codes = 0;
+    int targets = 0;
+};
+
+struct Report {
+    std::vector<Problem> problems;
+    Totals totals;
+};
+
+// Reads the trail texts, their graphs, the feedback questions and the settings
+// in `contentDir`, with every picture, sound, code and target they name, and
+// lists every problem found (in the order of the files, then of the values).
+Report CheckContent(const std::string& contentDir);
+
+// "3 trails (42 panels), 3 graphs, 9 questions; 94 pictures, 52 sounds, 6 codes, 8 targets"
+std::string Summary(const Totals& totals);
+
+}  // namespace contentcheck

@@ -1,0 +1,290 @@
+// The checker as its users run it: the program, on the sample exhibition and on
+// copies of it with faults planted.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kContent = QM_SOURCE_DIR "/content";
+
+std::string Quote(const std::string& s) {
+    std::string out = "'";
+    for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+std::string ReadFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+struct Outcome {
+    int code = -1;
+    std::string out;
+    std::string err;
+    std::vector<std::string> lines;  // of out
+};
+
+Outcome RunChecker(const std::vector<std::string>& args) {
+    testing_support::TempDir scratch;
+    std::string command = Quote(QM_CONTENT_CHECK);
+    for (const auto& a : args) command += " " + Quote(a);
+    command += " >" + Quote(scratch.path + "/out") + " 2>" + Quote(scratch.path + "/err");
+    int status = std::system(command.c_str());
+    Outcome r;
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.out = ReadFile(scratch.path + "/out");
+    r.err = ReadFile(scratch.path + "/err");
+    std::istringstream lines(r.out);
+    for (std::string line; std::getline(lines, line);) r.lines.push_back(line);
+    return r;
+}
+
+// A copy of the exhibition whose files are links to the real ones; a planted
+// fault always unlinks a file before writing, so the real content is never touched.
+class ContentCopy {
+public:
+    ContentCopy() { Mirror(kContent, root()); }
+    std::string root() const { return dir_.path + "/content"; }
+
+    void Write(const std::string& rel, const std::string& bytes) {
+        fs::path p = fs::path(root()) / rel;
+        fs::remove(p);
+        std::ofstream(p, std::ios::binary) << bytes;
+    }
+    void Edit(const std::string& rel, const std::string& from, const std::string& to) {
+        std::string text = ReadFile(fs::path(root()) / rel);
+        size_t at = text.find(from);
+        ASSERT_NE(at, std::string::npos) << rel << " lacks " << from;
+        ASSERT_EQ(text.find(from, at + 1), std::string::npos) << rel << " has " << from << " more than once";
+        text.replace(at, from.size(), to);
+        Write(rel, text);
+    }
+    void Remove(const std::string& rel) { ASSERT_TRUE(fs::remove(fs::path(root()) / rel)) << rel; }
+    void Rename(const std::string& rel, const std::string& to) {
+        fs::path p = fs::path(root()) / rel;
+        fs::path target = fs::read_symlink(p);
+        fs::remove(p);
+        fs::create_symlink(target, p.parent_path() / to);
+    }
+
+private:
+    static void Mirror(const fs::path& from, const fs::path& to) {
+        fs::create_directories(to);
+        for (const auto& e : fs::directory_iterator(from)) {
+            if (e.is_directory()) Mirror(e.path(), to / e.path().filename());
+            else fs::create_symlink(e.path(), to / e.path().filename());
+        }
+    }
+    testing_support::TempDir dir_;
+};
+
+struct Fault {
+    const char* what;
+    std::function<void(ContentCopy&)> plant;
+    // Lines it adds, the file relative to the copy; a line ending in "..." is matched by its start.
+    std::vector<std::string> lines;
+};
+
+const std::vector<Fault>& Faults() {
+    static const std::vector<Fault> faults = {
+        {"a text that does not parse",
+         [](ContentCopy& c) { c.Write("Trails/AV10.json", "{\n  \"trailName\": \"Panel Trail\",\n  \"tapestryData\": {\"data\": [}\n}\n"); },
+         {"Trails/AV10.json: does not parse: line 3, column 29: ..."}},
+        {"a duplicate id",
+         [](ContentCopy& c) { c.Edit("Trails/AV9.json", "\"id\": 6,", "\"id\": 3,"); },
+         {"Trails/AV9.json: tapestryData.data[2].id: id 3 is already used by tapestryData.data[1]"}},
+        {"no panel with id 0 (and so no sticker target for the renumbered panel)",
+         [](ContentCopy& c) { c.Edit("Trails/AV11.json", "\"id\": 0,", "\"id\": 1,"); },
+         {"Trails/AV11.json: tapestryData.data: no panel with id 0",
+          "Trails/AV11.json: tapestryData.data[0].id: no sticker target \"Sticker_1.png\" in Targets/"}},
+        {"a misnamed picture",
+         [](ContentCopy& c) { c.Edit("Trails/AV11.json", "\"Panel_04\"", "\"Panel_99\""); },
+         {"Trails/AV11.json: tapestryData.data[1].mainImage: no picture \"Panel_99\" in TapestryImages/"}},
+        {"a deleted picture",
+         [](ContentCopy& c) { c.Remove("CollectableImages/Collectable_Boat.png"); },
+         {"Trails/AV11.json: tapestryData.data[2].collectableImage: no picture \"Collectable_Boat\" in CollectableImages/"}},
+        {"a picture saved as .jpg still resolves", [](ContentCopy& c) { c.Rename("TapestryImages/Panel_05.png", "Panel_05.jpg"); },
+         {}},
+        {"a name that is not a plain file name",
+         [](ContentCopy& c) { c.Edit("Trails/AV9.json", "\"AV9_03_CloserLook\"", "\"../x\""); },
+         {"Trails/AV9.json: tapestryData.data[1].audioFile2: \"../x\" is not a plain file name"}},
+        {"an empty picture name",
+         [](ContentCopy& c) { c.Edit("Trails/AV9.json", "\"Zoom_14\"", "\"\""); },
+         {"Trails/AV9.json: tapestryData.data[6].zoomImageName: the name is empty: no picture in TapestryImages/"}},
+        {"a kGraphIndex outside the trail's graph",
+         [](ContentCopy& c) { c.Edit("Trails/AV9.json", "\"kGraphIndex\": 9,", "\"kGraphIndex\": 10,"); },
+         {"Trails/AV9.json: tapestryData.data[9].kGraphIndex: kGraphIndex 10 is not a node of Graphs/AV9.json (its nodes are 0 to 9)"}},
+        {"a missing code image", [](ContentCopy& c) { c.Remove("Targets/QR_AV9_06.png"); },
+         {"Trails/AV9.json: tapestryData.data[2].QRCodeName: no code image \"QR_AV9_06.png\" in Targets/"}},
+        {"a code image that holds no code",
+         [](ContentCopy& c) { c.Write("Targets/QR_AV9_08.png", ReadFile(kContent + "/TapestryImages/Panel_08.png")); },
+         {"Trails/AV9.json: tapestryData.data[4].QRCodeName: code image \"QR_AV9_08.png\" in Targets/ does not decode to a "
+          "code: no code found"}},
+        {"a sound that does not decode",
+         [](ContentCopy& c) { c.Write("Audio/AV9_11_Narration.ogg", std::string(4096, '\x5a')); },
+         {"Trails/AV9.json: tapestryData.data[5].audioFile: sound \"AV9_11_Narration.ogg\" in Audio/ does not decode: ..."}},
+        {"a value of the wrong kind (the rest of the panel is still checked)",
+         [](ContentCopy& c) { c.Edit("Trails/AV11.json", "\"trailNumber\": 3,", "\"trailNumber\": \"3\","); },
+         {"Trails/AV11.json: tapestryData.data[2].trailNumber: expected a whole number, found a text"}},
+        {"an unknown feedbackType",
+         [](ContentCopy& c) {
+             c.Edit("Feedback/Questions.json", "to a friend?\",\n      \"feedbackType\": 2", "to a friend?\",\n      \"feedbackType\": 7");
+         },
+         {"Feedback/Questions.json: data[8].feedbackType: unknown feedbackType 7 (0 rating, 1 expectation, 2 yes/no)"}},
+        {"a scale without answers",
+         [](ContentCopy& c) {
+             c.Edit("Feedback/Questions.json",
+                    "\"feedbackOptions\": [\n      \"Below my expectations\",\n      \"Met my expectations\",\n      \"Above my "
+                    "expectations\"\n    ]",
+                    "\"feedbackOptions\": []");
+         },
+         {"Feedback/Questions.json: data[4].feedbackType: the expectation scale has no answers (expectationFeedback.feedbackOptions)",
+          "Feedback/Questions.json: data[5].feedbackType: the expectation scale has no answers (expectationFeedback.feedbackOptions)"}},
+        {"a setting of the wrong kind",
+         [](ContentCopy& c) { c.Edit("settings.json", "\"stationIdleTime\": 60", "\"stationIdleTime\": \"60\""); },
+         {"settings.json: stationIdleTime: expected a number, found a text"}},
+        {"a missing setting",
+         [](ContentCopy& c) { c.Edit("settings.json", "  \"galleryAlbumName\": \"Quillmoor_Selfie\",\n", ""); },
+         {"settings.json: galleryAlbumName: missing"}},
+        {"a graph link to no node",
+         [](ContentCopy& c) { c.Edit("Graphs/AV11.json", "[[0, 1],", "[[0, 99],"); },
+         {"Graphs/AV11.json: links[0]: expected two node indices of this graph"}},
+    };
+    return faults;
+}
+
+// The lines a run adds to those of the untouched copy must be exactly the expected ones.
+void ExpectAdded(const Outcome& baseline, const Outcome& run, const std::string& root, const std::vector<std::string>& expected,
+                 const std::string& what) {
+    std::set<std::string> before(baseline.lines.begin(), baseline.lines.end());
+    std::vector<std::string> added;
+    for (const auto& line : run.lines)
+        if (!before.count(line)) added.push_back(line);
+    std::vector<std::string> missing;
+    for (const auto& e : expected) {
+        std::string want = root + "/" + e;
+        bool prefix = want.size() > 3 && want.compare(want.size() - 3, 3, "...") == 0;
+        if (prefix) want.resize(want.size() - 3);
+        auto it = std::find_if(added.begin(), added.end(), [&](const std::string& line) {
+            return prefix ? line.rfind(want, 0) == 0 && line.size() > want.size() : line == want;
+        });
+        if (it == added.end()) missing.push_back(want);
+        else added.erase(it);
+    }
+    std::string listed;
+    for (const auto& l : run.lines) listed += "\n  " + l;
+    EXPECT_TRUE(missing.empty()) << what << ": not listed: " << ::testing::PrintToString(missing) << "\noutput:" << listed;
+    EXPECT_TRUE(added.empty()) << what << ": unexpected: " << ::testing::PrintToString(added) << "\noutput:" << listed;
+    if (!expected.empty()) {
+        EXPECT_EQ(run.code, 1) << what;
+    }
+}
+
+class BrokenCopy : public ::testing::Test {
+protected:
+    // What the untouched exhibition lists, as the copy would list it.
+    static Outcome Baseline(const ContentCopy& copy) {
+        static const Outcome original = RunChecker({"--content", kContent});
+        Outcome b = original;
+        for (auto& line : b.lines)
+            if (line.rfind(kContent + "/", 0) == 0) line = copy.root() + line.substr(kContent.size());
+        return b;
+    }
+};
+
+TEST(ContentCheck, SampleExhibitionIsClean) {
+    Outcome r = RunChecker({"--content", kContent});
+    EXPECT_EQ(r.code, 0) << r.out << r.err;
+    ASSERT_EQ(r.lines.size(), 1u) << r.out;
+    EXPECT_EQ(r.lines[0].rfind(kContent + ": no problems: 3 trails (42 panels), 3 graphs, 9 questions; ", 0), 0u)
+        << r.lines[0];
+    // The default folder is the sample exhibition.
+    EXPECT_EQ(RunChecker({}).out, r.out);
+}
+
+TEST_F(BrokenCopy, EachPlantedFaultIsListedOnItsOwn) {
+    for (const auto& fault : Faults()) {
+        ContentCopy copy;
+        Outcome baseline = Baseline(copy);
+        fault.plant(copy);
+        Outcome r = RunChecker({"--content", copy.root()});
+        ExpectAdded(baseline, r, copy.root(), fault.lines, fault.what);
+        if (fault.lines.empty()) {
+            EXPECT_EQ(r.code, baseline.code) << fault.what;
+        }
+    }
+}
+
+TEST_F(BrokenCopy, AllPlantedFaultsAreListedInOneRun) {
+    ContentCopy copy;
+    Outcome baseline = Baseline(copy);
+    std::vector<std::string> expected;
+    for (const auto& fault : Faults()) {
+        fault.plant(copy);
+        expected.insert(expected.end(), fault.lines.begin(), fault.lines.end());
+    }
+    Outcome r = RunChecker({"--content", copy.root()});
+    ExpectAdded(baseline, r, copy.root(), expected, "all faults");
+    EXPECT_NE(r.err.find(std::to_string(r.lines.size()) + " problems in " + copy.root()), std::string::npos) << r.err;
+}
+
+TEST_F(BrokenCopy, MissingFilesAreListed) {
+    ContentCopy copy;
+    for (const char* rel : {"Trails/AV10.json", "Graphs/AV9.json", "Feedback/Questions.json", "settings.json"})
+        copy.Remove(rel);
+    Outcome r = RunChecker({"--content", copy.root()});
+    EXPECT_EQ(r.code, 1);
+    for (const char* rel : {"Trails/AV10.json", "Graphs/AV9.json", "Feedback/Questions.json", "settings.json"})
+        EXPECT_NE(std::find(r.lines.begin(), r.lines.end(), copy.root() + "/" + rel + ": missing"), r.lines.end())
+            << rel << "\n" << r.out;
+    // Without its graph, the audio trail's pins are not checked against it.
+    for (const auto& line : r.lines) EXPECT_EQ(line.find("kGraphIndex"), std::string::npos) << line;
+}
+
+struct Usage {
+    std::vector<std::string> args;
+    int code;
+    const char* message;  // in the error output (or the output for --help)
+};
+
+TEST(ContentCheck, Usage) {
+    const Usage cases[] = {
+        {{"--nope"}, 2, "unknown argument '--nope'"},
+        {{kContent}, 2, "unknown argument"},
+        {{"--content"}, 2, "--content needs a folder"},
+        {{"--content="}, 2, "--content needs a folder"},
+        {{"--content", "/nonexistent/quillmoor"}, 2, "no content folder '/nonexistent/quillmoor'"},
+        {{"--content", kContent + "/settings.json"}, 2, "no content folder"},
+        {{"--help"}, 0, "usage: quillmoor-content-check [--content DIR]"},
+    };
+    for (const auto& c : cases) {
+        Outcome r = RunChecker(c.args);
+        std::string args = ::testing::PrintToString(c.args);
+        EXPECT_EQ(r.code, c.code) << args;
+        const std::string& where = c.code == 0 ? r.out : r.err;
+        EXPECT_NE(where.find(c.message), std::string::npos) << args << ": " << where;
+        if (c.code == 2) {
+            EXPECT_TRUE(r.out.empty()) << args;
+        }
+    }
+}
+
+}  // namespace
