@@ -9,6 +9,10 @@
 #include "platform/Runtime.h"
 #include "toolkit/animation/KState.h"
 #include "toolkit/animation/SSC_Transform.h"
+#include "toolkit/animation/SSC_UI.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/CanvasGroup.h"
+#include "platform/ui/RectTransform.h"
 
 using namespace platform;
 using animation_test::Journal;
@@ -348,6 +352,63 @@ TEST_F(KStateTest, ASourceWithoutTargetIsReportedOnce) {
     EXPECT_EQ(x(), 10.0f);
     EXPECT_EQ(log.Count(LogType::Error), 1);
     EXPECT_TRUE(log.Contains(LogType::Error, "SSC_TR_RotateE on Button has no target"));
+}
+
+// ---------------------------------------------------------------- UI sources
+
+class KStateUITest : public RuntimeTest {
+protected:
+    KStateUITest() {
+        rt.UseFixedClock(0.1);
+        rt.Step();
+        image = object->AddComponent<Image>();
+        image->SetColor({1, 1, 1, 1});
+    }
+    GameObject* object = GameObject::Create("Chip");
+    Image* image = nullptr;
+    KState* state = object->AddComponent<KState>();
+};
+
+TEST_F(KStateUITest, ColourRGBAndFadeOnOneImageEachKeepTheOthersChannels) {
+    state->AddNewComponent(std::make_unique<SSC_Img_ColorChangeRGB>());
+    state->AddNewComponent(std::make_unique<SSC_Img_Fade>());
+    state->CreateNewState(std::make_shared<SubState>(), 0.2f);
+    state->CreateNewState(std::make_shared<SubState>(), 0.2f);
+    EXPECT_EQ(state->states[0]->variables[1]->name, " Fade");
+    state->states[1]->variables[0]->SetValueColor({1, 0, 0, 0.1f});  // alpha here is not applied
+    state->states[1]->variables[1]->SetValueFloat(0.25f);
+    state->SnapTo(1);
+    EXPECT_EQ(image->color(), (Color{1, 0, 0, 0.25f}));
+
+    // RGB alone moving, fade staying: the alpha never changes.
+    state->states[0]->variables[1]->SetValueFloat(0.25f);
+    state->GoTo(0);
+    rt.Step();
+    EXPECT_EQ(image->color().a, 0.25f);
+    EXPECT_GT(image->color().g, 0.0f);
+    rt.StepFrames(3);
+    EXPECT_EQ(image->color(), (Color{1, 1, 1, 0.25f}));
+}
+
+TEST_F(KStateUITest, RectangleAndCanvasGroupSources) {
+    GameObject* top = GameObject::Create("Top");
+    auto* group = top->AddComponent<CanvasGroup>();
+    object->SetParent(top);
+    auto* rect = static_cast<RectTransform*>(object->transform());
+    state->AddNewComponent(std::make_unique<SSC_Rct_Move>());
+    auto* alpha = state->AddNewComponent(std::make_unique<SSC_Cgr_CanvasGroup>());
+    EXPECT_EQ(static_cast<SSC_Cgr_CanvasGroup*>(alpha)->cgrSrc.get(), group) << "the nearest above";
+    state->CreateNewState(std::make_shared<SubState>(), 0.2f);
+    rect->SetAnchoredPosition({50, 20});
+    group->SetAlpha(0);
+    state->CreateNewState(std::make_shared<SubState>(), 0.2f);
+    state->states[1]->stateCurve = AnimationCurve::Linear(0, 0, 1, 1);
+    state->SnapTo(0);
+    EXPECT_EQ(rect->anchoredPosition(), Vector2::zero());
+    EXPECT_EQ(group->alpha(), 1.0f);
+    state->GoTo(1);
+    EXPECT_EQ(rect->anchoredPosition(), (Vector2{25, 10}));
+    EXPECT_EQ(group->alpha(), 0.5f);
 }
 
 }  // namespace

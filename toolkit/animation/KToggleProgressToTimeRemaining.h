@@ -1,0 +1,26 @@
+#pragma once
+
+#include "platform/Component.h"
+#include "platform/FrameTask.h"
+#include "platform/Object.h"
+#include "platform/ui/Text.h"
+#include "toolkit/animation/ReferenceReport.h"
+
+class KToggle;
+
+// A countdown label driven by a toggle: whole seconds left of its run.
+class KToggleProgressToTimeRemaining : public platform::Component {
+public:
+    platform::Ref<platform::RichTextLabel> counttext;
+    platform::Ref<KToggle> toggle;
+
+    // Bound to the toggle's onPreShow: follows the run that is about to start.
+    void onPreSho();
+    void onProgress(float progress);
+
+private:
+    platform::FrameTask Countdown();
+    bool Ready();
+
+    ReferenceReport report_;
+};
