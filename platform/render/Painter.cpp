@@ -425,12 +425,6 @@ void Painter::Present() {
     if (m.renderer) SDL_RenderPresent(m.renderer);
 }
 
-void Painter::SetTextInput(bool on) {
-    if (!impl_->window) return;
-    if (on) SDL_StartTextInput();
-    else SDL_StopTextInput();
-}
-
 void Painter::EndFrame() {
     Impl& m = *impl_;
     for (auto it = m.textures.begin(); it != m.textures.end();) {

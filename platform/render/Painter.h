@@ -64,7 +64,6 @@ public:
     // The drawn pixels, rows top-down.
     void ReadPixels(std::vector<Color32>& out);
     void Present();
-    void SetTextInput(bool on);
 
     // Frees uploads that were not drawn for a while.
     void EndFrame();

@@ -31,7 +31,8 @@ public:
     float elasticity = 0.1f;
     bool inertia = true;
     float decelerationRate = 0.135f;
-    float scrollSensitivity = 1.0f;
+    // Content pixels per mouse-wheel notch.
+    float scrollSensitivity = 50.0f;
 
     Vector2 velocity() const { return velocity_; }
     void SetVelocity(Vector2 v) { velocity_ = v; }
@@ -65,10 +66,12 @@ public:
 
     // Keeps the content inside its ends after a layout changed its size.
     void UpdateAfterLayout();
+    static void UpdateAllAfterLayout();
 
 protected:
     void LateUpdate() override;
     void OnEnable() override;
+    void OnDisable() override;
 
 private:
     void SetNormalizedAxis(float value, int axis);

@@ -1,0 +1,198 @@
+#include "platform/render/RenderSystem.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/Files.h"
+#include "platform/Log.h"
+#include "platform/render/DrawContext.h"
+#include "platform/render/Painter.h"
+#include "platform/render/Screen.h"
+#include "platform/render/SdlSupport.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/CanvasWalk.h"
+#include "platform/world/Camera.h"
+#include "platform/world/Renderer.h"
+
+namespace platform {
+
+RenderSystem::RenderSystem(std::unique_ptr<Painter> painter) : painter_(std::move(painter)) {
+    Screen::ReportSize(painter_->width(), painter_->height());
+    Screen::SetResizeHandler([this](int w, int h) {
+        painter_->Resize(w, h);
+        Screen::ReportSize(painter_->width(), painter_->height());
+    });
+}
+
+RenderSystem::~RenderSystem() { Screen::SetResizeHandler(nullptr); }
+
+std::unique_ptr<RenderSystem> RenderSystem::CreateHeadless(int width, int height) {
+    auto p = Painter::CreateOffscreen(width, height);
+    if (!p) return nullptr;
+    return std::unique_ptr<RenderSystem>(new RenderSystem(std::move(p)));
+}
+
+std::unique_ptr<RenderSystem> RenderSystem::CreateWindowed(const std::string& title, int width, int height,
+                                                           std::string* error) {
+    auto p = Painter::CreateWindow(title, width, height, error);
+    if (!p) return nullptr;
+    return std::unique_ptr<RenderSystem>(new RenderSystem(std::move(p)));
+}
+
+RenderSystem* RenderSystem::current() {
+    Runtime* rt = Runtime::Current();
+    return rt ? rt->GetSubsystem<RenderSystem>() : nullptr;
+}
+
+bool RenderSystem::hasWindow() const { return painter_->hasWindow(); }
+
+void RenderSystem::SyncWindowSize() {
+    if (painter_->SyncSize()) Screen::ReportSize(painter_->width(), painter_->height());
+}
+
+namespace {
+
+// A canvas is hidden when it or a canvas above it is disabled.
+bool CanvasShown(const Canvas* c) {
+    if (!c->isActiveAndEnabled()) return false;
+    for (GameObject* p = c->gameObject()->parent(); p; p = p->parent())
+        if (auto* up = p->GetComponent<Canvas>())
+            if (!up->enabled()) return false;
+    return true;
+}
+
+// Canvases that draw on their own: roots, and nested ones that override sorting.
+std::vector<Canvas*> DrawnCanvases() {
+    std::vector<Canvas*> out;
+    for (Canvas* c : Canvas::all())
+        if ((c->isRootCanvas() || c->overrideSorting) && CanvasShown(c)) out.push_back(c);
+    std::stable_sort(out.begin(), out.end(), [](Canvas* a, Canvas* b) { return a->renderOrder() < b->renderOrder(); });
+    return out;
+}
+
+}  // namespace
+
+void RenderSystem::DrawCanvas(Canvas* canvas, const Rect* cameraRect) {
+    Camera* cam = canvas->eventCamera();
+    ScreenMapping mapping = cam ? ScreenMapping(*cam) : ScreenMapping();
+    UIDrawContext ctx(*painter_, mapping);
+    CanvasWalker walker(mapping);
+    std::optional<Rect> currentClip;
+    bool clipSet = false;
+    std::optional<Rect> base = cameraRect ? std::optional<Rect>(*cameraRect) : std::nullopt;
+    walker.Walk(canvas, [&](const WalkItem& item) {
+        if (!item.draw || item.alpha <= 0.0f) return;
+        std::optional<Rect> clip = Intersect(base, item.clip);
+        if (!clipSet || clip != currentClip) {
+            painter_->SetClip(clip);
+            currentClip = clip;
+            clipSet = true;
+        }
+        ctx.localToWorld = item.graphic->transform()->localToWorldMatrix();
+        ctx.alpha = item.alpha;
+        item.graphic->Draw(ctx);
+    });
+    painter_->SetClip(std::nullopt);
+}
+
+void RenderSystem::DrawFrame() {
+    Painter& p = *painter_;
+    SyncWindowSize();
+    p.BeginFrame();
+    p.Clear(Color::black());
+    for (Canvas* c : Canvas::all()) c->UpdateRootPlacement();
+
+    std::vector<Camera*> cams(Camera::allCameras().begin(), Camera::allCameras().end());
+    std::stable_sort(cams.begin(), cams.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
+    std::vector<Canvas*> canvases = DrawnCanvases();
+
+    for (Camera* cam : cams) {
+        Rect pr = cam->pixelRect();
+        if (pr.width <= 0 || pr.height <= 0) continue;
+        p.SetClip(pr);
+        if (cam->clearFlags == CameraClearFlags::SolidColor) p.FillRect(pr, cam->backgroundColor);
+        WorldDrawContext ctx(p, *cam);
+        auto planes = GeometryUtility::CalculateFrustumPlanes(*cam);
+        Vector3 camPos = cam->transform()->position(), fwd = cam->transform()->forward();
+        struct Item {
+            Renderer* r;
+            float distance;
+        };
+        std::vector<Item> items;
+        for (Renderer* r : Renderer::all()) {
+            GameObject* g = r->gameObject();
+            if (!(cam->cullingMask & (1 << (g->layer & 31)))) continue;
+            Bounds b = r->bounds();
+            if (!GeometryUtility::TestPlanesAABB(planes, b)) continue;
+            items.push_back({r, Vector3::Dot(b.center - camPos, fwd)});
+        }
+        // Back to front within the same sorting layer and order.
+        std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+            if (a.r->sortingLayer != b.r->sortingLayer) return a.r->sortingLayer < b.r->sortingLayer;
+            if (a.r->sortingOrder != b.r->sortingOrder) return a.r->sortingOrder < b.r->sortingOrder;
+            return a.distance > b.distance;
+        });
+        p.SetClip(pr);
+        for (const Item& it : items) it.r->Draw(ctx);
+        for (Canvas* c : canvases) {
+            RenderMode mode = c->rootCanvas()->renderMode;
+            if (mode == RenderMode::ScreenSpaceOverlay) continue;
+            if (c->eventCamera() != cam) continue;
+            if (mode == RenderMode::WorldSpace && !(cam->cullingMask & (1 << (c->gameObject()->layer & 31)))) continue;
+            DrawCanvas(c, &pr);
+        }
+        p.SetClip(std::nullopt);
+    }
+    for (Canvas* c : canvases)
+        if (c->rootCanvas()->renderMode == RenderMode::ScreenSpaceOverlay) DrawCanvas(c, nullptr);
+    p.Flush();
+}
+
+void RenderSystem::Render() {
+    DrawFrame();
+    if (!pending_.empty()) {
+        Capture c;
+        c.width = painter_->width();
+        c.height = painter_->height();
+        painter_->ReadPixels(c.pixels);
+        for (auto& path : pending_) {
+            Capture each = c;
+            each.path = std::move(path);
+            ready_.push_back(std::move(each));
+        }
+        pending_.clear();
+    }
+    painter_->Present();
+    painter_->EndFrame();
+}
+
+void RenderSystem::PostRender() {
+    auto ready = std::move(ready_);
+    ready_.clear();
+    for (auto& c : ready) {
+        std::vector<uint8_t> png = sdl::EncodePNG(c.pixels.data(), c.width, c.height);
+        std::string error;
+        if (png.empty()) {
+            Debug::LogError("screen capture: cannot encode " + c.path);
+            continue;
+        }
+        std::string dir = Path::GetDirectoryName(c.path);
+        if (!dir.empty()) Files::CreateDirectories(dir);
+        if (!Files::WriteAllBytes(c.path, png.data(), png.size(), &error))
+            Debug::LogError("screen capture: cannot write " + c.path + ": " + error);
+    }
+}
+
+void RenderSystem::RequestCapture(std::string path) { pending_.push_back(std::move(path)); }
+
+std::shared_ptr<Texture2D> RenderSystem::DrawToTexture() {
+    DrawFrame();
+    std::vector<Color32> pixels;
+    painter_->ReadPixels(pixels);
+    auto t = Texture2D::Create(painter_->width(), painter_->height(), "Screen");
+    std::copy(pixels.begin(), pixels.end(), t->mutableTopDownPixels());
+    t->Apply();
+    return t;
+}
+
+}  // namespace platform
