@@ -1,0 +1,65 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "TestSupport.h"
+#include "platform/GameObject.h"
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioSource.h"
+#include "toolkit/core/AudioController.h"
+
+using namespace platform;
+using Kest::AudioController;
+
+namespace {
+
+std::shared_ptr<AudioClip> Tone(const char* name, float seconds) {
+    std::vector<float> samples(static_cast<size_t>(seconds * 8000), 0.25f);
+    return AudioClip::Create(name, 8000, 1, samples);
+}
+
+class AudioControllerTest : public testing_support::RuntimeTest {
+protected:
+    AudioControllerTest() {
+        rt.SetBuildList({{"Sounds", [](Scene&) { GameObject::Create("Audio")->AddComponent<AudioController>(); }},
+                         {"Silent", [](Scene&) {}}});
+        rt.LoadSceneNow(0);
+    }
+};
+
+TEST_F(AudioControllerTest, SetUpOnFirstUseWithOneQuietSource) {
+    AudioController* a = AudioController::I();
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(AudioController::I(), a);
+    ASSERT_EQ(a->sources.size(), 1u);
+    EXPECT_FALSE(a->sources[0]->isPlaying());
+    EXPECT_EQ(a->GetSilent(), a->sources[0].get());
+}
+
+TEST_F(AudioControllerTest, OverlappingSoundsGetTheirOwnSources) {
+    AudioController* a = AudioController::I();
+    auto longOne = Tone("Long", 2.0f);
+    auto shortOne = Tone("Short", 0.1f);
+    a->Play(longOne);
+    a->Play(shortOne);
+    ASSERT_EQ(a->sources.size(), 2u) << "the first is busy, so a second joins";
+    EXPECT_EQ(a->sources[0]->clip(), longOne);
+    EXPECT_EQ(a->sources[1]->clip(), shortOne);
+    EXPECT_TRUE(a->sources[0]->isPlaying());
+    EXPECT_TRUE(a->sources[1]->isPlaying());
+    EXPECT_EQ(a->GetSilent(), nullptr);
+
+    rt.StepSeconds(0.5);  // the short one has ended; its source is free again
+    a->Play(shortOne);
+    EXPECT_EQ(a->sources.size(), 2u);
+    EXPECT_TRUE(a->sources[0]->isPlaying()) << "the long sound was not cut off";
+}
+
+TEST_F(AudioControllerTest, NoneWithoutAControllerInTheScene) {
+    ASSERT_NE(AudioController::I(), nullptr);
+    rt.LoadSceneNow(1);
+    EXPECT_EQ(AudioController::I(), nullptr);
+    EXPECT_TRUE(log.Contains(LogType::Error, "AudioController"));
+}
+
+}  // namespace

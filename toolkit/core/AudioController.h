@@ -1,0 +1,37 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "platform/Component.h"
+#include "platform/Object.h"
+
+namespace platform {
+class AudioClip;
+class AudioSource;
+}  // namespace platform
+
+namespace Kest {
+
+// Plays short sounds side by side: each clip goes to a source that is free,
+// and a new source joins when all are busy, so no sound cuts another off.
+class AudioController : public platform::Component {
+public:
+    // The sources on this object, in the order made.
+    std::vector<platform::Ref<platform::AudioSource>> sources;
+
+    // The controller of the loaded scenes, set up on first use with one quiet
+    // source; none, with an error, when no scene has one.
+    static AudioController* I();
+
+    void Play(std::shared_ptr<platform::AudioClip> clip);
+    // The first source that is not playing, or none.
+    platform::AudioSource* GetSilent() const;
+    // A new source on this object that does not play when created.
+    platform::AudioSource* CreateNewSource();
+
+private:
+    static inline platform::Ref<AudioController> _instance;
+};
+
+}  // namespace Kest
