@@ -10,6 +10,7 @@
 #include "platform/Runtime.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/LayoutGroup.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "platform/world/LineRenderer.h"
@@ -18,6 +19,7 @@
 #include "toolkit/animation/KToggle.h"
 #include "toolkit/animation/TM_CanvasGroup.h"
 #include "toolkit/animation/TM_Image.h"
+#include "toolkit/animation/TM_Layout.h"
 #include "toolkit/animation/TM_Line.h"
 #include "toolkit/animation/TM_Material.h"
 #include "toolkit/animation/TM_RectTransform.h"
@@ -583,6 +585,38 @@ TEST_F(UIWorldLinkTest, ColourModulesNameThemselvesInReports) {
     m->colorChangeOn.resize(1);
     toggle->QuickShow();
     EXPECT_TRUE(log.Contains(LogType::Error, "TM_SP_ColorChangeRGB_R on Host has no target"));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- layout
+
+namespace {
+
+TEST_F(UIWorldLinkTest, UpdateLayoutReRunsTheVerticalLayoutOnEveryStep) {
+    host->AddComponent<RectTransform>();
+    auto* group = host->AddComponent<VerticalLayoutGroup>();
+    group->childControlHeight = false;
+    group->childForceExpandHeight = false;
+    group->spacing = 10;
+    auto* first = child->AddComponent<RectTransform>();
+    auto* second = GameObject::Create("Second", host)->AddComponent<RectTransform>();
+    first->SetSizeDelta({100, 50});
+    second->SetSizeDelta({100, 50});
+    group->SetLayoutVertical();
+    auto top = [](RectTransform* r) { return r->localPosition().y + r->rect().yMax(); };
+    auto bottom = [](RectTransform* r) { return r->localPosition().y + r->rect().yMin(); };
+    EXPECT_FLOAT_EQ(top(second), bottom(first) - 10);
+
+    auto* m = toggle->AddModule(std::make_unique<TM_RcT_UpdateLayour>());
+    EXPECT_TRUE(m->Link(toggle));
+    first->SetSizeDelta({100, 80});  // an item grew
+    m->Execute(0.3f);
+    EXPECT_FLOAT_EQ(top(second), bottom(first) - 10);
+
+    TM_RcT_UpdateLayour none;
+    none.Execute(0.5f);  // no group: nothing, and nothing to report
+    EXPECT_EQ(log.Count(LogType::Error), 0);
 }
 
 }  // namespace
