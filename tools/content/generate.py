@@ -62,7 +62,7 @@ def verify(content):
                 problems.append("%s: panel %d kGraphIndex %d" % (trail, r["id"], r["kGraphIndex"]))
             if trail == "AV9":
                 need("RegularAV9Images", r["mainImage"] + ".png")
-                need("EnlargedAV9Images", r["mainImage"] + "_Large.png")
+                need("EnlargedAV9Images", r["mainImage"] + ".png")
                 need("TapestryImages", r["zoomImageName"] + ".png")
                 need("Audio", r["audioFile"] + ".ogg")
                 need("Audio", r["audioFile2"] + ".ogg")

@@ -6,7 +6,7 @@ PANEL_COUNT = 24
 MASTER = (1600, 1200)
 CARD = (800, 600)        # TapestryImages/Panel_NN and RegularAV9Images/AV9_NN
 ZOOM = (1024, 768)       # TapestryImages/Zoom_NN (camera-code scene)
-ENLARGED = (1600, 1200)  # EnlargedAV9Images/AV9_NN_Large
+ENLARGED = (1600, 1200)  # EnlargedAV9Images/AV9_NN
 
 # The tapestry map: the panels side by side in one strip on a dark backing,
 # cut into tiles that stay below common texture size limits.
@@ -38,7 +38,8 @@ def regular_image(n):
 
 
 def enlarged_image(n):
-    return "AV9_%02d_Large" % n
+    # The screens look the enlarged picture up by the panel's own picture name.
+    return "AV9_%02d" % n
 
 
 def qr_name(n):
