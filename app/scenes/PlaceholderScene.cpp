@@ -1,0 +1,30 @@
+#include "app/scenes/PlaceholderScene.h"
+
+#include "app/scenes/SceneStyle.h"
+#include "platform/GameObject.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/EventSystem.h"
+#include "platform/ui/GraphicRaycaster.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+
+namespace app {
+
+platform::SceneBuilder PlaceholderScene(std::string title) {
+    return [title](platform::Scene&) {
+        platform::GameObject::Create("EventSystem")->AddComponent<platform::EventSystem>();
+        platform::GameObject* page = platform::CreateUIObject(title + "Canvas")->gameObject();
+        page->AddComponent<platform::Canvas>();
+        page->AddComponent<platform::GraphicRaycaster>();
+        scene_style::UIImage(scene_style::Stretched("Background", page)->gameObject(), "")
+            ->SetColor(scene_style::linen);
+        auto* label = scene_style::Stretched("Title", page)->gameObject()->AddComponent<platform::Text>();
+        label->SetText(title);
+        label->SetFontSize(96);
+        label->alignment = platform::TextAnchor::MiddleCenter;
+        label->SetColor(scene_style::ink);
+    };
+}
+
+}  // namespace app

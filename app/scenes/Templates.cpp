@@ -1,0 +1,54 @@
+#include "app/scenes/Templates.h"
+
+#include <memory>
+
+#include "app/scenes/SceneStyle.h"
+#include "app/state/SceneChanger.h"
+#include "platform/GameObject.h"
+#include "platform/resources/ObjectTemplate.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/CanvasGroup.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+#include "toolkit/animation/KToggle.h"
+#include "toolkit/animation/TM_CanvasGroup.h"
+
+namespace app {
+
+namespace {
+
+// Above every screen of every scene.
+constexpr int kCoverSortingOrder = 1000;
+constexpr float kCoverTime = 0.35f;
+
+// A full-screen canvas holding the changer, and its cover: a linen sheet that
+// fades in over the old scene and out over the new one. The cover never takes
+// a pointer, so a hidden cover leaves the scene beneath it usable.
+void BuildSceneTransitionCanvas(platform::GameObject& root) {
+    root.AddComponent<platform::RectTransform>();
+    auto* canvas = root.AddComponent<platform::Canvas>();
+    canvas->sortingOrder = kCoverSortingOrder;
+    root.AddComponent<SceneChanger>();
+
+    platform::GameObject* cover = scene_style::Stretched("Cover", &root)->gameObject();
+    platform::Image* sheet = scene_style::UIImage(cover, "Linen_Tile");
+    sheet->SetType(platform::Image::Type::Tiled);
+    sheet->raycastTarget = false;
+    auto* group = cover->AddComponent<platform::CanvasGroup>();
+    group->SetAlpha(0);
+    group->blocksRaycasts = false;
+    auto* toggle = cover->AddComponent<KToggle>();
+    toggle->time = kCoverTime;
+    auto* fade = toggle->AddModule(std::make_unique<TM_UI_CanvasGroup>());
+    fade->cgSrc = group;
+    fade->canvasGroupOff = 0;
+    fade->canvasGroupOn = 1;
+}
+
+}  // namespace
+
+void RegisterTemplates() {
+    platform::ObjectTemplates::Register(SceneChanger::TemplateName, BuildSceneTransitionCanvas);
+}
+
+}  // namespace app
