@@ -8,6 +8,7 @@
 #include "platform/Files.h"
 #include "platform/Log.h"
 #include "platform/Runtime.h"
+#include "platform/render/Frontend.h"
 
 namespace platform {
 
@@ -21,6 +22,8 @@ const std::vector<FlagSpec>& LaunchFlags() {
         {"--data-dir", "DIR", "persistent data folder (default $XDG_DATA_HOME/quillmoor or ~/.local/share/quillmoor)"},
         {"--content", "DIR", "exhibition content folder (default the sample exhibition)"},
         {"--scene", "INDEX", "build index of the first scene (default 0)"},
+        {"--script", "FILE", "play a scripted visit (commands in README.md)"},
+        {"--screenshots", "DIR", "save the script's screenshots, and the last frame as final.png, in DIR"},
     };
     return flags;
 }
@@ -154,6 +157,12 @@ int RunApp(const AppInfo& app, int argc, char** argv) {
     if (o.headless) rt.UseFixedClock(o.fixedDt);
     else rt.UseRealClock();
     rt.SetBuildList(app.buildList);
+    FrontendOptions frontend;
+    frontend.headless = o.headless;
+    frontend.title = app.productName;
+    if (auto it = o.extra.find("--script"); it != o.extra.end()) frontend.scriptPath = it->second;
+    if (auto it = o.extra.find("--screenshots"); it != o.extra.end()) frontend.screenshotDir = it->second;
+    if (int code = InstallFrontend(rt, frontend, app.executable)) return code;
     if (app.onStart) app.onStart(rt);
     // A scene the build lacks is logged by the loader; the run goes on empty, as the engine would.
     rt.LoadSceneNow(o.scene);
@@ -173,6 +182,7 @@ int RunApp(const AppInfo& app, int argc, char** argv) {
             else next = now;
         }
     }
+    FinishFrontend(rt, frontend);
     int code = rt.exitCode();
     rt.Shutdown();
     return code;
