@@ -1,4 +1,7 @@
 // The visitor guide: splash 0, main 1, camera code 2, sticker camera 3, feedback 4.
+#include "app/scenes/PlaceholderScene.h"
+#include "app/scenes/SplashScene.h"
+#include "app/scenes/Templates.h"
 #include "platform/Launch.h"
 
 int main(int argc, char** argv) {
@@ -8,11 +11,12 @@ int main(int argc, char** argv) {
     app.summary = "The visitor guide to the Quillmoor Tapestry.";
     // Scenes are filled in as their builders land; an empty slot is reported by the loader.
     app.buildList = {
-        {"Splash", nullptr},
-        {"Main", nullptr},
+        {"Splash", app::BuildSplashScene},
+        {"Main", app::PlaceholderScene("Main")},
         {"CameraCode", nullptr},
         {"StickerCamera", nullptr},
         {"Feedback", nullptr},
     };
+    app.onStart = [](platform::Runtime&) { app::RegisterTemplates(); };
     return platform::RunApp(app, argc, argv);
 }

@@ -1,4 +1,5 @@
 // The unattended feedback station: station splash 0, survey 1.
+#include "app/scenes/Templates.h"
 #include "platform/Launch.h"
 
 int main(int argc, char** argv) {
@@ -10,5 +11,6 @@ int main(int argc, char** argv) {
         {"StationSplash", nullptr},
         {"Survey", nullptr},
     };
+    app.onStart = [](platform::Runtime&) { app::RegisterTemplates(); };
     return platform::RunApp(app, argc, argv);
 }
