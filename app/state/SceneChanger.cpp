@@ -60,7 +60,8 @@ void SceneChanger::ReloadScene() {
 void SceneChanger::Awake() {
     if (_instance && _instance.get() != this) {
         // Another changer already serves every load; this one goes, and the app is not quitting.
-        Object::DestroyImmediate(gameObject());
+        // Removed at the end of this frame: the runtime is still waking this component.
+        Object::Destroy(gameObject());
         return;
     }
     _instance = this;
