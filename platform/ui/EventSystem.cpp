@@ -155,9 +155,8 @@ void EventSystem::ProcessMove(PointerEventData& e) { e.pointerEnter = e.pointerC
 void EventSystem::Process() {
     // Fingers lifted last frame are forgotten now.
     for (auto it = pointers_.begin(); it != pointers_.end();)
-        if (it->first != kMousePointer && !it->second.seen) it = pointers_.erase(it);
+        if (it->second.released) it = pointers_.erase(it);
         else ++it;
-    for (auto& [id, p] : pointers_) p.seen = false;
 
     auto update = [&](int id, Vector2 position) -> PointerEventData& {
         auto [it, fresh] = pointers_.try_emplace(id);
@@ -166,7 +165,6 @@ void EventSystem::Process() {
         p.data.delta = fresh ? Vector2{} : position - p.data.position;
         p.data.position = position;
         p.data.pointerCurrentRaycast = RaycastFirst(position);
-        p.seen = true;
         return p.data;
     };
 
@@ -205,7 +203,10 @@ void EventSystem::Process() {
         ProcessPress(e, pressed, false);
         ProcessMove(e);
         if (!pressed) ProcessDrag(e);
-        if (released) ProcessPress(e, false, true);
+        if (released) {
+            ProcessPress(e, false, true);
+            pointers_[t.fingerId].released = true;
+        }
     }
 }
 

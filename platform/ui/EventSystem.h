@@ -136,7 +136,7 @@ protected:
 private:
     struct Pointer {
         PointerEventData data;
-        bool seen = false;
+        bool released = false;
     };
     void ProcessPress(PointerEventData& e, bool pressed, bool released);
     void ProcessMove(PointerEventData& e);
