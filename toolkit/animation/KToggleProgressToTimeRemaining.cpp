@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "toolkit/animation/KCouroutine.h"
 #include "toolkit/animation/KToggle.h"
 
 bool KToggleProgressToTimeRemaining::Ready() {
@@ -14,7 +15,7 @@ bool KToggleProgressToTimeRemaining::Ready() {
 
 void KToggleProgressToTimeRemaining::onPreSho() {
     if (!Ready()) return;
-    StartCoroutine(Countdown());
+    KCouroutine::StopStartWithClenup(&countdown_, Countdown(), this);
 }
 
 // The pre-event comes before the toggle's request, so the run is awaited first.

@@ -22,5 +22,8 @@ private:
     platform::FrameTask Countdown();
     bool Ready();
 
+    // One countdown at a time: a show refused before its run would otherwise
+    // leave a task waiting for ever beside the next one.
+    platform::TaskHandle countdown_;
     ReferenceReport report_;
 };
