@@ -56,7 +56,7 @@ protected:
 
         // Button: colour and scale per state.
         GameObject* buttonObject = Element("Button", canvasObject, {400, 160}, Color::white());
-        Rect(buttonObject)->SetAnchoredPosition({0, -200});
+        RectOf(buttonObject)->SetAnchoredPosition({0, -200});
         button = buttonObject->AddComponent<KState>();
         button->AddNewComponent(std::make_unique<SSC_Img_ColorChangeRGBA>());
         button->AddNewComponent(std::make_unique<SSC_TR_Scale>());
@@ -73,7 +73,7 @@ protected:
 
         // Pulse.
         GameObject* dot = Element("Pulse", canvasObject, {160, 160}, {1, 0.55f, 0.1f, 1});
-        Rect(dot)->SetAnchoredPosition({0, -600});
+        RectOf(dot)->SetAnchoredPosition({0, -600});
         pulse = dot->AddComponent<KToggle>();
         pulse->time = 1;
         auto grow = std::make_unique<TM_TR_Scale>();
@@ -88,7 +88,7 @@ protected:
         rt.Step();
     }
 
-    static RectTransform* Rect(GameObject* g) { return static_cast<RectTransform*>(g->transform()); }
+    static RectTransform* RectOf(GameObject* g) { return static_cast<RectTransform*>(g->transform()); }
     static GameObject* Element(const char* name, GameObject* parent, Vector2 size, Color colour) {
         GameObject* g = GameObject::Create(name, parent);
         g->AddComponent<RectTransform>()->SetSizeDelta(size);

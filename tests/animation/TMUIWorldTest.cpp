@@ -85,7 +85,7 @@ template <class M> std::unique_ptr<M> With(AnimationCurve c = Linear()) {
     return m;
 }
 
-RectTransform* Rect(GameObject* g) { return static_cast<RectTransform*>(g->transform()); }
+RectTransform* RectOf(GameObject* g) { return static_cast<RectTransform*>(g->transform()); }
 Color ImageColor(Objects& o) { return o.host->GetComponent<Image>()->color(); }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -98,21 +98,21 @@ INSTANTIATE_TEST_SUITE_P(
                  m->moveOn = {100, -40, 9};
                  return m;
              },
-             0.25f, [](Objects& o) { return Str(Rect(o.host)->anchoredPosition()); }, "25,-10"},
+             0.25f, [](Objects& o) { return Str(RectOf(o.host)->anchoredPosition()); }, "25,-10"},
         Case{"RcTMoveOvershoots",
              [](Objects&) {
                  auto m = With<TM_RcT_Move>(Overshoot());
                  m->moveOn = {100, 0, 0};
                  return m;
              },
-             0.5f, [](Objects& o) { return Str(Rect(o.host)->anchoredPosition()); }, "120,0"},
+             0.5f, [](Objects& o) { return Str(RectOf(o.host)->anchoredPosition()); }, "120,0"},
         Case{"RcTMoveEvery",
              [](Objects&) { return With<TM_RcT_Move_R>(); }, 1,
              [](Objects& o) {
                  auto* m = o.toggle->GetModuleOfType<TM_RcT_Move_R>();
                  m->moveOn = {{1, 2}, {3, 4}};
                  m->Execute(1);
-                 return Str(Rect(o.host)->anchoredPosition()) + " " + Str(Rect(o.child)->anchoredPosition());
+                 return Str(RectOf(o.host)->anchoredPosition()) + " " + Str(RectOf(o.child)->anchoredPosition());
              },
              "1,2 3,4"},
         Case{"RcTSize",
@@ -122,32 +122,32 @@ INSTANTIATE_TEST_SUITE_P(
                  m->sizeOn = {300, 50};
                  return m;
              },
-             0.5f, [](Objects& o) { return Str(Rect(o.host)->sizeDelta()); }, "200,75"},
+             0.5f, [](Objects& o) { return Str(RectOf(o.host)->sizeDelta()); }, "200,75"},
         Case{"RcTSizeXKeepsY",
              [](Objects& o) {
-                 Rect(o.host)->SetSizeDelta({10, 77});
+                 RectOf(o.host)->SetSizeDelta({10, 77});
                  auto m = With<TM_RcT_SizeX>();
                  m->sizeXOff = 0;
                  m->sizeXOn = 400;
                  return m;
              },
-             0.75f, [](Objects& o) { return Str(Rect(o.host)->sizeDelta()); }, "300,77"},
+             0.75f, [](Objects& o) { return Str(RectOf(o.host)->sizeDelta()); }, "300,77"},
         Case{"RcTSizeYKeepsX",
              [](Objects& o) {
-                 Rect(o.host)->SetSizeDelta({33, 10});
+                 RectOf(o.host)->SetSizeDelta({33, 10});
                  auto m = With<TM_RcT_SizeY>();
                  m->sizeYOff = 100;
                  m->sizeYOn = 0;
                  return m;
              },
-             0.75f, [](Objects& o) { return Str(Rect(o.host)->sizeDelta()); }, "33,25"},
+             0.75f, [](Objects& o) { return Str(RectOf(o.host)->sizeDelta()); }, "33,25"},
         Case{"RcTSizeEvery",
              [](Objects&) { return With<TM_RcT_Size_R>(); }, 0.5f,
              [](Objects& o) {
                  auto* m = o.toggle->GetModuleOfType<TM_RcT_Size_R>();
                  m->sizeOn = {{10, 10}, {20, 40}};
                  m->Execute(0.5f);
-                 return Str(Rect(o.host)->sizeDelta()) + " " + Str(Rect(o.child)->sizeDelta());
+                 return Str(RectOf(o.host)->sizeDelta()) + " " + Str(RectOf(o.child)->sizeDelta());
              },
              "5,5 10,20"}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
