@@ -24,6 +24,16 @@ class Event {
 public:
     using Fn = std::function<void(Args...)>;
 
+    Event() = default;
+    // A copy has listeners of its own: removing one from the copy leaves the original's.
+    Event(const Event& o) { CopyFrom(o); }
+    Event& operator=(const Event& o) {
+        if (this != &o) CopyFrom(o);
+        return *this;
+    }
+    Event(Event&&) noexcept = default;
+    Event& operator=(Event&&) noexcept = default;
+
     ListenerId AddListener(Fn fn, Object* owner = nullptr) { return Add(std::move(fn), owner, false); }
     ListenerId AddPersistentListener(Fn fn, Object* owner = nullptr) { return Add(std::move(fn), owner, true); }
 
@@ -53,6 +63,11 @@ public:
     }
 
 private:
+    void CopyFrom(const Event& o) {
+        listeners_.clear();
+        for (auto& l : o.listeners_) listeners_.push_back(std::make_shared<Listener>(*l));
+    }
+
     struct Listener {
         ListenerId id;
         Fn fn;

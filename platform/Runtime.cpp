@@ -133,7 +133,10 @@ void Runtime::RefreshLiveState(Component* c) {
         return;
     }
     if (c->pendingConstruction_) return;
+    // Awake or OnEnable may destroy the object at once; keep both alive until we return.
+    auto keepComponent = c->shared_from_this();
     GameObject* g = c->gameObject_;
+    auto keepObject = g->shared_from_this();
     if (g->activeInHierarchy_ && !c->awoken_ && !g->destroyRequested_) {
         c->awoken_ = true;
         c->Awake();

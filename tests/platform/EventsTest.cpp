@@ -68,3 +68,18 @@ TEST_F(EventOwnerTest, ListenersOfDestroyedOwnersAreSkipped) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Events, ACopyHasListenersOfItsOwn) {
+    Event<> original;
+    int calls = 0;
+    ListenerId id = original.AddListener([&] { ++calls; });
+    Event<> copy = original;
+    copy.RemoveListener(id);
+    original.Invoke();
+    copy.Invoke();
+    EXPECT_EQ(calls, 1);
+}
+
+}  // namespace

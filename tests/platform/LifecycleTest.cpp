@@ -218,3 +218,19 @@ TEST_F(LifecycleTest, ChildAndParentLookupsHonourActiveFlags) {
 }
 
 }  // namespace
+
+namespace {
+
+class SelfRemover : public Component {
+protected:
+    void Awake() override { Object::DestroyImmediate(gameObject()); }
+};
+
+TEST_F(LifecycleTest, AnObjectDestroyedAtOnceInsideAwakeIsGoneSafely) {
+    Ref<GameObject> g(GameObject::Create("Doomed"));
+    g->AddComponent<SelfRemover>();
+    EXPECT_FALSE(g);
+    rt.Step();
+}
+
+}  // namespace

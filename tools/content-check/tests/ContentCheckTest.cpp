@@ -177,7 +177,8 @@ void ExpectAdded(const Outcome& baseline, const Outcome& run, const std::string&
     std::set<std::string> before(baseline.lines.begin(), baseline.lines.end());
     std::vector<std::string> added;
     for (const auto& line : run.lines)
-        if (!before.count(line)) added.push_back(line);
+        // The clean summary names its own folder, so it differs between copies.
+        if (!before.count(line) && line.find(": no problems: ") == std::string::npos) added.push_back(line);
     std::vector<std::string> missing;
     for (const auto& e : expected) {
         std::string want = root + "/" + e;
