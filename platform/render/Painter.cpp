@@ -119,6 +119,7 @@ struct Painter::Impl {
             batchTexture = tex;
         }
         int base = static_cast<int>(vertices.size());
+        size_t firstIndex = indices.size();
         for (int i = 0; i < n; ++i) {
             SDL_Vertex sv;
             sv.position = {v[i].x, static_cast<float>(height) - v[i].y};
@@ -133,6 +134,34 @@ struct Painter::Impl {
         }
         // Keep whole triangles only.
         indices.resize(indices.size() - (indices.size() % 3));
+        StartQuadsAtTopLeft(firstIndex);
+    }
+
+    // SDL draws a textured triangle pair that forms an upright rectangle as one
+    // scaled copy, and when the pair starts at the bottom-left or top-right
+    // corner that copy loses the last row and column of the texture. Quads are
+    // turned to start at their top-left corner, which it copies right.
+    void StartQuadsAtTopLeft(size_t from) {
+        for (size_t i = from; i + 6 <= indices.size(); i += 6) {
+            int* q = &indices[i];
+            if (q[3] != q[0] || q[4] != q[2]) continue;
+            int corner[4] = {q[0], q[1], q[2], q[5]};
+            int tl = 0;
+            for (int k = 1; k < 4; ++k) {
+                const SDL_FPoint& a = vertices[static_cast<size_t>(corner[k])].position;
+                const SDL_FPoint& b = vertices[static_cast<size_t>(corner[tl])].position;
+                if (a.x + a.y < b.x + b.y) tl = k;
+            }
+            if (tl == 0) continue;
+            int r[4];
+            for (int k = 0; k < 4; ++k) r[k] = corner[(tl + k) % 4];
+            q[0] = r[0];
+            q[1] = r[1];
+            q[2] = r[2];
+            q[3] = r[0];
+            q[4] = r[2];
+            q[5] = r[3];
+        }
     }
 
     SDL_Texture* Upload(const Color32* pixels, int w, int h, FilterMode filter) {

@@ -165,10 +165,14 @@ void RectTransform::OnParentChanged() { Refresh(); }
 
 void RectTransform::CopyPoseFrom(const Transform& other) {
     Transform::CopyPoseFrom(other);
-    // The plain transform's position becomes the anchored position that gives it.
+    // The plain transform's x and y become the anchored position, so a new UI
+    // object sits at its anchors like one made as a UI object.
+    anchoredPosition_ = {localPosition_.x, localPosition_.y};
     Rect p = parentRect();
     size_ = Vector2::Scale(p.size(), anchorMax_ - anchorMin_) + sizeDelta_;
-    anchoredPosition_ = Vector2(localPosition_.x, localPosition_.y) - AnchorReference();
+    Vector2 ref = AnchorReference();
+    localPosition_.x = ref.x + anchoredPosition_.x;
+    localPosition_.y = ref.y + anchoredPosition_.y;
 }
 
 void RectTransform::Awake() {

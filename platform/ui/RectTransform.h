@@ -26,7 +26,8 @@ public:
 // kept in step when the parent's rectangle changes or the object is re-parented
 // (re-parenting keeps anchoredPosition and sizeDelta, except that keeping the
 // world position re-derives anchoredPosition). A parent without a rectangle
-// counts as a zero-size rectangle at its origin.
+// counts as a zero-size rectangle at its origin. Replacing a plain transform
+// takes its local x and y as the anchored position.
 class RectTransform : public Transform {
 public:
     enum class Axis { Horizontal = 0, Vertical = 1 };

@@ -1,0 +1,307 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "platform/Application.h"
+#include "platform/Files.h"
+#include "platform/Time.h"
+#include "platform/render/ScreenCapture.h"
+#include "platform/ui/CanvasGroup.h"
+#include "platform/ui/Mask.h"
+#include "platform/ui/RawImage.h"
+#include "platform/world/Camera.h"
+#include "platform/world/LineRenderer.h"
+#include "platform/world/SpriteRenderer.h"
+#include "ui/UiFixture.h"
+
+using namespace platform;
+using testing_support::TempDir;
+using testing_support::UiTest;
+
+namespace {
+
+// Pixel at screen coordinates (origin bottom-left).
+Color32 At(const Texture2D& t, float x, float y) { return t.GetPixel32(static_cast<int>(x), static_cast<int>(y)); }
+bool IsWhite(Color32 c) { return c.r > 240 && c.g > 240 && c.b > 240; }
+bool IsBlack(Color32 c) { return c.r < 15 && c.g < 15 && c.b < 15; }
+
+int CountWhite(const Texture2D& t, Rect r) {
+    int n = 0;
+    for (int y = static_cast<int>(r.yMin()); y < static_cast<int>(r.yMax()); ++y)
+        for (int x = static_cast<int>(r.xMin()); x < static_cast<int>(r.xMax()); ++x) n += IsWhite(t.GetPixel32(x, y));
+    return n;
+}
+
+class RenderTest : public UiTest {
+protected:
+    RenderTest() { canvas = MakeCanvas(); }
+    Canvas* canvas = nullptr;
+};
+
+struct FillCase {
+    const char* name;
+    Image::FillMethod method;
+    int origin;
+    bool clockwise;
+    Vector2 filledPoint, emptyPoint;  // canvas units from the image's centre
+};
+
+TEST_F(RenderTest, AFilledImageDrawsHalfItsAreaAtFillOneHalf) {
+    const FillCase cases[] = {
+        {"horizontal from the left", Image::FillMethod::Horizontal, 0, true, {-100, 0}, {100, 0}},
+        {"horizontal from the right", Image::FillMethod::Horizontal, 1, true, {100, 0}, {-100, 0}},
+        {"vertical from the bottom", Image::FillMethod::Vertical, 0, true, {0, -100}, {0, 100}},
+        {"vertical from the top", Image::FillMethod::Vertical, 1, true, {0, 100}, {0, -100}},
+        {"radial 360 from the bottom, clockwise", Image::FillMethod::Radial360, 0, true, {-100, 0}, {100, 0}},
+        {"radial 360 from the bottom, anticlockwise", Image::FillMethod::Radial360, 0, false, {100, 0}, {-100, 0}},
+        {"radial 360 from the top, clockwise", Image::FillMethod::Radial360, 2, true, {100, 0}, {-100, 0}},
+        {"radial 90 from the bottom left", Image::FillMethod::Radial90, 0, true, {-150, 120}, {120, -150}},
+        {"radial 180 from the bottom", Image::FillMethod::Radial180, 0, true, {-120, 20}, {120, 20}},
+    };
+    for (const auto& c : cases) {
+        Image* img = MakeImage(c.name, canvas->gameObject(), {0, 0}, {400, 400});
+        img->SetType(Image::Type::Filled);
+        img->SetFillMethod(c.method);
+        img->SetFillOrigin(c.origin);
+        img->fillClockwise = c.clockwise;
+        img->SetFillAmount(0.5f);
+        auto frame = Draw();
+        Vector2 f = ScreenAt(c.filledPoint), e = ScreenAt(c.emptyPoint);
+        EXPECT_TRUE(IsWhite(At(*frame, f.x, f.y))) << c.name;
+        EXPECT_TRUE(IsBlack(At(*frame, e.x, e.y))) << c.name;
+        // 400 canvas units are 200 pixels: half of 200 x 200.
+        Vector2 lo = ScreenAt({-200, -200}), hi = ScreenAt({200, 200});
+        int white = CountWhite(*frame, Rect::MinMaxRect(lo.x, lo.y, hi.x, hi.y));
+        EXPECT_NEAR(white, 20000, 20000 * 0.02) << c.name;
+        Object::DestroyImmediate(img->gameObject());
+    }
+}
+
+TEST_F(RenderTest, FillAmountZeroDrawsNothingAndOneDrawsAll) {
+    Image* img = MakeImage("Pie", canvas->gameObject(), {0, 0}, {400, 400});
+    img->SetType(Image::Type::Filled);
+    img->SetFillAmount(0);
+    Vector2 lo = ScreenAt({-200, -200}), hi = ScreenAt({200, 200});
+    Rect box = Rect::MinMaxRect(lo.x, lo.y, hi.x, hi.y);
+    EXPECT_EQ(CountWhite(*Draw(), box), 0);
+    img->SetFillAmount(1);
+    EXPECT_NEAR(CountWhite(*Draw(), box), 40000, 400);
+}
+
+TEST_F(RenderTest, MasksClipTheirChildren) {
+    Image* view = MakeImage("View", canvas->gameObject(), {0, 0}, {200, 200}, Color::black());
+    view->gameObject()->AddComponent<Mask>()->showMaskGraphic = false;
+    MakeImage("Wide", view->gameObject(), {0, 0}, {800, 100});
+    auto frame = Draw();
+    Vector2 in = ScreenAt({90, 0}), out = ScreenAt({110, 0}), farOut = ScreenAt({350, 0});
+    EXPECT_TRUE(IsWhite(At(*frame, in.x, in.y)));
+    EXPECT_TRUE(IsBlack(At(*frame, out.x, out.y)));
+    EXPECT_TRUE(IsBlack(At(*frame, farOut.x, farOut.y)));
+    // 200 x 100 canvas units inside the mask: 100 x 50 pixels.
+    EXPECT_NEAR(CountWhite(*frame, Rect(0, 0, 540, 960)), 5000, 150);
+}
+
+TEST_F(RenderTest, CanvasGroupsFadeAndDisabledCanvasesHide) {
+    Image* panel = MakeImage("Panel", canvas->gameObject(), {0, 0}, {200, 200});
+    auto* group = panel->gameObject()->AddComponent<CanvasGroup>();
+    group->SetAlpha(0.5f);
+    Vector2 p = ScreenAt({0, 0});
+    Color32 c = At(*Draw(), p.x, p.y);
+    EXPECT_NEAR(c.r, 128, 3);
+    group->SetAlpha(1);
+    canvas->SetEnabled(false);
+    EXPECT_TRUE(IsBlack(At(*Draw(), p.x, p.y)));
+}
+
+TEST_F(RenderTest, CanvasesDrawInSortingOrder) {
+    MakeImage("Red", canvas->gameObject(), {0, 0}, {200, 200}, Color::red());
+    Canvas* under = MakeCanvas("Under", -1);
+    MakeImage("Blue", under->gameObject(), {0, 0}, {200, 200}, Color::blue());
+    Vector2 p = ScreenAt({0, 0});
+    EXPECT_GT(At(*Draw(), p.x, p.y).r, 240);
+    under->sortingOrder = 1;
+    EXPECT_GT(At(*Draw(), p.x, p.y).b, 240);
+}
+
+TEST_F(RenderTest, SlicedImagesKeepTheirBorders) {
+    // 32 x 32: an 8-pixel red frame around green.
+    auto tex = Texture2D::Create(32, 32);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+            bool frame = x < 8 || y < 8 || x >= 24 || y >= 24;
+            tex->SetPixel32(x, y, frame ? Color32(255, 0, 0) : Color32(0, 255, 0));
+        }
+    tex->filterMode = FilterMode::Point;
+    tex->Apply();
+    Image* img = MakeImage("Card", canvas->gameObject(), {0, 0}, {600, 300});
+    img->SetSprite(Sprite::Create(tex, {0, 0, 32, 32}, {0.5f, 0.5f}, 100, {8, 8, 8, 8}));
+    img->SetType(Image::Type::Sliced);
+    auto frame = Draw();
+    // Borders are 8 canvas units, 4 pixels on this screen, whatever the size.
+    Vector2 bl = ScreenAt({-300, -150});
+    EXPECT_GT(At(*frame, bl.x + 2, bl.y + 2).r, 200);
+    EXPECT_GT(At(*frame, bl.x + 2, bl.y + 100).r, 200);
+    EXPECT_GT(At(*frame, bl.x + 6, bl.y + 100).g, 200);
+    EXPECT_GT(At(*frame, bl.x + 150, bl.y + 75).g, 200);
+    img->fillCenter = false;
+    EXPECT_TRUE(IsBlack(At(*Draw(), bl.x + 150, bl.y + 75)));
+}
+
+TEST_F(RenderTest, RawImagesShowTheirTextureThroughTheUvRect) {
+    auto tex = Texture2D::Create(2, 1);
+    tex->SetPixel32(0, 0, Color32(255, 0, 0));
+    tex->SetPixel32(1, 0, Color32(0, 0, 255));
+    tex->filterMode = FilterMode::Point;
+    tex->Apply();
+    auto* raw = MakeRect("Raw", canvas->gameObject(), {0, 0}, {400, 200})->gameObject()->AddComponent<RawImage>();
+    raw->SetTexture(tex);
+    auto frame = Draw();
+    Vector2 left = ScreenAt({-100, 0}), right = ScreenAt({100, 0});
+    EXPECT_GT(At(*frame, left.x, left.y).r, 240);
+    EXPECT_GT(At(*frame, right.x, right.y).b, 240);
+    raw->uvRect = {0.5f, 0, 0.5f, 1};
+    EXPECT_GT(At(*Draw(), left.x, left.y).b, 240);
+}
+
+TEST_F(RenderTest, ATiltedQuadSeenInPerspectiveLandsWhereTheCameraPutsIt) {
+    // A checker of 8 x 8 cells, each its own colour, lying tilted away from the camera.
+    auto tex = Texture2D::Create(8, 8);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) tex->SetPixel32(x, y, Color32(static_cast<uint8_t>(x * 32 + 16), static_cast<uint8_t>(y * 32 + 16), 128));
+    tex->filterMode = FilterMode::Point;
+    tex->Apply();
+    canvas->SetEnabled(false);
+    GameObject* camObj = GameObject::Create("Camera");
+    camObj->tag = "MainCamera";
+    auto* cam = camObj->AddComponent<Camera>();
+    cam->backgroundColor = Color::black();
+    camObj->transform()->SetPosition({0, 2, -6});
+    camObj->transform()->LookAt({0, 0, 2});
+    GameObject* quad = GameObject::Create("Map");
+    auto* sr = quad->AddComponent<SpriteRenderer>();
+    sr->SetSprite(Sprite::Create(tex, {0, 0, 8, 8}, {0.5f, 0.5f}, 1.0f));  // 8 x 8 world units
+    quad->transform()->SetPosition({0, 0, 2});
+    quad->transform()->SetEulerAngles({75, 0, 0});  // top edge tilted away
+    auto frame = Draw();
+    int checked = 0;
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) {
+            Vector3 local(x - 3.5f, y - 3.5f, 0);
+            Vector3 world = quad->transform()->TransformPoint(local);
+            Vector3 s = cam->WorldToScreenPoint(world);
+            if (s.x < 2 || s.y < 2 || s.x > 537 || s.y > 957) continue;
+            Color32 c = At(*frame, s.x, s.y);
+            EXPECT_NEAR(c.r, x * 32 + 16, 2) << "cell " << x << "," << y;
+            EXPECT_NEAR(c.g, y * 32 + 16, 2) << "cell " << x << "," << y;
+            ++checked;
+        }
+    EXPECT_GT(checked, 40);
+}
+
+TEST_F(RenderTest, SpriteRenderersSortByOrderAndLinesDraw) {
+    canvas->SetEnabled(false);
+    GameObject* camObj = GameObject::Create("Camera");
+    camObj->tag = "MainCamera";
+    auto* cam = camObj->AddComponent<Camera>();
+    cam->orthographic = true;
+    cam->orthographicSize = 4.8f;  // 100 pixels per unit on a 960-high screen
+    cam->backgroundColor = Color::black();
+    camObj->transform()->SetPosition({0, 0, -10});
+    auto white = Texture2D::Create(4, 4);
+    white->Fill(Color32(255, 255, 255));
+    white->Apply();
+    auto make = [&](const char* name, Color c, int order, float z) {
+        GameObject* g = GameObject::Create(name);
+        auto* sr = g->AddComponent<SpriteRenderer>();
+        sr->SetSprite(Sprite::Create(white, {0, 0, 4, 4}, {0.5f, 0.5f}, 4));
+        sr->SetColor(c);
+        sr->sortingOrder = order;
+        g->transform()->SetPosition({0, 0, z});
+        return sr;
+    };
+    make("Red", Color::red(), 1, 5);
+    auto* green = make("Green", Color::green(), 0, -5);  // nearer, but a lower order
+    Color32 c = At(*Draw(), 270, 480);
+    EXPECT_GT(c.r, 240);
+    green->sortingOrder = 2;
+    EXPECT_GT(At(*Draw(), 270, 480).g, 240);
+
+    GameObject* lineObj = GameObject::Create("Line");
+    auto* line = lineObj->AddComponent<LineRenderer>();
+    line->SetPositions({{-2, 3, 0}, {2, 3, 0}});
+    line->startWidth = line->endWidth = 0.2f;
+    line->startColor = line->endColor = Color::blue();
+    auto frame = Draw();
+    EXPECT_GT(At(*frame, 270, 480 + 300).b, 240);      // on the line, 3 units up
+    EXPECT_TRUE(IsBlack(At(*frame, 270, 480 + 320)));  // 0.2 above it
+    EXPECT_TRUE(IsBlack(At(*frame, 270 + 250, 480 + 300)));  // past its end
+}
+
+TEST_F(RenderTest, ScreenCaptureWritesTheFrameAfterItIsDrawn) {
+    TempDir dir;
+    Application::SetPersistentDataPath(dir.path);
+    MakeImage("Panel", canvas->gameObject(), {0, 0}, {200, 200});
+    // Asked during an Update; checked at the end of each frame, as the selfie does.
+    class Asker : public Component {
+    public:
+        std::vector<bool> seenAtEndOfFrame;
+        std::string file;
+    protected:
+        void Update() override {
+            if (Time::frameCount() == 3) ScreenCapture::CaptureScreenshot("Shot.png");
+        }
+        void OnEndOfFrame() override { seenAtEndOfFrame.push_back(Files::Exists(file)); }
+    };
+    auto* asker = GameObject::Create("Asker")->AddComponent<Asker>();
+    asker->file = dir.File("Shot.png");
+    rt.StepFrames(5);
+    // Frames 1..5: asked in frame 3, written after frame 3 was drawn, seen from frame 4 on.
+    EXPECT_EQ(asker->seenAtEndOfFrame, (std::vector<bool>{false, false, false, true, true}));
+    auto png = Texture2D::LoadFromFile(dir.File("Shot.png"));
+    ASSERT_NE(png, nullptr);
+    EXPECT_EQ(png->width(), 540);
+    EXPECT_EQ(png->height(), 960);
+    Vector2 p = ScreenAt({0, 0});
+    EXPECT_TRUE(IsWhite(png->GetPixel32(static_cast<int>(p.x), static_cast<int>(p.y))));
+    EXPECT_TRUE(IsBlack(png->GetPixel32(10, 10)));
+}
+
+TEST(TextureTest, PixelsRoundTripThroughPngAndBadBytesAreRefused) {
+    auto t = Texture2D::Create(3, 2, "t");
+    t->SetPixel32(0, 0, Color32(255, 0, 0, 255));    // bottom-left
+    t->SetPixel32(2, 1, Color32(0, 0, 255, 128));    // top-right
+    auto png = t->EncodeToPNG();
+    ASSERT_FALSE(png.empty());
+    auto back = Texture2D::Create(1, 1);
+    ASSERT_TRUE(back->LoadImage(png));
+    EXPECT_EQ(back->width(), 3);
+    EXPECT_EQ(back->height(), 2);
+    EXPECT_EQ(back->GetPixel32(0, 0), Color32(255, 0, 0, 255));
+    EXPECT_EQ(back->GetPixel32(2, 1), Color32(0, 0, 255, 128));
+    EXPECT_EQ(back->topDownPixels()[2], Color32(0, 0, 255, 128));  // first row in memory is the top
+    std::vector<uint8_t> junk{1, 2, 3, 4, 5, 6, 7, 8};
+    std::string error;
+    EXPECT_FALSE(back->LoadImage(junk, &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(back->width(), 3);
+    auto icon = Texture2D::LoadFromFile(std::string(QM_SOURCE_DIR) + "/content/UI/Icon_Star.png");
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon->name(), "Icon_Star");
+    EXPECT_EQ(icon->width(), 128);
+    EXPECT_EQ(Texture2D::LoadFromFile("/no/such/file.png"), nullptr);
+}
+
+TEST(SpriteTest, RectPivotBorderAndBounds) {
+    auto t = Texture2D::Create(200, 100);
+    auto s = Sprite::Create(t, {50, 0, 100, 100}, {0.5f, 0}, 50, {10, 0, 10, 200});
+    EXPECT_EQ(s->pivot(), Vector2(50, 0));
+    EXPECT_EQ(s->border(), Vector4(10, 0, 10, 100));  // the top border cannot pass the rect
+    Bounds b = s->bounds();
+    EXPECT_EQ(b.size(), Vector3(2, 2, 0));
+    EXPECT_EQ(b.center, Vector3(0, 1, 0));
+    EXPECT_EQ(s->uvRect(), Rect(0.25f, 0, 0.5f, 1));
+    auto clamped = Sprite::Create(t, {150, 50, 100, 100});
+    EXPECT_EQ(clamped->rect(), Rect(150, 50, 50, 50));
+}
+
+}  // namespace
