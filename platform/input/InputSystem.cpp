@@ -257,7 +257,9 @@ void InputSystem::Apply() {
                 size_t b = static_cast<size_t>(e.id);
                 bool press = e.kind == InputEvent::Kind::MouseDown;
                 if (s.held[b] == press) break;
-                if (changedButtons.count(e.id)) {
+                // While fingers are on the screen the first of them is button 0;
+                // the real button waits until they are gone.
+                if (changedButtons.count(e.id) || (b == 0 && !s.touches.empty())) {
                     conflict = true;
                     break;
                 }

@@ -27,7 +27,8 @@ struct InputEvent {
 // Builds each frame's Input state (in EarlyUpdate) from the queued events and,
 // with a window, from the window's event queue. Events that would change the
 // same finger, button or key twice in one frame wait for the next frame, so a
-// press and a release never fall into the same frame.
+// press and a release never fall into the same frame; a real mouse button 0
+// waits while fingers touch (the first finger is button 0 then).
 class InputSystem : public Subsystem {
 public:
     InputSystem();
