@@ -53,6 +53,13 @@ struct LayoutUtility {
     static float GetFlexibleHeight(const RectTransform* r) { return GetFlexibleSize(r, 1); }
     // True when the object takes part in its parent's layout.
     static bool TakesPartInLayout(const RectTransform* rect);
+
+    struct Sizes {
+        float min = 0, preferred = 0, flexible = 0;
+        bool ignored = false;  // an enabled LayoutElement says ignoreLayout
+    };
+    // All three sizes along one axis in one look at the object's components.
+    static Sizes Read(const RectTransform* rect, int axis);
 };
 
 }  // namespace platform

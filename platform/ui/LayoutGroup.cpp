@@ -19,27 +19,6 @@ LiveList<ContentSizeFitter>& Fitters() {
     return list;
 }
 
-// The value of the highest-priority enabled layout element that sets it.
-float LayoutProperty(const RectTransform* rect, float (ILayoutElement::*get)() const, float fallback) {
-    if (!rect || !rect->gameObject()) return fallback;
-    float value = fallback;
-    int priority = INT32_MIN;
-    for (auto* e : rect->gameObject()->GetComponents<ILayoutElement>()) {
-        auto* c = dynamic_cast<Component*>(e);
-        if (!c || !c->isActiveAndEnabled()) continue;
-        float v = (e->*get)();
-        if (v < 0) continue;
-        int p = e->layoutPriority();
-        if (p > priority) {
-            priority = p;
-            value = v;
-        } else if (p == priority && v > value) {
-            value = v;
-        }
-    }
-    return value;
-}
-
 int Depth(const GameObject* g) {
     int d = 0;
     for (const GameObject* p = g->parent(); p; p = p->parent()) ++d;
@@ -48,18 +27,44 @@ int Depth(const GameObject* g) {
 
 }  // namespace
 
-float LayoutUtility::GetMinSize(const RectTransform* r, int axis) {
-    return LayoutProperty(r, axis == 0 ? &ILayoutElement::minWidth : &ILayoutElement::minHeight, 0);
+LayoutUtility::Sizes LayoutUtility::Read(const RectTransform* rect, int axis) {
+    Sizes out;
+    if (!rect || !rect->gameObject()) return out;
+    // Per size: the highest priority that sets it wins; equal priorities take the larger.
+    int pMin = INT32_MIN, pPref = INT32_MIN, pFlex = INT32_MIN;
+    float vMin = 0, vPref = 0, vFlex = 0;
+    auto take = [](float v, int p, int& bestP, float& best) {
+        if (v < 0) return;
+        if (p > bestP || (p == bestP && v > best)) {
+            bestP = p;
+            best = v;
+        }
+    };
+    for (const auto& comp : rect->gameObject()->components()) {
+        if (comp.get() == rect || comp->IsDestroyed() || !comp->enabled()) continue;
+        auto* e = dynamic_cast<ILayoutElement*>(comp.get());
+        if (!e) continue;
+        if (auto* le = dynamic_cast<LayoutElement*>(e); le && le->ignoreLayout) out.ignored = true;
+        int p = e->layoutPriority();
+        if (axis == 0) {
+            take(e->minWidth(), p, pMin, vMin);
+            take(e->preferredWidth(), p, pPref, vPref);
+            take(e->flexibleWidth(), p, pFlex, vFlex);
+        } else {
+            take(e->minHeight(), p, pMin, vMin);
+            take(e->preferredHeight(), p, pPref, vPref);
+            take(e->flexibleHeight(), p, pFlex, vFlex);
+        }
+    }
+    out.min = vMin;
+    out.preferred = std::max(vMin, vPref);
+    out.flexible = vFlex;
+    return out;
 }
 
-float LayoutUtility::GetPreferredSize(const RectTransform* r, int axis) {
-    float pref = LayoutProperty(r, axis == 0 ? &ILayoutElement::preferredWidth : &ILayoutElement::preferredHeight, 0);
-    return std::max(GetMinSize(r, axis), pref);
-}
-
-float LayoutUtility::GetFlexibleSize(const RectTransform* r, int axis) {
-    return LayoutProperty(r, axis == 0 ? &ILayoutElement::flexibleWidth : &ILayoutElement::flexibleHeight, 0);
-}
+float LayoutUtility::GetMinSize(const RectTransform* r, int axis) { return Read(r, axis).min; }
+float LayoutUtility::GetPreferredSize(const RectTransform* r, int axis) { return Read(r, axis).preferred; }
+float LayoutUtility::GetFlexibleSize(const RectTransform* r, int axis) { return Read(r, axis).flexible; }
 
 bool LayoutUtility::TakesPartInLayout(const RectTransform* rect) {
     if (!rect || !rect->gameObject() || !rect->gameObject()->activeInHierarchy()) return false;
@@ -80,47 +85,37 @@ void LayoutGroup::OnDisable() { Groups().Remove(this); }
 
 RectTransform* LayoutGroup::rectTransform() const { return dynamic_cast<RectTransform*>(transform()); }
 
-std::vector<RectTransform*> LayoutGroup::rectChildren() const {
-    std::vector<RectTransform*> out;
-    for (auto& child : gameObject()->children()) {
-        if (child->IsDestroyed()) continue;
-        auto* rt = dynamic_cast<RectTransform*>(child->transform());
-        if (rt && LayoutUtility::TakesPartInLayout(rt)) out.push_back(rt);
-    }
-    return out;
-}
-
-void LayoutGroup::GetChildSizes(RectTransform* child, int axis, bool controlSize, bool forceExpand, float& min,
-                                float& preferred, float& flexible) const {
-    if (!controlSize) {
-        min = axis == 0 ? child->rect().width : child->rect().height;
-        preferred = min;
-        flexible = 0;
-    } else {
-        min = LayoutUtility::GetMinSize(child, axis);
-        preferred = LayoutUtility::GetPreferredSize(child, axis);
-        flexible = LayoutUtility::GetFlexibleSize(child, axis);
-    }
-    if (forceExpand) flexible = std::max(flexible, 1.0f);
-}
-
 void LayoutGroup::CalcAlongAxis(int axis) {
     float pad = axis == 0 ? padding.horizontal() : padding.vertical();
     bool control = axis == 0 ? childControlWidth : childControlHeight;
     bool useScale = axis == 0 ? childScaleWidth : childScaleHeight;
     bool expand = axis == 0 ? childForceExpandWidth : childForceExpandHeight;
     bool alongOther = vertical_ ^ (axis == 1);
-    float totalMin = pad, totalPref = pad, totalFlex = 0;
-    auto kids = rectChildren();
-    for (RectTransform* child : kids) {
-        float mn, pr, fl;
-        GetChildSizes(child, axis, control, expand, mn, pr, fl);
-        if (useScale) {
-            float s = axis == 0 ? child->localScale().x : child->localScale().y;
-            mn *= s;
-            pr *= s;
-            fl *= s;
+    children_.clear();
+    for (const auto& obj : gameObject()->children()) {
+        if (obj->IsDestroyed() || !obj->activeInHierarchy()) continue;
+        auto* rt = dynamic_cast<RectTransform*>(obj->transform());
+        if (!rt) continue;
+        LayoutUtility::Sizes sizes = LayoutUtility::Read(rt, axis);
+        if (sizes.ignored) continue;
+        Child c;
+        c.rect = rt;
+        c.ownSize = axis == 0 ? rt->rect().width : rt->rect().height;
+        c.scale = useScale ? (axis == 0 ? rt->localScale().x : rt->localScale().y) : 1.0f;
+        if (control) {
+            c.min = sizes.min;
+            c.preferred = sizes.preferred;
+            c.flexible = sizes.flexible;
+        } else {
+            c.min = c.preferred = c.ownSize;
+            c.flexible = 0;
         }
+        if (expand) c.flexible = std::max(c.flexible, 1.0f);
+        children_.push_back(c);
+    }
+    float totalMin = pad, totalPref = pad, totalFlex = 0;
+    for (const Child& c : children_) {
+        float mn = c.min * c.scale, pr = c.preferred * c.scale, fl = c.flexible * c.scale;
         if (alongOther) {
             totalMin = std::max(mn + pad, totalMin);
             totalPref = std::max(pr + pad, totalPref);
@@ -131,57 +126,59 @@ void LayoutGroup::CalcAlongAxis(int axis) {
             totalFlex += fl;
         }
     }
-    if (!alongOther && !kids.empty()) {
+    if (!alongOther && !children_.empty()) {
         totalMin -= spacing;
         totalPref -= spacing;
     }
     totalPref = std::max(totalMin, totalPref);
     total_[axis] = {totalMin, totalPref, totalFlex};
+    measuredAxis_ = axis;
 }
 
 void LayoutGroup::CalculateLayoutInputHorizontal() { CalcAlongAxis(0); }
 void LayoutGroup::CalculateLayoutInputVertical() { CalcAlongAxis(1); }
 
+std::vector<RectTransform*> LayoutGroup::rectChildren() const {
+    std::vector<RectTransform*> out;
+    for (auto& child : gameObject()->children()) {
+        if (child->IsDestroyed()) continue;
+        auto* rt = dynamic_cast<RectTransform*>(child->transform());
+        if (rt && LayoutUtility::TakesPartInLayout(rt)) out.push_back(rt);
+    }
+    return out;
+}
+
 void LayoutGroup::SetChildrenAlongAxis(int axis, bool force) {
     RectTransform* self = rectTransform();
     if (!self) return;
+    if (measuredAxis_ != axis) CalcAlongAxis(axis);
     Rect r = self->rect();
     float size = axis == 0 ? r.width : r.height;
     bool control = axis == 0 ? childControlWidth : childControlHeight;
-    bool useScale = axis == 0 ? childScaleWidth : childScaleHeight;
-    bool expand = axis == 0 ? childForceExpandWidth : childForceExpandHeight;
     float alignment = axis == 0 ? HorizontalFraction(childAlignment) : VerticalFraction(childAlignment);
     float padStart = axis == 0 ? padding.left : padding.top;
     float pad = axis == 0 ? padding.horizontal() : padding.vertical();
     bool alongOther = vertical_ ^ (axis == 1);
     auto startOffset = [&](float required) { return padStart + (size - (required + pad)) * alignment; };
 
-    auto kids = rectChildren();
-    if (reverseArrangement && !alongOther) std::reverse(kids.begin(), kids.end());
     // (position, size or -1 to keep the child's own) per child.
-    std::vector<float> out;
-    std::vector<const void*> who;
-    out.reserve(kids.size() * 2);
-    auto scaleOf = [&](RectTransform* c) {
-        return useScale ? (axis == 0 ? c->localScale().x : c->localScale().y) : 1.0f;
+    out_.clear();
+    who_.clear();
+    auto put = [&](const Child& c, float pos, float childSize) {
+        if (control) {
+            out_.push_back(pos);
+            out_.push_back(childSize);
+        } else {
+            out_.push_back(pos + (childSize - c.ownSize) * alignment * c.scale);
+            out_.push_back(-1);
+        }
+        who_.push_back(c.rect);
     };
     if (alongOther) {
         float inner = size - pad;
-        for (RectTransform* child : kids) {
-            float mn, pr, fl;
-            GetChildSizes(child, axis, control, expand, mn, pr, fl);
-            float s = scaleOf(child);
-            float required = std::clamp(inner, mn, fl > 0 ? size : pr);
-            float start = startOffset(required * s);
-            if (control) {
-                out.push_back(start);
-                out.push_back(required);
-            } else {
-                float own = axis == 0 ? child->rect().width : child->rect().height;
-                out.push_back(start + (required - own) * alignment * s);
-                out.push_back(-1);
-            }
-            who.push_back(child);
+        for (const Child& c : children_) {
+            float required = std::clamp(inner, c.min, c.flexible > 0 ? size : c.preferred);
+            put(c, startOffset(required * c.scale), required);
         }
     } else {
         float pos = padStart;
@@ -194,36 +191,31 @@ void LayoutGroup::SetChildrenAlongAxis(int axis, bool force) {
         float lerp = 0;
         if (total_[axis].min != total_[axis].preferred)
             lerp = Mathf::Clamp01((size - total_[axis].min) / (total_[axis].preferred - total_[axis].min));
-        for (RectTransform* child : kids) {
-            float mn, pr, fl;
-            GetChildSizes(child, axis, control, expand, mn, pr, fl);
-            float s = scaleOf(child);
-            float childSize = Mathf::LerpUnclamped(mn, pr, lerp) + fl * itemFlex;
-            if (control) {
-                out.push_back(pos);
-                out.push_back(childSize);
-            } else {
-                float own = axis == 0 ? child->rect().width : child->rect().height;
-                out.push_back(pos + (childSize - own) * alignment * s);
-                out.push_back(-1);
-            }
-            who.push_back(child);
-            pos += childSize * s + spacing;
-        }
+        auto place = [&](const Child& c) {
+            float childSize = Mathf::LerpUnclamped(c.min, c.preferred, lerp) + c.flexible * itemFlex;
+            put(c, pos, childSize);
+            pos += childSize * c.scale + spacing;
+        };
+        if (reverseArrangement)
+            for (auto it = children_.rbegin(); it != children_.rend(); ++it) place(*it);
+        else
+            for (const Child& c : children_) place(c);
     }
-    if (!force && out == written_[axis] && who == writtenChildren_[axis]) return;
-    written_[axis] = out;
-    writtenChildren_[axis] = who;
-    for (size_t i = 0; i < kids.size(); ++i) {
-        RectTransform* child = kids[i];
-        float p = out[i * 2], sz = out[i * 2 + 1];
+    measuredAxis_ = -1;
+    if (!force && out_ == written_[axis] && who_ == writtenChildren_[axis]) return;
+    written_[axis] = out_;
+    writtenChildren_[axis] = who_;
+    auto edge = axis == 0 ? RectTransform::Edge::Left : RectTransform::Edge::Top;
+    for (size_t i = 0; i < who_.size(); ++i) {
+        auto* child = static_cast<RectTransform*>(const_cast<void*>(who_[i]));
+        float p = out_[i * 2], sz = out_[i * 2 + 1];
         if (sz < 0) sz = axis == 0 ? child->sizeDelta().x : child->sizeDelta().y;
-        child->SetInsetAndSizeFromParentEdge(axis == 0 ? RectTransform::Edge::Left : RectTransform::Edge::Top, p, sz);
+        child->SetInsetAndSizeFromParentEdge(edge, p, sz);
     }
 }
 
-void LayoutGroup::LayoutAxis(int axis, bool force) {
-    CalcAlongAxis(axis);
+void LayoutGroup::LayoutAxis(int axis, bool force, bool remeasure) {
+    if (remeasure || measuredAxis_ != axis) CalcAlongAxis(axis);
     SetChildrenAlongAxis(axis, force);
 }
 
@@ -248,14 +240,16 @@ void ContentSizeFitter::OnDisable() { Fitters().Remove(this); }
 
 RectTransform* ContentSizeFitter::rectTransform() const { return dynamic_cast<RectTransform*>(transform()); }
 
-void ContentSizeFitter::LayoutAxis(int axis, bool force) {
+bool ContentSizeFitter::LayoutAxis(int axis, bool force) {
     FitMode mode = axis == 0 ? horizontalFit : verticalFit;
     RectTransform* rt = rectTransform();
-    if (mode == FitMode::Unconstrained || !rt) return;
-    float size = mode == FitMode::MinSize ? LayoutUtility::GetMinSize(rt, axis) : LayoutUtility::GetPreferredSize(rt, axis);
-    if (!force && size == written_[axis]) return;
+    if (mode == FitMode::Unconstrained || !rt) return false;
+    LayoutUtility::Sizes sizes = LayoutUtility::Read(rt, axis);
+    float size = mode == FitMode::MinSize ? sizes.min : sizes.preferred;
+    if (!force && size == written_[axis]) return false;
     written_[axis] = size;
     rt->SetSizeWithCurrentAnchors(axis == 0 ? RectTransform::Axis::Horizontal : RectTransform::Axis::Vertical, size);
+    return true;
 }
 
 void ContentSizeFitter::SetLayoutHorizontal() { LayoutAxis(0, true); }
@@ -279,8 +273,9 @@ void RunAxis(Controllers& c, int axis, bool force) {
         if (axis == 0) it->second->CalculateLayoutInputHorizontal();
         else it->second->CalculateLayoutInputVertical();
     }
-    for (auto it = c.fitters.rbegin(); it != c.fitters.rend(); ++it) it->second->LayoutAxis(axis, force);
-    for (auto& [depth, g] : c.groups) g->LayoutAxis(axis, force);
+    bool fitted = false;
+    for (auto it = c.fitters.rbegin(); it != c.fitters.rend(); ++it) fitted |= it->second->LayoutAxis(axis, force);
+    for (auto& [depth, g] : c.groups) g->LayoutAxis(axis, force, fitted);
 }
 
 void Run(Controllers& c, bool force) {

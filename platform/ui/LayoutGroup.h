@@ -53,8 +53,9 @@ public:
     float preferredHeight() const override { return total_[1].preferred; }
     float flexibleHeight() const override { return total_[1].flexible; }
 
-    // Run by the layout pass: measure then place, writing only on change.
-    void LayoutAxis(int axis, bool force);
+    // Run by the layout pass: place (measuring again when asked or when the
+    // last measurement was of the other axis), writing only on change.
+    void LayoutAxis(int axis, bool force, bool remeasure = true);
     bool isVertical() const { return vertical_; }
 
     static const std::vector<LayoutGroup*>& all();
@@ -68,16 +69,24 @@ private:
     struct Totals {
         float min = 0, preferred = 0, flexible = 0;
     };
+    struct Child {
+        RectTransform* rect;
+        float min, preferred, flexible, scale, ownSize;
+    };
+    // Measures the children along one axis into children_ and total_.
     void CalcAlongAxis(int axis);
+    // Places them from the last measurement of the same axis.
     void SetChildrenAlongAxis(int axis, bool force);
-    void GetChildSizes(RectTransform* child, int axis, bool controlSize, bool forceExpand, float& min, float& preferred,
-                       float& flexible) const;
 
     bool vertical_;
     Totals total_[2];
-    // What the last layout wrote per axis: (child, position, size) triples.
+    std::vector<Child> children_;
+    int measuredAxis_ = -1;
+    // What the last layout wrote per axis: (position, size) per child, and the children.
     std::vector<float> written_[2];
     std::vector<const void*> writtenChildren_[2];
+    std::vector<float> out_;
+    std::vector<const void*> who_;
 };
 
 class HorizontalLayoutGroup : public LayoutGroup {
@@ -101,7 +110,8 @@ public:
     RectTransform* rectTransform() const;
     void SetLayoutHorizontal();
     void SetLayoutVertical();
-    void LayoutAxis(int axis, bool force);
+    // True when it changed the size.
+    bool LayoutAxis(int axis, bool force);
 
     static const std::vector<ContentSizeFitter*>& all();
 
