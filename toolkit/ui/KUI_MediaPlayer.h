@@ -1,0 +1,90 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/Component.h"
+#include "platform/FrameTask.h"
+#include "platform/Object.h"
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+#include "toolkit/animation/KToggle.h"
+#include "toolkit/animation/TM_RectTransform.h"
+
+namespace Kest {
+
+// The narration control of the trail screens: a play/pause button, a progress
+// line across its track and a label counting down the time left. Line and
+// label are read from the audio source's own play position every frame, so
+// they stay with the sound whatever the time scale or a late start does.
+class KUI_MediaPlayer : public platform::Component {
+public:
+    using Action = std::function<void()>;
+
+    platform::Ref<platform::AudioSource> audioSource;
+    std::shared_ptr<platform::AudioClip> audioClip;
+    float audioTime = 0;
+    // The time left as last shown (not the time played).
+    float elapsedTime = 0;
+    // Shown = playing (pause symbol), hidden = paused (play symbol).
+    platform::Ref<KToggle> playPauseToggle;
+    platform::Ref<KToggle> audioLineToggle;
+    platform::Ref<platform::RichTextLabel> timeText;
+    bool isPlaying = false;
+    // The line's track; its width at creation is the full width of the line.
+    platform::Ref<platform::RectTransform> audioLineRT;
+
+    virtual void Play();
+    virtual void Pause();
+    virtual void SetNewClip();
+    // The base ignores it.
+    virtual void SetAudioFinishAction(Action action);
+
+    void PlayPause();
+    void ResetClip();
+
+    // "mm:ss" of a time span: minutes and whole seconds, hours not shown.
+    static std::string FormatTime(float seconds);
+
+protected:
+    void Awake() override;
+    // Called once when the sound reaches its end while playing.
+    virtual void OnAudioFinished() {}
+
+    void SetClipAndLength(bool keepLengthWithoutClip);
+    void StopLabelTask();
+
+    platform::TaskHandle timeTextTask;
+
+private:
+    // One frame of following the sound; false once it has ended.
+    bool FollowAudio();
+    void ShowTimeLeft(float seconds);
+
+    TM_RcT_SizeX* audioLineSizer_ = nullptr;
+    bool following_ = false;
+};
+
+// The tapestry page's player: a pulsing circle behind the button while playing.
+class KUI_MediaPlayer_Tapestry : public KUI_MediaPlayer {
+public:
+    platform::Ref<KToggle> backgroundCircle;
+
+    void Play() override;
+    void Pause() override;
+    // Without a clip the previous length stays.
+    void SetNewClip() override;
+    // Run when the narration has played to its end.
+    void SetAudioFinishAction(Action action) override;
+
+protected:
+    void OnAudioFinished() override;
+
+private:
+    Action finishAction_;
+};
+
+}  // namespace Kest
