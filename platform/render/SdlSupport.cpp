@@ -61,6 +61,17 @@ bool InitVideo(std::string* error) {
         if (error) *error = SDL_GetError();
         return false;
     }
+    // Without a display SDL falls back to drivers that show nothing; a window
+    // run then asks for a display instead of running unseen (unless the driver
+    // was chosen on purpose).
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    std::string d = driver ? driver : "";
+    if ((d == "offscreen" || d == "dummy") && !(asked && *asked)) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        if (error) *error = "no display";
+        return false;
+    }
     g_video = true;
     return true;
 }
