@@ -1,0 +1,35 @@
+#pragma once
+
+#include "platform/Component.h"
+#include "platform/Events.h"
+#include "platform/Object.h"
+#include "platform/world/Collider.h"
+
+namespace Kest {
+
+// Turns another collider entering or leaving a sphere volume into events.
+// While something is inside, the sphere is 10 % larger, so that an object
+// resting on the boundary does not flicker. It counts no occupants: the first
+// to leave shrinks it back and clears isTriggered.
+class KTriggerZone : public platform::Component, public platform::ITriggerHandler {
+public:
+    platform::KestEvent onTriggerEnter;
+    platform::KestEvent onTriggerLeft;
+    bool isTriggered = false;
+
+    void OnTriggerEnter(platform::Collider* other) override;
+    void OnTriggerExit(platform::Collider* other) override;
+
+protected:
+    // The sphere's radius when the scene starts.
+    float OriginalColliderSize = 0;
+
+public:
+    // The sphere on this object when none is set.
+    platform::Ref<platform::SphereCollider> triggerCollider;
+
+protected:
+    void Start() override;
+};
+
+}  // namespace Kest
