@@ -46,14 +46,15 @@ void EventSystem::RaycastAll(Vector2 screen, std::vector<RaycastResult>& results
     for (GraphicRaycaster* gr : GraphicRaycaster::all()) gr->Raycast(screen, results);
     // Overlays are in front of camera canvases; then sorting order; then drawing order.
     auto rank = [](const RaycastResult& r) {
-        Canvas* c = r.module ? r.module->canvas() : nullptr;
+        GraphicRaycaster* m = r.module.get();
+        Canvas* c = m ? m->canvas() : nullptr;
         return c && c->rootCanvas()->renderMode == RenderMode::ScreenSpaceOverlay ? 1 : 0;
     };
     std::stable_sort(results.begin(), results.end(), [&](const RaycastResult& a, const RaycastResult& b) {
         int ra = rank(a), rb = rank(b);
         if (ra != rb) return ra > rb;
         if (a.sortingOrder != b.sortingOrder) return a.sortingOrder > b.sortingOrder;
-        if (a.module != b.module) return false;
+        if (a.module.get() != b.module.get()) return false;
         return a.depth > b.depth;
     });
 }

@@ -17,7 +17,7 @@ class GraphicRaycaster;
 // One hit of a pointer ray cast, front-most first.
 struct RaycastResult {
     Ref<GameObject> gameObject;
-    GraphicRaycaster* module = nullptr;
+    Ref<GraphicRaycaster> module;
     int sortingOrder = 0;  // of the canvas
     int depth = 0;         // draw order within the canvas; higher is in front
     Vector2 screenPosition;

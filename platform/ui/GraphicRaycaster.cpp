@@ -41,7 +41,7 @@ void GraphicRaycaster::Raycast(Vector2 screen, std::vector<RaycastResult>& resul
         if (!g->IsRaycastLocationValid(screen, cam)) return;
         RaycastResult r;
         r.gameObject = g->gameObject();
-        r.module = const_cast<GraphicRaycaster*>(this);
+        r.module.Reset(const_cast<GraphicRaycaster*>(this));
         r.sortingOrder = c->renderOrder();
         r.depth = item.index;
         r.screenPosition = screen;

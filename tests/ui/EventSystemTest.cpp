@@ -8,6 +8,7 @@
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/GraphicRaycaster.h"
 #include "platform/ui/Mask.h"
+#include "platform/world/Camera.h"
 #include "ui/UiFixture.h"
 
 using namespace platform;
@@ -226,6 +227,47 @@ TEST_F(EventSystemTest, APressOutsideTheSelectionDeselectsIt) {
     rt.Step();
     EXPECT_EQ(sel->deselected, 1);
     EXPECT_EQ(es->currentSelectedGameObject(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+class CameraCanvasTest : public UiTest {};
+
+TEST_F(CameraCanvasTest, ACameraSpaceCanvasFillsTheViewAndIsHitThroughTheCamera) {
+    GameObject* camObj = GameObject::Create("Camera");
+    auto* cam = camObj->AddComponent<Camera>();
+    cam->backgroundColor = Color::black();
+    camObj->transform()->SetPosition({5, 1, -3});
+    camObj->transform()->SetEulerAngles({10, 20, 0});
+    Canvas* canvas = MakeCanvas();
+    canvas->renderMode = RenderMode::ScreenSpaceCamera;
+    canvas->worldCamera = cam;
+    canvas->planeDistance = 10;
+    MakeEventSystem();
+    Image* box = MakeImage("Box", canvas->gameObject(), {200, -300}, {200, 200}, Color::red());
+    rt.Step();
+    // The canvas's corners land on the screen's corners.
+    auto corners = canvas->rectTransform()->GetWorldCorners();
+    Vector3 bl = cam->WorldToScreenPoint(corners[0]), tr = cam->WorldToScreenPoint(corners[2]);
+    EXPECT_NEAR(bl.x, 0, 0.05f);
+    EXPECT_NEAR(bl.y, 0, 0.05f);
+    EXPECT_NEAR(tr.x, 540, 0.05f);
+    EXPECT_NEAR(tr.y, 960, 0.05f);
+    EXPECT_NEAR(bl.z, 10, 1e-3f);
+    // Hit and drawn where the same element would be on an overlay.
+    Vector2 at = ScreenAt({200, -300});
+    std::vector<RaycastResult> hits;
+    EventSystem::current()->RaycastAll(at, hits);
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(hits[0].gameObject.get(), box->gameObject());
+    auto frame = Draw();
+    Color32 c = frame->GetPixel32(static_cast<int>(at.x), static_cast<int>(at.y));
+    EXPECT_GT(c.r, 240);
+    EXPECT_LT(c.g, 15);
+    Vector2 off = ScreenAt({-200, 300});
+    EXPECT_LT(frame->GetPixel32(static_cast<int>(off.x), static_cast<int>(off.y)).r, 15);
 }
 
 }  // namespace
