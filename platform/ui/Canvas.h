@@ -14,7 +14,7 @@ class RectTransform;
 enum class RenderMode {
     ScreenSpaceOverlay = 0,  // drawn over everything; world units are screen pixels
     ScreenSpaceCamera = 1,   // a plane at planeDistance in front of worldCamera, filling its view
-    WorldSpace = 2,          // placed in the world by its own transform, drawn by every camera
+    WorldSpace = 2,          // placed in the world by its own transform, drawn by worldCamera (else the main camera)
 };
 
 enum class ScaleMode {
