@@ -1,19 +1,58 @@
 #include "app/scenes/SceneStyle.h"
 
+#include <memory>
 #include <string>
 
 #include "platform/GameObject.h"
 #include "platform/render/Sprite.h"
 #include "platform/render/Texture.h"
 #include "platform/resources/Resources.h"
+#include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+#include "toolkit/animation/KToggle.h"
+#include "toolkit/animation/TM_CanvasGroup.h"
+#include "toolkit/animation/TM_RectTransform.h"
+#include "toolkit/animation/TM_Transform.h"
+#include "toolkit/ui/KUI_Button.h"
 
 namespace app::scene_style {
+
+using platform::AnimationCurve;
+using platform::Keyframe;
+
+const TrailLook& Trail(int index) {
+    switch (((index % 3) + 3) % 3) {
+        case 1: return trailAV10;
+        case 2: return trailAV11;
+        default: return trailAV9;
+    }
+}
+
+AnimationCurve PopCurve() {
+    // Rises past 1 at two thirds of the way, then settles back.
+    return AnimationCurve({{0, 0, 0, 3.2f}, {0.62f, 1.08f, 0.4f, 0.4f}, {1, 1, 0, 0}});
+}
+
+AnimationCurve EaseOutCurve() { return AnimationCurve({{0, 0, 0, 2.4f}, {1, 1, 0, 0}}); }
+
+AnimationCurve LinearCurve() { return AnimationCurve::Linear(0, 0, 1, 1); }
+
+AnimationCurve PeakCurve() { return AnimationCurve({{0, 0, 4, 4}, {0.5f, 1, 0, 0}, {1, 0, -4, -4}}); }
 
 platform::RectTransform* Stretched(std::string_view name, platform::GameObject* parent) {
     platform::RectTransform* rt = platform::CreateUIObject(std::string(name), parent);
     rt->StretchToParent();
+    return rt;
+}
+
+platform::RectTransform* Placed(std::string_view name, platform::GameObject* parent, platform::Vector2 anchor,
+                                platform::Vector2 position, platform::Vector2 size) {
+    platform::RectTransform* rt = platform::CreateUIObject(std::string(name), parent);
+    rt->SetAnchors(anchor, anchor);
+    rt->SetAnchoredPosition(position);
+    rt->SetSizeDelta(size);
     return rt;
 }
 
@@ -32,6 +71,80 @@ platform::Image* SlicedImage(platform::GameObject* g, std::string_view sprite, f
                                             std::string(sprite)));
     img->SetType(platform::Image::Type::Sliced);
     return img;
+}
+
+platform::Image* Icon(platform::GameObject* g, std::string_view sprite, platform::Color colour) {
+    platform::Image* img = UIImage(g, sprite);
+    img->preserveAspect = true;
+    img->raycastTarget = false;
+    img->SetColor(colour);
+    return img;
+}
+
+platform::RichTextLabel* Label(platform::GameObject* g, std::string text, float size, platform::Color colour,
+                               platform::FontStyle style, platform::TextAnchor alignment) {
+    auto* label = g->AddComponent<platform::RichTextLabel>();
+    label->SetText(std::move(text));
+    label->SetFontSize(size);
+    label->SetColor(colour);
+    label->fontStyle = style;
+    label->alignment = alignment;
+    label->lineSpacing = 1.12f;
+    label->raycastTarget = false;
+    return label;
+}
+
+Kest::KUI_TButton* MakeButton(platform::GameObject* g) {
+    auto* button = g->AddComponent<Kest::KUI_TButton>();
+    auto* press = g->AddComponent<KToggle>();
+    press->time = timing::quick;
+    AddScale(press, {1, 1, 1}, {0.95f, 0.95f, 1}, EaseOutCurve());
+    button->tOnPress = press;
+    return button;
+}
+
+Kest::KUI_TButton* PillButton(platform::GameObject* g, std::string text, platform::Color fill,
+                              platform::Color textColour) {
+    SlicedImage(g, shape::pill, shape::pillBorder)->SetColor(fill);
+    Label(Stretched("Label", g)->gameObject(), std::move(text), type::heading, textColour, platform::FontStyle::Bold,
+          platform::TextAnchor::MiddleCenter);
+    return MakeButton(g);
+}
+
+Kest::KUI_TButton* IconButton(platform::GameObject* g, std::string_view icon, platform::Color fill,
+                              platform::Color iconColour) {
+    UIImage(g, "Shape_Circle")->SetColor(fill);
+    platform::RectTransform* rt = g->GetComponent<platform::RectTransform>();
+    const platform::Vector2 size = rt ? rt->sizeDelta() : platform::Vector2{96, 96};
+    Icon(Placed("Icon", g, {0.5f, 0.5f}, {0, 0}, {size.x * 0.56f, size.y * 0.56f})->gameObject(), icon, iconColour);
+    return MakeButton(g);
+}
+
+void AddFade(KToggle* toggle) {
+    platform::GameObject* g = toggle->gameObject();
+    auto* group = g->GetComponent<platform::CanvasGroup>();
+    if (!group) group = g->AddComponent<platform::CanvasGroup>();
+    auto* fade = toggle->AddModule(std::make_unique<TM_UI_CanvasGroup>());
+    fade->cgSrc = group;
+    fade->canvasGroupOff = 0;
+    fade->canvasGroupOn = 1;
+    fade->curve = EaseOutCurve();
+}
+
+void AddSlide(KToggle* toggle, platform::Vector2 off, platform::Vector2 on, AnimationCurve curve) {
+    auto* move = toggle->AddModule(std::make_unique<TM_RcT_Move>());
+    move->rtrSrc = toggle->gameObject()->GetComponent<platform::RectTransform>();
+    move->moveOff = {off.x, off.y, 0};
+    move->moveOn = {on.x, on.y, 0};
+    move->curve = std::move(curve);
+}
+
+void AddScale(KToggle* toggle, platform::Vector3 off, platform::Vector3 on, AnimationCurve curve) {
+    auto* scale = toggle->AddModule(std::make_unique<TM_TR_Scale>());
+    scale->tRSrc = toggle->gameObject()->transform();
+    scale->scaleOff = off;
+    scale->scaleOn = on;
+    scale->curve = std::move(curve);
 }
 
 }  // namespace app::scene_style

@@ -1,28 +1,153 @@
 #pragma once
 
-#include <memory>
+#include <cstdint>
+#include <string>
 #include <string_view>
 
+#include "platform/AnimationCurve.h"
 #include "platform/Color.h"
+#include "platform/Vector.h"
+#include "platform/render/TextLayout.h"
+#include "platform/ui/TextAnchor.h"
 
 namespace platform {
 class Image;
 class RectTransform;
 class GameObject;
+class RichTextLabel;
 }  // namespace platform
 
+class KToggle;
+
+namespace Kest {
+class KUI_TButton;
+}
+
+// The guide's look, decided once: every scene builder takes its colours, type
+// sizes, corner shapes, spacing and timings from here. Sizes are pixels of the
+// 1080 x 1920 portrait reference screen.
 namespace app::scene_style {
 
-// The exhibition's palette (content/UI/Palette.json).
-inline const platform::Color linen = platform::Color::FromHex("#E9DEC4").value_or(platform::Color::white());
-inline const platform::Color indigo = platform::Color::FromHex("#282E60").value_or(platform::Color::black());
-inline const platform::Color ink = platform::Color::FromHex("#1E2038").value_or(platform::Color::black());
+constexpr platform::Color Hex(uint32_t rgb, float alpha = 1.0f) {
+    return platform::Color::FromBytes(uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb), uint8_t(alpha * 255.0f + 0.5f));
+}
 
+// ---- colours: the exhibition's palette (content/UI/Palette.json)
+inline constexpr platform::Color linen = Hex(0xE9DEC4);
+inline constexpr platform::Color linenDark = Hex(0xD6C7A4);
+inline constexpr platform::Color indigo = Hex(0x282E60);
+inline constexpr platform::Color madder = Hex(0xAA3028);
+inline constexpr platform::Color woad = Hex(0x406CA4);
+inline constexpr platform::Color weld = Hex(0xE0B438);
+inline constexpr platform::Color ink = Hex(0x1E2038);
+inline constexpr platform::Color white = Hex(0xFFFFFF);
+
+// Derived tones, kept few: text on linen, quiet text, the dimmed backgrounds.
+inline constexpr platform::Color inkSoft = Hex(0x1E2038, 0.72f);
+inline constexpr platform::Color hairline = Hex(0x1E2038, 0.12f);
+inline constexpr platform::Color shadow = Hex(0x1E2038, 0.22f);
+inline constexpr platform::Color scrim = Hex(0x1E2038, 0.62f);
+
+// Each trail's colour (cards, pins), its dark colour (pin rings) and its pressed colour.
+struct TrailLook {
+    platform::Color colour;
+    platform::Color dark;
+    platform::Color on;
+    const char* icon;  // in the content's UI folder
+};
+inline constexpr TrailLook trailAV9{Hex(0x406CA4), Hex(0x24406C), Hex(0x7FA6D8), "TrailIcon_AV9"};
+inline constexpr TrailLook trailAV10{Hex(0xAA3028), Hex(0x6E1C16), Hex(0xD4685E), "TrailIcon_AV10"};
+inline constexpr TrailLook trailAV11{Hex(0xE0B438), Hex(0x8E6C14), Hex(0xF2D27A), "TrailIcon_AV11"};
+// 0 audio, 1 panel, 2 kids'; other values wrap as the trail list does.
+const TrailLook& Trail(int index);
+
+// ---- type scale
+namespace type {
+inline constexpr float display = 84;   // splash and page titles
+inline constexpr float title = 60;     // screen titles, trail names
+inline constexpr float heading = 46;   // card titles, tutorial headings
+inline constexpr float body = 38;      // running text
+inline constexpr float caption = 30;   // panel numbers, buttons' small labels
+inline constexpr float overline = 26;  // the small capitals above a title
+}  // namespace type
+
+// ---- spacing: multiples of an 8-pixel grid
+namespace space {
+inline constexpr float unit = 8;
+inline constexpr float xs = 12;
+inline constexpr float s = 24;
+inline constexpr float m = 40;
+inline constexpr float l = 64;
+inline constexpr float xl = 104;
+inline constexpr float margin = 56;  // screen edges
+}  // namespace space
+
+// ---- corner shapes: the content's sliced shapes and their unstretched borders
+namespace shape {
+inline constexpr const char* pill = "Shape_Button";
+inline constexpr float pillBorder = 48;
+inline constexpr const char* rounded = "Shape_ButtonRounded";
+inline constexpr float roundedBorder = 32;
+inline constexpr const char* card = "Shape_Card";
+inline constexpr float cardBorder = 40;
+inline constexpr const char* cardShadow = "Shape_CardShadow";
+inline constexpr float cardShadowBorder = 64;
+inline constexpr const char* panel = "Shape_Panel";
+inline constexpr float panelBorder = 64;
+}  // namespace shape
+
+// ---- timings, seconds
+namespace timing {
+inline constexpr float quick = 0.18f;    // highlights, presses
+inline constexpr float standard = 0.32f; // cards, prompts, fades
+inline constexpr float page = 0.45f;     // panels sliding in
+inline constexpr float cardStep = 0.05f; // between successive cards and pins
+}  // namespace timing
+
+// ---- curves
+// Eases out with a small overshoot: things that pop into place.
+platform::AnimationCurve PopCurve();
+// Starts fast, settles softly: slides and fades.
+platform::AnimationCurve EaseOutCurve();
+platform::AnimationCurve LinearCurve();
+// 0 at both ends, 1 in the middle: a carousel card's emphasis as it crosses the centre.
+platform::AnimationCurve PeakCurve();
+
+// ---- building blocks
 // A UI child stretched over its parent.
 platform::RectTransform* Stretched(std::string_view name, platform::GameObject* parent);
+// A UI child anchored at one point of its parent (pivot at its centre).
+platform::RectTransform* Placed(std::string_view name, platform::GameObject* parent, platform::Vector2 anchor,
+                                platform::Vector2 position, platform::Vector2 size);
 // An image of a sprite from the content's UI folder; without the picture, a plain rectangle.
 platform::Image* UIImage(platform::GameObject* g, std::string_view sprite);
 // The same drawn nine-sliced, its unstretched border `border` pixels on every side.
 platform::Image* SlicedImage(platform::GameObject* g, std::string_view sprite, float border);
+// A tinted icon or shape that takes no pointer.
+platform::Image* Icon(platform::GameObject* g, std::string_view sprite, platform::Color colour);
+// A label in the guide's type; it takes no pointer.
+platform::RichTextLabel* Label(platform::GameObject* g, std::string text, float size, platform::Color colour,
+                               platform::FontStyle style = platform::FontStyle::Normal,
+                               platform::TextAnchor alignment = platform::TextAnchor::UpperLeft);
+
+// ---- controls
+// A button on `g`: a press dips `g` slightly; the caller listens to onClick.
+Kest::KUI_TButton* MakeButton(platform::GameObject* g);
+// A pill-shaped button with a centred label.
+Kest::KUI_TButton* PillButton(platform::GameObject* g, std::string text, platform::Color fill,
+                              platform::Color textColour);
+// A round button with an icon.
+Kest::KUI_TButton* IconButton(platform::GameObject* g, std::string_view icon, platform::Color fill,
+                              platform::Color iconColour);
+
+// ---- transitions of a toggle on its own object
+// Fades the object's canvas group (added if missing). A fade does not stop
+// pointers: what must not be touched while hidden is also moved off screen or
+// deactivated, as the screens do.
+void AddFade(KToggle* toggle);
+// Moves the object's rectangle from `off` to `on` (anchored positions).
+void AddSlide(KToggle* toggle, platform::Vector2 off, platform::Vector2 on, platform::AnimationCurve curve);
+// Scales the object's transform from `off` to `on`.
+void AddScale(KToggle* toggle, platform::Vector3 off, platform::Vector3 on, platform::AnimationCurve curve);
 
 }  // namespace app::scene_style

@@ -2,7 +2,6 @@
 
 #include <memory>
 
-#include "app/scenes/ClickAction.h"
 #include "app/scenes/SceneStyle.h"
 #include "app/state/SplashSCreen.h"
 #include "platform/GameObject.h"
@@ -15,23 +14,16 @@
 #include "platform/ui/Text.h"
 #include "toolkit/animation/KToggle.h"
 #include "toolkit/animation/TM_CanvasGroup.h"
+#include "toolkit/ui/KUI_Button.h"
 
 namespace app {
 
 namespace {
 
+namespace st = scene_style;
+
 constexpr int kMainScene = 1;
 constexpr float kOpeningTime = 0.8f;
-constexpr float kButtonSlice = 48;  // Shape_Button's border (Palette.json)
-
-platform::RectTransform* Placed(const char* name, platform::GameObject* parent, platform::Vector2 anchor,
-                                platform::Vector2 position, platform::Vector2 size) {
-    platform::RectTransform* rt = platform::CreateUIObject(name, parent);
-    rt->SetAnchors(anchor, anchor);
-    rt->SetAnchoredPosition(position);
-    rt->SetSizeDelta(size);
-    return rt;
-}
 
 }  // namespace
 
@@ -46,32 +38,44 @@ void BuildSplashScene(platform::Scene&) {
     page->AddComponent<platform::GraphicRaycaster>();
     auto* splash = page->AddComponent<SplashSCreen>();
 
-    platform::Image* linen = scene_style::UIImage(scene_style::Stretched("Background", page)->gameObject(), "Linen_Tile");
+    platform::Image* linen = st::UIImage(st::Stretched("Background", page)->gameObject(), "Linen_Tile");
     linen->SetType(platform::Image::Type::Tiled);
     linen->raycastTarget = false;
 
     // Splash_Logo is 1024 x 512.
-    GameObject* logo = Placed("Logo", page, {0.5f, 0.5f}, {0, 260}, {1000, 500})->gameObject();
-    platform::Image* logoImage = scene_style::UIImage(logo, "Splash_Logo");
+    GameObject* logo = st::Placed("Logo", page, {0.5f, 0.5f}, {0, 420}, {1000, 500})->gameObject();
+    platform::Image* logoImage = st::UIImage(logo, "Splash_Logo");
     logoImage->preserveAspect = true;
     logoImage->raycastTarget = false;
 
-    GameObject* start = Placed("StartButton", page, {0.5f, 0}, {0, 420}, {620, 170})->gameObject();
-    scene_style::SlicedImage(start, "Shape_Button", kButtonSlice)->SetColor(scene_style::indigo);
-    start->AddComponent<ClickAction>()->onClick.AddPersistentListener([splash] { splash->GoToScene(kMainScene); },
-                                                                       splash);
-    auto* label = scene_style::Stretched("Label", start)->gameObject()->AddComponent<platform::Text>();
-    label->SetText("Start the tour");
-    label->SetFontSize(64);
-    label->fontStyle = platform::FontStyle::Bold;
-    label->alignment = platform::TextAnchor::MiddleCenter;
-    label->SetColor(scene_style::linen);
-    label->raycastTarget = false;
+    GameObject* intro = st::Placed("Introduction", page, {0.5f, 0.5f}, {0, 20}, {860, 250})->gameObject();
+    st::Label(intro,
+              "Twenty-four stitched panels tell the story of a river town, from the empty moor to the return of "
+              "the herons. Choose a trail and follow it along the tapestry.",
+              st::type::body, st::inkSoft, platform::FontStyle::Normal, platform::TextAnchor::UpperCenter);
+
+    // The three trails in their colours, as the visitor will meet them.
+    GameObject* trails = st::Placed("Trails", page, {0.5f, 0.5f}, {0, -330}, {900, 300})->gameObject();
+    const char* names[3] = {"Audio trail", "Panel trail", "Kids' trail"};
+    for (int i = 0; i < 3; ++i) {
+        GameObject* item = st::Placed(names[i], trails, {0.5f, 0.5f}, {(i - 1) * 290.0f, 0}, {260, 300})->gameObject();
+        st::Icon(st::Placed("Icon", item, {0.5f, 1}, {0, -95}, {190, 190})->gameObject(), st::Trail(i).icon, st::white);
+        st::Label(st::Placed("Name", item, {0.5f, 0}, {0, 40}, {260, 60})->gameObject(), names[i], st::type::caption,
+                  st::ink, platform::FontStyle::Bold, platform::TextAnchor::MiddleCenter);
+    }
+
+    GameObject* start = st::Placed("StartButton", page, {0.5f, 0}, {0, 300}, {640, 136})->gameObject();
+    st::PillButton(start, "Start the tour", st::indigo, st::linen)
+        ->onClick.AddPersistentListener([splash] { splash->GoToScene(kMainScene); }, splash);
+
+    st::Label(st::Placed("Footer", page, {0.5f, 0}, {0, 130}, {900, 60})->gameObject(),
+              "The Quillmoor Stitchers' Circle, 1992 to 1999", st::type::caption, st::inkSoft,
+              platform::FontStyle::Italic, platform::TextAnchor::MiddleCenter);
 
     // The opening: an indigo sheet over the page that lifts when the scene starts.
-    GameObject* opening = scene_style::Stretched("Opening", page)->gameObject();
-    platform::Image* sheet = scene_style::UIImage(opening, "");
-    sheet->SetColor(scene_style::indigo);
+    GameObject* opening = st::Stretched("Opening", page)->gameObject();
+    platform::Image* sheet = st::UIImage(opening, "");
+    sheet->SetColor(st::indigo);
     sheet->raycastTarget = false;
     auto* group = opening->AddComponent<platform::CanvasGroup>();
     group->blocksRaycasts = false;
