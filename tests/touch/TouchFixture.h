@@ -85,6 +85,12 @@ protected:
         return {p.x, p.y};
     }
 
+    // Canvas units from the canvas centre of a screen point (the inverse of ScreenAt).
+    static platform::Vector2 ScreenToCanvas(platform::Vector2 screen) {
+        float k = static_cast<float>(platform::Screen::width()) / 1080.0f;
+        return {(screen.x - platform::Screen::width() * 0.5f) / k, (screen.y - platform::Screen::height() * 0.5f) / k};
+    }
+
     // A box collider of the given size in the world.
     platform::GameObject* Box(const std::string& name, platform::Vector3 at, platform::Vector3 size = {1, 1, 1},
                               platform::GameObject* parent = nullptr) {
