@@ -267,7 +267,7 @@ TEST_F(GestureCaseTest, MagneticTargetsTrailTheGestureObject) {
 TEST_F(GestureCaseTest, TheEmulatedGestureScalesWithMouseHeightAndTurnsAboutThePress) {
     GameObject* g = Box("Model", {0, 0, 0}, {3, 3, 3});
     auto* s = g->AddComponent<KDTouchScale>();
-    auto* r = g->AddComponent<KDTouchRotate>();
+    g->AddComponent<KDTouchRotate>();
     s->scaleSpeed = 0.1f;  // 0.01 of progress per pixel of mouse height
     Vector2 press = Centre();
     MouseMoveTo(press);

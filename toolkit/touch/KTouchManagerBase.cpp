@@ -289,7 +289,7 @@ void KTouchManagerBase::OnTouchBegan(int mouseID) {
 void KTouchManagerBase::MouseDoubleTouch(KTouch& firstTouch) {
     // One emulated finger at a time.
     if (GetEmulatedTouch()) return;
-    std::shared_ptr<KTouch> keepFirst = Find(&firstTouch);
+    std::shared_ptr<KTouch> keepFirst = Find(&firstTouch);  // alive through the callbacks below
     auto emulated = std::make_shared<KTouch>(this, kEmulated);
     Ray ray = RayThrough(GetCamera(), firstTouch.GetPosition());
     // The emulated gesture runs only when it found gesture objects, so that the
