@@ -14,6 +14,9 @@
 #include "toolkit/ui/KBUI_TitleText.h"
 #include "toolkit/ui/KUI_3DAnchor.h"
 #include "toolkit/ui/KUI_MultiPageLayout.h"
+#include "toolkit/ui/KUI_TypedText.h"
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioSource.h"
 #include "widgets/WidgetFixture.h"
 
 using namespace platform;
@@ -188,6 +191,50 @@ TEST_F(LayoutWidgetTest, TitleTextSetsBothTexts) {
     t->Set("Panel 4", "The harbour");
     EXPECT_EQ(t->title->text(), "Panel 4");
     EXPECT_EQ(t->content->text(), "The harbour");
+}
+
+TEST_F(LayoutWidgetTest, TypedTextKeepsItsSceneTextAndTypesItLetterByLetter) {
+    KUI_TypedText* typed = nullptr;
+    Text* label = nullptr;
+    AudioSource* speaker = nullptr;
+    {
+        Runtime::ConstructionScope scope;
+        GameObject* g = CreateUIObject("Typed", root())->gameObject();
+        speaker = g->AddComponent<AudioSource>();
+        GameObject* child = CreateUIObject("Line", g)->gameObject();
+        label = child->AddComponent<Text>();
+        label->SetText("Hi!");
+        typed = child->AddComponent<KUI_TypedText>();
+        typed->StartDelay = 0.5f;
+        typed->TypeSpeed = 0.1f;
+        typed->_TypeSFX = AudioClip::Create("tick", 1000, 1, std::vector<float>(1000, 0.1f));
+    }
+    EXPECT_EQ(label->text(), "") << "emptied when created";
+    EXPECT_EQ(typed->text(), "Hi!");
+    std::vector<std::string> events;
+    typed->On_Start.AddListener([&] { events.push_back("start"); });
+    typed->On_Finished.AddListener([&] { events.push_back("finished"); });
+
+    typed->Type();
+    EXPECT_EQ(events, (std::vector<std::string>{"start"}));
+    EXPECT_FALSE(speaker->isPlaying());
+    StepSeconds(0.55f);
+    EXPECT_EQ(label->text(), "H");
+    EXPECT_TRUE(speaker->isPlaying()) << "the letter's sound plays on the source above";
+    // Typing again starts over instead of mixing two runs.
+    typed->Type();
+    StepSeconds(0.55f);
+    EXPECT_EQ(label->text(), "H");
+    StepSeconds(0.3f);
+    EXPECT_EQ(label->text(), "Hi!");
+    StepSeconds(0.1f);
+    EXPECT_EQ(events, (std::vector<std::string>{"start", "start", "finished"}));
+
+    typed->Type();
+    StepSeconds(0.6f);
+    typed->Clear();
+    StepSeconds(1);
+    EXPECT_EQ(label->text(), "") << "a clear stops the typing";
 }
 
 // ---------------------------------------------------------------- anchors
