@@ -39,7 +39,7 @@ AnimationCurve EaseOutCurve() { return AnimationCurve({{0, 0, 0, 2.4f}, {1, 1, 0
 
 AnimationCurve LinearCurve() { return AnimationCurve::Linear(0, 0, 1, 1); }
 
-AnimationCurve PeakCurve() { return AnimationCurve({{0, 0, 4, 4}, {0.5f, 1, 0, 0}, {1, 0, -4, -4}}); }
+AnimationCurve PeakCurve() { return AnimationCurve({{0, 0, 0, 0}, {0.5f, 1, 0, 0}, {1, 0, 0, 0}}); }
 
 platform::RectTransform* Stretched(std::string_view name, platform::GameObject* parent) {
     platform::RectTransform* rt = platform::CreateUIObject(std::string(name), parent);

@@ -47,6 +47,8 @@ inline constexpr platform::Color inkSoft = Hex(0x1E2038, 0.72f);
 inline constexpr platform::Color hairline = Hex(0x1E2038, 0.12f);
 inline constexpr platform::Color shadow = Hex(0x1E2038, 0.22f);
 inline constexpr platform::Color scrim = Hex(0x1E2038, 0.62f);
+// Around the tapestry on the map: the gallery's dark walls.
+inline constexpr platform::Color gallery = Hex(0x262A42);
 
 // Each trail's colour (cards, pins), its dark colour (pin rings) and its pressed colour.
 struct TrailLook {
@@ -103,6 +105,37 @@ inline constexpr float standard = 0.32f; // cards, prompts, fades
 inline constexpr float page = 0.45f;     // panels sliding in
 inline constexpr float cardStep = 0.05f; // between successive cards and pins
 }  // namespace timing
+
+// ---- the main scene's frame
+namespace layout {
+inline constexpr float headerHeight = 500;    // carousel and switch, above the map and the list
+inline constexpr float carouselCentre = 252;  // from the top
+inline constexpr float carouselCard = 216;    // the emblem in the middle
+inline constexpr float carouselSpan = 700;    // a card's travel from the middle to either end
+inline constexpr float trailNameCentre = 418;
+inline constexpr float listBottom = 160;      // room below the last card
+inline constexpr float kidsTabWidth = 320;    // the kids' trail's tab on the map's edge
+inline constexpr float kidsTabShown = 236;    // of which this much is on the screen
+inline constexpr int pagesSortingOrder = 10;  // the trail pages' canvas, over the list
+}  // namespace layout
+
+// ---- the tapestry map: world units are 100 map pixels (a panel is 4.8 wide)
+namespace map {
+inline constexpr float fieldOfView = 50;
+// The part of the screen below the header.
+inline constexpr float viewHeight = (1920 - layout::headerHeight) / 1920;
+inline constexpr platform::Vector2 zoomMinMax{8, 30};  // about one panel across, and four
+inline constexpr platform::Vector2 pitchMinMax{40, 70};
+// Pan speeds that keep the strip under the finger at the nearest and farthest zoom.
+inline constexpr platform::Vector2 panSpeed{0.31f, 1.16f};
+inline constexpr float zoomSpeed = 0.07f;  // distance per pixel of pinch
+inline constexpr float rotationSpeed = 1;
+inline constexpr float glideTime = 0.2f;
+inline constexpr platform::Vector2 clipPlanes{0.5f, 200};
+inline constexpr float originFromLeft = 10.4f;
+// Panel numbers show when the camera comes closer than this.
+inline constexpr float panelNumberZoom = 15;
+}  // namespace map
 
 // ---- curves
 // Eases out with a small overshoot: things that pop into place.

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "app/scenes/SceneStyle.h"
+#include "app/scenes/TrailListItems.h"
 #include "app/state/SceneChanger.h"
 #include "platform/GameObject.h"
 #include "platform/resources/ObjectTemplate.h"
@@ -49,6 +50,9 @@ void BuildSceneTransitionCanvas(platform::GameObject& root) {
 
 void RegisterTemplates() {
     platform::ObjectTemplates::Register(SceneChanger::TemplateName, BuildSceneTransitionCanvas);
+    // The main scene's pooled items start inactive: the pools hand out inactive copies.
+    platform::ObjectTemplates::Register(kListCardTemplate, BuildListCard, false);
+    platform::ObjectTemplates::Register(kPlectrumTemplate, BuildPlectrum, false);
 }
 
 }  // namespace app

@@ -2,9 +2,9 @@
 
 namespace app {
 
-// Registers the object templates every build of the app copies at run time
-// (the scene changer's "SceneTransition_Canvas"). Run once at start, before
-// the first scene loads.
+// Registers the object templates the app copies at run time (the scene
+// changer's "SceneTransition_Canvas", the trail list's cards and pins). Run
+// once at start, before the first scene loads.
 void RegisterTemplates();
 
 }  // namespace app

@@ -1,5 +1,5 @@
 // The visitor guide: splash 0, main 1, camera code 2, sticker camera 3, feedback 4.
-#include "app/scenes/PlaceholderScene.h"
+#include "app/scenes/MainScene.h"
 #include "app/scenes/SplashScene.h"
 #include "app/scenes/Templates.h"
 #include "platform/Launch.h"
@@ -12,7 +12,7 @@ int main(int argc, char** argv) {
     // Scenes are filled in as their builders land; an empty slot is reported by the loader.
     app.buildList = {
         {"Splash", app::BuildSplashScene},
-        {"Main", app::PlaceholderScene("Main")},
+        {"Main", app::BuildMainScene},
         {"CameraCode", nullptr},
         {"StickerCamera", nullptr},
         {"Feedback", nullptr},

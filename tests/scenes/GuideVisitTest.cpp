@@ -37,7 +37,7 @@ TEST_F(GuideVisitTest, StartsOnTheSplashPageAndItsStartControlLeadsToTheMainScen
                   "expect SplashCanvas/StartButton active\n"
                   "tap SplashCanvas/StartButton\n"
                   "wait 1.5\n"
-                  "expect MainCanvas/Title active\n"
+                  "expect MainCanvas/Header/TrailName active\n"
                   "quit\n"),
               0)
         << Output();
@@ -45,7 +45,7 @@ TEST_F(GuideVisitTest, StartsOnTheSplashPageAndItsStartControlLeadsToTheMainScen
 }
 
 TEST_F(GuideVisitTest, WithoutTheTapTheVisitStaysOnTheSplashPage) {
-    EXPECT_EQ(Run("wait 2.5\nexpect MainCanvas/Title active\n"), 1) << Output();
+    EXPECT_EQ(Run("wait 2.5\nexpect MainCanvas/Header/TrailName active\n"), 1) << Output();
     EXPECT_NE(Output().find("visit.txt:2"), std::string::npos) << Output();
 }
 

@@ -1,0 +1,472 @@
+// The main scene's guidance and menu: the arrows prompt, the trails'
+// tutorials, the pinch prompt, and the corner menu with its pages.
+#include <memory>
+#include <string>
+
+#include "app/scenes/ClickAction.h"
+#include "app/scenes/MainSceneParts.h"
+#include "app/scenes/SceneStyle.h"
+#include "app/screens/SideMenuCanvas.h"
+#include "app/screens/TapastryListCanvas.h"
+#include "app/screens/TutorialController.h"
+#include "platform/GameObject.h"
+#include "platform/ui/CanvasGroup.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/LayoutGroup.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+#include "toolkit/animation/KToggle.h"
+#include "toolkit/animation/TM_CanvasGroup.h"
+#include "toolkit/animation/TM_Image.h"
+#include "toolkit/animation/TM_Transform.h"
+#include "toolkit/ui/KUI_Button.h"
+
+namespace app {
+
+namespace st = scene_style;
+using platform::GameObject;
+using platform::Vector2;
+
+namespace {
+
+// Off the screen entirely: where blocking layers wait while hidden.
+constexpr Vector2 kAway{0, 4000};
+constexpr float kHintShownFor = 2.5f;
+
+KToggle* NewToggle(GameObject* g, float time) {
+    auto* t = g->AddComponent<KToggle>();
+    t->time = time;
+    return t;
+}
+
+// A layer that takes every touch while it is on the screen.
+KToggle* Blocker(GameObject* g) {
+    g->AddComponent<platform::Image>()->SetColor(platform::Color::clear());
+    auto* move = NewToggle(g, 0);
+    st::AddSlide(move, kAway, {0, 0}, st::LinearCurve());
+    g->GetComponent<platform::RectTransform>()->SetAnchoredPosition(kAway);
+    return move;
+}
+
+// A darkened layer that fades in and out; it takes no touches of its own.
+KToggle* Dim(GameObject* g, platform::Color colour) {
+    auto* img = g->AddComponent<platform::Image>();
+    img->SetColor(colour);
+    img->raycastTarget = false;
+    auto* group = g->AddComponent<platform::CanvasGroup>();
+    group->SetAlpha(0);
+    group->blocksRaycasts = false;
+    auto* fade = NewToggle(g, st::timing::standard);
+    st::AddFade(fade);
+    return fade;
+}
+
+// A panel that fades in and settles from slightly smaller.
+KToggle* Pop(GameObject* g) {
+    g->AddComponent<platform::CanvasGroup>()->SetAlpha(0);
+    g->transform()->SetLocalScale({0.92f, 0.92f, 1});
+    auto* t = NewToggle(g, st::timing::standard);
+    st::AddFade(t);
+    st::AddScale(t, {0.92f, 0.92f, 1}, {1, 1, 1}, st::PopCurve());
+    return t;
+}
+
+GameObject* Card(const char* name, GameObject* parent, Vector2 size) {
+    GameObject* card = st::Placed(name, parent, {0.5f, 0.5f}, {0, 0}, size)->gameObject();
+    platform::RectTransform* shadow = st::Stretched("Shadow", card);
+    shadow->SetOffsetMin({-28, -40});
+    shadow->SetOffsetMax({28, 20});
+    st::SlicedImage(shadow->gameObject(), st::shape::cardShadow, st::shape::cardShadowBorder)->SetColor(st::shadow);
+    auto* face = st::SlicedImage(st::Stretched("Face", card)->gameObject(), st::shape::panel, st::shape::panelBorder);
+    face->SetColor(st::white);
+    return card;
+}
+
+// A column of labels and blocks inside a card, top to bottom.
+GameObject* Column(GameObject* card, float inset, float bottom) {
+    platform::RectTransform* rt = st::Stretched("Column", card);
+    rt->SetOffsetMin({inset, bottom});
+    rt->SetOffsetMax({-inset, -inset});
+    auto* column = rt->gameObject()->AddComponent<platform::VerticalLayoutGroup>();
+    column->spacing = st::space::s;
+    column->childForceExpandHeight = false;
+    column->childAlignment = platform::TextAnchor::UpperCenter;
+    return rt->gameObject();
+}
+
+platform::RichTextLabel* Line(GameObject* column, const char* name, std::string text, float size,
+                              platform::Color colour, platform::FontStyle style,
+                              platform::TextAnchor align = platform::TextAnchor::UpperCenter) {
+    return st::Label(platform::CreateUIObject(name, column)->gameObject(), std::move(text), size, colour, style, align);
+}
+
+void Spacer(GameObject* column, float height) {
+    auto* e = platform::CreateUIObject("Space", column)->gameObject()->AddComponent<platform::LayoutElement>();
+    e->preferredHeightValue = e->minHeightValue = height;
+}
+
+struct TutorialText {
+    const char* overline;
+    const char* title;
+    const char* body;
+};
+
+constexpr TutorialText kTutorials[3] = {
+    {"AUDIO TRAIL", "Listen to ten panels",
+     "Tap a card or a blue pin to hear the story of a panel.\n\nWhere a code hangs beside the panel, open the "
+     "camera from its page and scan the code for a closer look."},
+    {"PANEL TRAIL", "Walk the whole tapestry",
+     "All twenty-four panels, from the empty moor to the return of the herons. Tap a card or a red pin to read "
+     "about a panel, meet its stitcher and hear its narration."},
+    {"KIDS' TRAIL", "Find eight hidden stickers",
+     "Each card holds a clue. Find the panel, then point the camera at its sticker to collect it.\n\nCan you "
+     "find all eight?"},
+};
+
+// A trail's tutorial: its emblem, what the trail is, and the way to close it.
+GameObject* Tutorial(GameObject* parent, int trail, KToggle** toggle) {
+    const st::TrailLook& look = st::Trail(trail);
+    const TutorialText& text = kTutorials[trail];
+    GameObject* obj = st::Stretched(std::string("AV") + std::to_string(9 + trail) + "Tutorial", parent)->gameObject();
+    GameObject* card = Card("Card", obj, {920, 1080});
+    *toggle = Pop(obj);
+    GameObject* column = Column(card, st::space::l, 220);
+    GameObject* emblem = platform::CreateUIObject("Emblem", column)->gameObject();
+    st::Icon(emblem, look.icon, st::white);
+    auto* e = emblem->AddComponent<platform::LayoutElement>();
+    e->preferredHeightValue = e->minHeightValue = 200;
+    Spacer(column, st::space::xs);
+    Line(column, "Overline", text.overline, st::type::overline, look.dark, platform::FontStyle::Bold);
+    Line(column, "Title", text.title, st::type::title, st::ink, platform::FontStyle::Bold);
+    Line(column, "Body", text.body, st::type::body, st::inkSoft, platform::FontStyle::Normal);
+    GameObject* close = st::Placed("Close", card, {0.5f, 0}, {0, 120}, {560, 128})->gameObject();
+    st::PillButton(close, "Got it", look.colour, trail == 2 ? st::ink : st::white);
+    obj->SetActive(false);
+    return close;
+}
+
+void BuildArrowsPrompt(MainParts& parts, GameObject* root) {
+    TutorialController* tutorial = parts.tutorial;
+    const float carouselY = -st::layout::carouselCentre;
+
+    GameObject* cover = st::Stretched("ArrowCover", root)->gameObject();
+    tutorial->arrowCoverFadeToggle = Dim(cover, st::Hex(0x1E2038, 0.5f));
+    GameObject* hand = st::Placed("Hand", cover, {0.5f, 1}, {0, carouselY - 60}, {150, 150})->gameObject();
+    st::Icon(hand, "Icon_Hand", st::white);
+    auto* swipe = NewToggle(hand, 0.9f);
+    st::AddSlide(swipe, {190, carouselY - 60}, {-190, carouselY - 60}, st::EaseOutCurve());
+    tutorial->swipeHandToggleLoop = swipe;
+    // The arrows stay beside the carousel for the rest of this first visit.
+    const float side = st::layout::carouselSpan * 0.5f + 115;
+    auto arrow = [&](const char* name, const char* icon, float x) {
+        GameObject* g = st::Placed(name, root, {0.5f, 1}, {x, carouselY}, {72, 72})->gameObject();
+        st::Icon(g, icon, st::ink);
+        g->transform()->SetLocalScale({0, 0, 1});
+        auto* t = NewToggle(g, st::timing::standard);
+        st::AddScale(t, {0, 0, 1}, {1, 1, 1}, st::PopCurve());
+        return t;
+    };
+    tutorial->leftArrow = arrow("LeftArrow", "Icon_ArrowLeft", -side);
+    tutorial->rightArrow = arrow("RightArrow", "Icon_ArrowRight", side);
+
+    // Last of the prompt: a hint under the header, which lifts again a moment later.
+    GameObject* container =
+        st::Placed("ArrowHint", root, {0.5f, 1}, {0, -st::layout::headerHeight - 100}, {720, 110})->gameObject();
+    auto* group = container->AddComponent<platform::CanvasGroup>();
+    group->SetAlpha(0);
+    group->blocksRaycasts = false;
+    auto* pill = st::SlicedImage(container, st::shape::pill, st::shape::pillBorder);
+    pill->SetColor(st::ink);
+    pill->raycastTarget = false;
+    st::Label(st::Stretched("Text", container)->gameObject(), "Swipe to choose a trail", st::type::body, st::linen,
+              platform::FontStyle::Bold, platform::TextAnchor::MiddleCenter);
+    auto* settle = NewToggle(container, st::timing::standard);
+    st::AddFade(settle);
+    settle->onShow.AddPersistentListener([settle] { settle->Hide(kHintShownFor); }, settle);
+    tutorial->arrowContainerToggle = settle;
+}
+
+void BuildPinchPrompt(MainParts& parts, GameObject* root) {
+    TutorialController* tutorial = parts.tutorial;
+    GameObject* prompt = st::Stretched("PinchPrompt", root)->gameObject();
+    prompt->GetComponent<platform::RectTransform>()->SetOffsetMax({0, -st::layout::headerHeight});
+    auto* group = prompt->AddComponent<platform::CanvasGroup>();
+    group->SetAlpha(0);
+    group->blocksRaycasts = false;
+    auto* fade = NewToggle(prompt, st::timing::standard);
+    st::AddFade(fade);
+    tutorial->pinchZoomFadeToggle = fade;
+    tutorial->pinchZoomObject = prompt;
+
+    GameObject* badge = st::Placed("Badge", prompt, {0.5f, 0.5f}, {0, 0}, {640, 420})->gameObject();
+    auto* face = st::SlicedImage(badge, st::shape::panel, st::shape::panelBorder);
+    face->SetColor(st::Hex(0x1E2038, 0.86f));
+    face->raycastTarget = false;
+    GameObject* icon = st::Placed("Pinch", badge, {0.5f, 1}, {0, -150}, {180, 180})->gameObject();
+    st::Icon(icon, "Icon_Pinch", st::white);
+    auto* pulse = NewToggle(icon, 0.8f);
+    st::AddScale(pulse, {1, 1, 1}, {1.2f, 1.2f, 1}, st::PeakCurve());
+    tutorial->pinchZoomScaleLoop = pulse;
+    st::Label(st::Placed("Text", badge, {0.5f, 0}, {0, 110}, {560, 120})->gameObject(),
+              "Pinch to zoom into the tapestry,\ndrag to move along it", st::type::body, st::linen,
+              platform::FontStyle::Bold, platform::TextAnchor::MiddleCenter);
+}
+
+}  // namespace
+
+void BuildTutorials(MainParts& parts) {
+    GameObject* root = st::Stretched("Tutorials", parts.canvas)->gameObject();
+    auto* tutorial = root->AddComponent<TutorialController>();
+    parts.tutorial = tutorial;
+    parts.list->tutorialController = tutorial;
+
+    GameObject* background = st::Stretched("Background", root)->gameObject();
+    tutorial->backgroundToggle = Blocker(background);
+    tutorial->backgroundFadeToggle = Dim(st::Stretched("Dim", background)->gameObject(), st::scrim);
+
+    KToggle* toggles[3] = {};
+    GameObject* closes[3] = {};
+    for (int i = 0; i < 3; ++i) closes[i] = Tutorial(background, i, &toggles[i]);
+    tutorial->AV9Toggle = toggles[0];
+    tutorial->AV10Toggle = toggles[1];
+    tutorial->AV11Toggle = toggles[2];
+    tutorial->AV9TutObj = toggles[0]->gameObject();
+    tutorial->AV10TutObj = toggles[1]->gameObject();
+    tutorial->AV11TutObj = toggles[2]->gameObject();
+    closes[0]->GetComponent<Kest::KUI_TButton>()->onClick.AddPersistentListener([tutorial] { tutorial->HideAV9Tutotial(); }, tutorial);
+    closes[1]->GetComponent<Kest::KUI_TButton>()->onClick.AddPersistentListener([tutorial] { tutorial->HideAV10Tutotial(); }, tutorial);
+    closes[2]->GetComponent<Kest::KUI_TButton>()->onClick.AddPersistentListener([tutorial] { tutorial->HideAV11Tutotial(); }, tutorial);
+
+    BuildArrowsPrompt(parts, root);
+    BuildPinchPrompt(parts, root);
+}
+
+namespace {
+
+struct MenuEntry {
+    const char* name;
+    const char* icon;
+    const char* label;
+};
+
+GameObject* MenuRow(GameObject* column, const MenuEntry& entry, platform::Color colour) {
+    GameObject* row = platform::CreateUIObject(entry.name, column)->gameObject();
+    auto* e = row->AddComponent<platform::LayoutElement>();
+    e->preferredHeightValue = e->minHeightValue = 120;
+    row->AddComponent<platform::Image>()->SetColor(platform::Color::clear());
+    st::Icon(st::Placed("Icon", row, {0, 0.5f}, {44, 0}, {64, 64})->gameObject(), entry.icon, colour);
+    platform::RectTransform* label = st::Stretched("Label", row);
+    label->SetOffsetMin({110, 0});
+    st::Label(label->gameObject(), entry.label, st::type::heading, colour, platform::FontStyle::Bold,
+              platform::TextAnchor::MiddleLeft);
+    st::MakeButton(row);
+    return row;
+}
+
+void OnClick(GameObject* g, std::function<void()> action, platform::Component* owner) {
+    g->GetComponent<Kest::KUI_TButton>()->onClick.AddPersistentListener(std::move(action), owner);
+}
+
+void BuildHowToUse(MainParts& parts, GameObject* root) {
+    SideMenuCanvas* menu = parts.menu;
+    GameObject* page = st::Stretched("HowToUse", root)->gameObject();
+    menu->HTUbackgroundMovetoggle = Blocker(page);
+    menu->HTUbackgroundFadeToggle = Dim(st::Stretched("Dim", page)->gameObject(), st::scrim);
+    GameObject* holder = st::Stretched("Content", page)->gameObject();
+    menu->HTUcanvasGroupToggle = Pop(holder);
+    GameObject* card = Card("Card", holder, {940, 1380});
+    GameObject* column = Column(card, st::space::l, 220);
+    Line(column, "Overline", "HOW TO USE THE GUIDE", st::type::overline, st::madder, platform::FontStyle::Bold);
+    Line(column, "Title", "Three steps along the tapestry", st::type::title, st::ink, platform::FontStyle::Bold);
+    struct Step {
+        const char* icon;
+        const char* title;
+        const char* body;
+    };
+    const Step steps[3] = {
+        {"Icon_ArrowRight", "Choose a trail", "Swipe the emblems at the top: the audio trail, the panel trail or the kids' trail."},
+        {"Icon_Map", "Find a panel", "Scroll the list, or switch to the map and pinch to zoom in along the tapestry."},
+        {"Icon_Play", "Open its page", "Tap a card or a pin to listen, read about the panel and meet its stitcher."},
+    };
+    for (int i = 0; i < 3; ++i) {
+        GameObject* row = platform::CreateUIObject("Step" + std::to_string(i + 1), column)->gameObject();
+        auto* e = row->AddComponent<platform::LayoutElement>();
+        e->preferredHeightValue = e->minHeightValue = 230;
+        GameObject* disc = st::Placed("Disc", row, {0, 1}, {60, -64}, {112, 112})->gameObject();
+        st::Icon(disc, "Shape_Circle", st::Trail(i).colour);
+        st::Icon(st::Placed("Icon", disc, {0.5f, 0.5f}, {0, 0}, {60, 60})->gameObject(), steps[i].icon,
+                 i == 2 ? st::ink : st::white);
+        platform::RectTransform* text = st::Stretched("Text", row);
+        text->SetOffsetMin({150, 0});
+        auto* col = text->gameObject()->AddComponent<platform::VerticalLayoutGroup>();
+        col->spacing = st::space::unit;
+        col->childForceExpandHeight = false;
+        Line(text->gameObject(), "Title", steps[i].title, st::type::heading, st::ink, platform::FontStyle::Bold,
+             platform::TextAnchor::UpperLeft);
+        Line(text->gameObject(), "Body", steps[i].body, st::type::body, st::inkSoft, platform::FontStyle::Normal,
+             platform::TextAnchor::UpperLeft);
+    }
+    GameObject* close = st::Placed("Close", card, {0.5f, 0}, {0, 120}, {560, 128})->gameObject();
+    st::PillButton(close, "Close", st::indigo, st::linen);
+    OnClick(close, [menu] { menu->HTUHide(); }, menu);
+}
+
+void BuildInformation(MainParts& parts, GameObject* root) {
+    SideMenuCanvas* menu = parts.menu;
+    GameObject* page = st::Stretched("Information", root)->gameObject();
+    page->GetComponent<platform::RectTransform>()->SetAnchoredPosition({0, -1920});
+    auto* slide = NewToggle(page, st::timing::page);
+    st::AddSlide(slide, {0, -1920}, {0, 0}, st::EaseOutCurve());
+    menu->infoPageToggle = slide;
+    auto* linen = st::UIImage(st::Stretched("Background", page)->gameObject(), "Linen_Tile");
+    linen->SetType(platform::Image::Type::Tiled);
+
+    GameObject* close = st::Placed("Close", page, {1, 1}, {-st::space::margin - 52, -84}, {104, 104})->gameObject();
+    st::IconButton(close, "Icon_Close", st::white, st::ink);
+    OnClick(close, [menu] { menu->HideInfoPage(); }, menu);
+
+    platform::RectTransform* body = st::Stretched("Column", page);
+    body->SetOffsetMin({st::space::margin + 20, 200});
+    body->SetOffsetMax({-st::space::margin - 20, -200});
+    auto* column = body->gameObject()->AddComponent<platform::VerticalLayoutGroup>();
+    column->spacing = st::space::m;
+    column->childForceExpandHeight = false;
+    GameObject* c = body->gameObject();
+    Line(c, "Overline", "ABOUT THE EXHIBITION", st::type::overline, st::madder, platform::FontStyle::Bold,
+         platform::TextAnchor::UpperLeft);
+    Line(c, "Title", "The Quillmoor Tapestry", st::type::display, st::ink, platform::FontStyle::Bold,
+         platform::TextAnchor::UpperLeft);
+    Line(c, "Story",
+         "Between 1992 and 1999 the Quillmoor Stitchers' Circle made twenty-four panels, one stitcher to a panel. "
+         "Together they tell the history of the town, from the moor where the River Quill rises, through the ford, "
+         "the wool trade, the great flood of 1351, the bridge, the siege, the canal, the mill and the railway, to the "
+         "return of the herons and the stitchers themselves.",
+         st::type::body, st::ink, platform::FontStyle::Normal, platform::TextAnchor::UpperLeft);
+    Line(c, "Materials",
+         "Each panel is worked in wool on linen: laid-and-couched fills, outlined figures and a striped border of "
+         "beasts, with the panel's number in the roundel of its upper border.",
+         st::type::body, st::inkSoft, platform::FontStyle::Normal, platform::TextAnchor::UpperLeft);
+    Line(c, "Visiting",
+         "Please do not touch the panels. Photographs without flash are welcome.",
+         st::type::body, st::inkSoft, platform::FontStyle::Italic, platform::TextAnchor::UpperLeft);
+}
+
+}  // namespace
+
+void BuildSideMenu(MainParts& parts) {
+    GameObject* root = st::Stretched("SideMenu", parts.canvas)->gameObject();
+    auto* menu = root->AddComponent<SideMenuCanvas>();
+    parts.menu = menu;
+    parts.list->sideMenu = menu;
+    menu->listCanvas = parts.list;
+    menu->listMenuColourOff = st::ink;
+    menu->mapMenuColourOff = st::indigo;
+
+    // Behind the panel: a dimmed screen that closes the menu when tapped.
+    GameObject* dim = st::Stretched("Background", root)->gameObject();
+    menu->backgroundMove = Blocker(dim);
+    GameObject* dimFace = st::Stretched("Dim", dim)->gameObject();
+    menu->backgroundFade = Dim(dimFace, st::scrim);
+    dim->AddComponent<ClickAction>()->onClick.AddPersistentListener([menu] { menu->MenuClose(); }, menu);
+
+    constexpr float kPanelWidth = 800;
+    platform::RectTransform* panel = platform::CreateUIObject("Panel", root);
+    panel->SetAnchors({0, 0}, {0, 1});
+    panel->SetPivot({0, 0.5f});
+    panel->SetSizeDelta({kPanelWidth, 0});
+    panel->SetAnchoredPosition({-kPanelWidth - 40, 0});
+    auto* move = NewToggle(panel->gameObject(), st::timing::page);
+    st::AddSlide(move, {-kPanelWidth - 40, 0}, {0, 0}, st::EaseOutCurve());
+    menu->menuMove = move;
+    GameObject* p = panel->gameObject();
+    platform::RectTransform* edge = platform::CreateUIObject("Edge", p);
+    edge->SetAnchors({1, 0}, {1, 1});
+    edge->SetPivot({0, 0.5f});
+    edge->SetSizeDelta({4, 0});
+    edge->gameObject()->AddComponent<platform::Image>()->SetColor(st::hairline);
+    auto* linen = st::UIImage(st::Stretched("Background", p)->gameObject(), "Linen_Tile");
+    linen->SetType(platform::Image::Type::Tiled);
+
+    GameObject* circle = st::Placed("Circle", p, {0, 1}, {120, -120}, {720, 720})->gameObject();
+    st::Icon(circle, "Shape_Circle", st::indigo);
+    circle->transform()->SetLocalScale({0, 0, 1});
+    auto* grow = NewToggle(circle, st::timing::page);
+    st::AddScale(grow, {0, 0, 1}, {1, 1, 1}, st::EaseOutCurve());
+    menu->menuCircle = grow;
+
+    platform::RectTransform* items = st::Stretched("Items", p);
+    items->SetOffsetMin({st::space::margin, st::space::xl});
+    items->SetOffsetMax({-st::space::margin, -200});
+    items->gameObject()->AddComponent<platform::CanvasGroup>()->SetAlpha(0);
+    auto* fade = NewToggle(items->gameObject(), st::timing::standard);
+    st::AddFade(fade);
+    menu->menuFade = fade;
+    auto* column = items->gameObject()->AddComponent<platform::VerticalLayoutGroup>();
+    column->spacing = st::space::xs;
+    column->childForceExpandHeight = false;
+    GameObject* col = items->gameObject();
+    Line(col, "Title", "The Quillmoor\nTapestry", st::type::title, st::linen, platform::FontStyle::Bold,
+         platform::TextAnchor::UpperLeft);
+    Spacer(col, 260);
+    TutorialController* tutorial = parts.tutorial;
+    TapastryListCanvas* list = parts.list;
+    OnClick(MenuRow(col, {"HowToUse", "Icon_HowToUse", "How to use the guide"}, st::ink),
+            [menu] {
+                menu->MenuClose();
+                menu->HTUShow();
+            },
+            menu);
+    OnClick(MenuRow(col, {"Tips", "Icon_Info", "Tips for this trail"}, st::ink),
+            [menu, tutorial] {
+                menu->MenuClose();
+                tutorial->ShowCurrentTutorial();
+            },
+            menu);
+    OnClick(MenuRow(col, {"About", "Icon_Enlarge", "About the exhibition"}, st::ink),
+            [menu] {
+                menu->MenuClose();
+                menu->ShowInfoPage();
+            },
+            menu);
+    OnClick(MenuRow(col, {"Feedback", "Icon_Feedback", "Share your thoughts"}, st::ink),
+            [menu] { menu->GoToFeedbackScene(); }, menu);
+    Spacer(col, st::space::l);
+    OnClick(MenuRow(col, {"StartAgain", "Icon_Back", "Start again"}, st::madder), [list] { list->ClearAppData(); },
+            list);
+    Line(col, "StartAgainNote", "Clears your stickers and what you have seen.", st::type::caption, st::inkSoft,
+         platform::FontStyle::Normal, platform::TextAnchor::UpperLeft);
+
+    // The corner button: the menu icon turns into a close icon while the menu is open.
+    GameObject* button = st::Placed("MenuButton", root, {0, 1}, {st::space::margin + 52, -84}, {104, 104})->gameObject();
+    button->AddComponent<platform::Image>()->SetColor(platform::Color::clear());
+    GameObject* hamburger = st::Placed("Menu", button, {0.5f, 0.5f}, {0, 0}, {72, 72})->gameObject();
+    platform::Image* hamburgerImage = st::Icon(hamburger, "Icon_Menu", st::ink);
+    GameObject* cross = st::Placed("Close", button, {0.5f, 0.5f}, {0, 0}, {72, 72})->gameObject();
+    platform::Image* crossImage = st::Icon(cross, "Icon_Close", platform::Color(1, 1, 1, 0));
+    menu->menuHamburger = hamburgerImage;
+    menu->menuCross = crossImage;
+    auto* swap = NewToggle(button, st::timing::standard);
+    auto* out = swap->AddModule(std::make_unique<TM_Img_Fade>());
+    out->imgSrc = hamburgerImage;
+    out->fadeOff = 1;
+    out->fadeOn = 0;
+    auto* in = swap->AddModule(std::make_unique<TM_Img_Fade>());
+    in->imgSrc = crossImage;
+    in->fadeOff = 0;
+    in->fadeOn = 1;
+    menu->menuCloseSwitchToggle = swap;
+    auto* pressed = NewToggle(hamburger, st::timing::quick);
+    auto* colour = pressed->AddModule(std::make_unique<TM_Img_ColorChangeRGB>());
+    colour->imgSrc = hamburgerImage;
+    colour->colorChangeOff = st::ink;
+    colour->colorChangeOn = st::madder;
+    menu->menuColourToggle = pressed;
+    auto* tap = button->AddComponent<Kest::KUI_TButton>();
+    tap->tOnPress = pressed;
+    tap->onClick.AddPersistentListener([menu] { menu->ToggleMenu(); }, menu);
+
+    BuildHowToUse(parts, root);
+    BuildInformation(parts, root);
+}
+
+}  // namespace app

@@ -1,0 +1,205 @@
+#include "app/scenes/TrailListItems.h"
+
+#include <memory>
+
+#include "app/scenes/SceneStyle.h"
+#include "app/screens/TapastryListCard.h"
+#include "app/screens/TapestryPlectrum.h"
+#include "platform/GameObject.h"
+#include "platform/render/Sprite.h"
+#include "platform/render/Texture.h"
+#include "platform/resources/Resources.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/LayoutElement.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+#include "platform/world/Collider.h"
+#include "platform/world/SpriteRenderer.h"
+#include "toolkit/animation/KToggle.h"
+#include "toolkit/animation/TM_Sprite.h"
+#include "toolkit/touch/KTouchButton.h"
+#include "toolkit/ui/KUI_Button.h"
+
+namespace app {
+
+namespace st = scene_style;
+using platform::GameObject;
+using platform::Vector2;
+using platform::Vector3;
+
+namespace {
+
+// Card geometry, reference pixels.
+constexpr float kInset = 14;
+constexpr Vector2 kPicture{300, 220};
+constexpr float kTextLeft = kInset + 300 + 36;
+constexpr float kTextRight = 84;
+
+// Pin geometry: Shape_Pin is 128 x 160 pixels with its point at the bottom
+// centre and its round head 96 pixels above the point; 100 pixels a world unit.
+constexpr float kPinPixelsPerUnit = 100;
+constexpr float kPinHead = 0.96f;
+constexpr float kPinScale = 0.9f;
+// World canvases draw at 100 reference pixels a unit.
+constexpr float kWorldCanvasScale = 0.01f;
+
+platform::RectTransform* Anchored(const char* name, GameObject* parent, Vector2 anchorMin, Vector2 anchorMax,
+                                  Vector2 offsetMin, Vector2 offsetMax) {
+    platform::RectTransform* rt = platform::CreateUIObject(name, parent);
+    rt->SetAnchors(anchorMin, anchorMax);
+    rt->SetOffsetMin(offsetMin);
+    rt->SetOffsetMax(offsetMax);
+    return rt;
+}
+
+std::shared_ptr<platform::Sprite> WorldSprite(const char* name, Vector2 pivot) {
+    auto tex = platform::Resources::Load<platform::Texture2D>("UI", name);
+    if (!tex) return nullptr;
+    return platform::Sprite::Create(tex, platform::Rect(0, 0, float(tex->width()), float(tex->height())), pivot,
+                                    kPinPixelsPerUnit, {}, name);
+}
+
+// A label drawn in the world, facing the way its object faces.
+platform::RichTextLabel* WorldLabel(const char* name, GameObject* parent, Vector3 at, Vector2 size, std::string text,
+                                    float fontSize, platform::Color colour) {
+    platform::RectTransform* rt = platform::CreateUIObject(name, parent);
+    rt->SetLocalPosition(at);
+    rt->SetSizeDelta(size);
+    rt->SetLocalScale({kWorldCanvasScale, kWorldCanvasScale, kWorldCanvasScale});
+    auto* canvas = rt->gameObject()->AddComponent<platform::Canvas>();
+    canvas->renderMode = platform::RenderMode::WorldSpace;
+    return st::Label(st::Stretched("Text", rt->gameObject())->gameObject(), std::move(text), fontSize, colour,
+                     platform::FontStyle::Bold, platform::TextAnchor::MiddleCenter);
+}
+
+}  // namespace
+
+void BuildListCard(GameObject& root) {
+    auto* rt = root.AddComponent<platform::RectTransform>();
+    rt->SetSizeDelta({968, kListCardHeight});
+    auto* layout = root.AddComponent<platform::LayoutElement>();
+    layout->minHeightValue = layout->preferredHeightValue = kListCardHeight;
+    auto* card = root.AddComponent<TapastryListCard>();
+
+    // The whole card is the button; it only shows and dips.
+    auto* hit = root.AddComponent<platform::Image>();
+    hit->SetColor(platform::Color::clear());
+    Kest::KUI_TButton* button = st::MakeButton(&root);
+    button->onClick.AddPersistentListener([card] { card->OnPrimaryClick(); }, card);
+
+    GameObject* body = st::Stretched("Body", &root)->gameObject();
+    auto* show = body->AddComponent<KToggle>();
+    show->time = st::timing::standard;
+    st::AddFade(show);
+    st::AddSlide(show, {0, -36}, {0, 0}, st::EaseOutCurve());
+    card->tMainShow = show;
+
+    platform::RectTransform* shadow = st::Stretched("Shadow", body);
+    shadow->SetOffsetMin({-24, -30});
+    shadow->SetOffsetMax({24, 18});
+    auto* shadowImage = st::SlicedImage(shadow->gameObject(), st::shape::cardShadow, st::shape::cardShadowBorder);
+    shadowImage->SetColor(st::shadow);
+    shadowImage->raycastTarget = false;
+    auto* face = st::SlicedImage(st::Stretched("Face", body)->gameObject(), st::shape::card, st::shape::cardBorder);
+    face->SetColor(st::white);
+    face->raycastTarget = false;
+
+    platform::RectTransform* picture =
+        Anchored("Picture", body, {0, 0.5f}, {0, 0.5f}, {kInset, -kPicture.y / 2}, {kInset + kPicture.x, kPicture.y / 2});
+    auto* image = picture->gameObject()->AddComponent<platform::Image>();
+    image->raycastTarget = false;
+    card->cardImage = image;
+
+    GameObject* overline =
+        Anchored("Overline", body, {0, 1}, {0, 1}, {kTextLeft, -78}, {kTextLeft + 140, -34})->gameObject();
+    st::Label(overline, "PANEL", st::type::overline, st::inkSoft, platform::FontStyle::Bold,
+              platform::TextAnchor::MiddleLeft);
+    GameObject* number =
+        Anchored("Number", body, {0, 1}, {0, 1}, {kTextLeft + 110, -82}, {kTextLeft + 260, -30})->gameObject();
+    card->cardInfo = st::Label(number, "00", st::type::caption, st::ink, platform::FontStyle::Bold,
+                               platform::TextAnchor::MiddleLeft);
+    GameObject* dash =
+        Anchored("Dash", body, {0, 1}, {0, 1}, {kTextLeft, -96}, {kTextLeft + 176, -86})->gameObject();
+    auto* dashImage = st::UIImage(dash, "Shape_Dash");
+    dashImage->raycastTarget = false;
+    card->dashImage = dashImage;
+
+    GameObject* title =
+        Anchored("Title", body, {0, 0}, {1, 1}, {kTextLeft, 24}, {-kTextRight, -112})->gameObject();
+    card->cardTitle = st::Label(title, "", st::type::heading, st::ink, platform::FontStyle::Bold,
+                                platform::TextAnchor::UpperLeft);
+
+    st::Icon(Anchored("Chevron", body, {1, 0.5f}, {1, 0.5f}, {-72, -22}, {-28, 22})->gameObject(), "Icon_ArrowRight",
+             st::inkSoft);
+}
+
+void BuildPlectrum(GameObject& root) {
+    auto* pin = root.AddComponent<TapestryPlectrum>();
+    pin->AV9ColourOn = st::trailAV9.on;
+    pin->AV10ColourOn = st::trailAV10.on;
+    pin->AV11ColourOn = st::trailAV11.on;
+
+    // Turned towards the camera every frame, so the pin reads from any pitch.
+    GameObject* facing = GameObject::Create("Facing", &root);
+    pin->faceCamera = facing->transform();
+
+    GameObject* shown = GameObject::Create("Show", facing);
+    shown->transform()->SetLocalScale({0, 0, 0});
+    auto* show = shown->AddComponent<KToggle>();
+    show->time = st::timing::standard;
+    st::AddScale(show, {0, 0, 0}, {kPinScale, kPinScale, kPinScale}, st::PopCurve());
+    pin->tMainShow = show;
+
+    GameObject* body = GameObject::Create("Body", shown);
+    auto* bodySprite = body->AddComponent<platform::SpriteRenderer>();
+    bodySprite->SetSprite(WorldSprite("Shape_Pin", {0.5f, 0}));
+    pin->plectrumImage = bodySprite;
+
+    // A hair nearer the camera than the body, so it is drawn over it.
+    GameObject* ring = GameObject::Create("Ring", shown);
+    ring->transform()->SetLocalPosition({0, kPinHead, -0.02f});
+    auto* ringSprite = ring->AddComponent<platform::SpriteRenderer>();
+    ringSprite->SetSprite(WorldSprite("Shape_PinRing", {0.5f, 0.5f}));
+    ringSprite->SetColor(st::white);
+    pin->plectrumCircle = ringSprite;
+
+    pin->plectrumText =
+        WorldLabel("Label", shown, {0, kPinHead, -0.04f}, {96, 80}, "1", st::type::heading, st::white);
+
+    auto* head = GameObject::Create("Head", shown);
+    head->transform()->SetLocalPosition({0, kPinHead * 0.8f, 0});
+    head->AddComponent<platform::SphereCollider>()->radius = 0.75f;
+
+    GameObject* number = GameObject::Create("PanelNumber", shown);
+    number->transform()->SetLocalPosition({0, 1.9f, -0.04f});
+    auto* numberToggle = number->AddComponent<KToggle>();
+    numberToggle->time = st::timing::standard;
+    number->transform()->SetLocalScale({0, 0, 0});
+    st::AddScale(numberToggle, {0, 0, 0}, {1, 1, 1}, st::PopCurve());
+    pin->panelNumberToggle = numberToggle;
+    GameObject* tag = platform::CreateUIObject("Tag", number)->gameObject();
+    auto* tagRt = tag->GetComponent<platform::RectTransform>();
+    tagRt->SetSizeDelta({210, 64});
+    tagRt->SetLocalScale({kWorldCanvasScale, kWorldCanvasScale, kWorldCanvasScale});
+    tag->AddComponent<platform::Canvas>()->renderMode = platform::RenderMode::WorldSpace;
+    st::SlicedImage(tag, st::shape::pill, 32)->SetColor(st::ink);
+    pin->panelNumberText = st::Label(st::Stretched("Text", tag)->gameObject(), "PANEL 0", st::type::overline,
+                                     st::linen, platform::FontStyle::Bold, platform::TextAnchor::MiddleCenter);
+
+    // The pressed look: the pin takes its trail's light colour.
+    auto* press = root.AddComponent<KToggle>();
+    press->time = st::timing::quick;
+    auto* colour = press->AddModule(std::make_unique<TM_SP_ColorChangeRGB>());
+    colour->imgSrc = bodySprite;
+    pin->colourButton = press;
+
+    auto* touch = root.AddComponent<Kest::KTouchButton>();
+    // A drag that starts on a pin pans the map; only a near-still touch opens the panel.
+    touch->minMoveDistnce = 24;
+    touch->onTouch.AddPersistentListener([press] { press->Show(); }, press);
+    touch->onTouchRelease.AddPersistentListener([press] { press->Hide(); }, press);
+    touch->onClick.AddPersistentListener([pin] { pin->OnPrimaryClick(); }, pin);
+}
+
+}  // namespace app

@@ -1,0 +1,113 @@
+#include "app/screens/SideMenuCanvas.h"
+
+#include "app/screens/TapastryListCanvas.h"
+#include "app/state/SceneChanger.h"
+#include "platform/ui/Image.h"
+#include "toolkit/animation/KToggle.h"
+#include "toolkit/animation/TM_Image.h"
+
+namespace app {
+
+namespace {
+
+constexpr int kFeedbackScene = 4;
+
+void Snap(const platform::Ref<KToggle>& t, bool shown) {
+    if (KToggle* k = t.get()) shown ? k->QuickShow() : k->QuickHide();
+}
+void Show(const platform::Ref<KToggle>& t) {
+    if (KToggle* k = t.get()) k->Show();
+}
+void Hide(const platform::Ref<KToggle>& t) {
+    if (KToggle* k = t.get()) k->Hide();
+}
+
+}  // namespace
+
+void SideMenuCanvas::Awake() {
+    for (auto* t : {&HTUbackgroundMovetoggle, &HTUbackgroundFadeToggle, &HTUcanvasGroupToggle, &backgroundMove,
+                    &backgroundFade, &menuMove, &menuFade, &menuCircle})
+        Snap(*t, false);
+}
+
+void SideMenuCanvas::ToggleMenu() {
+    if (cornerMenuOpen)
+        MenuClose();
+    else
+        MenuIconPressed();
+}
+
+void SideMenuCanvas::MenuIconPressed() {
+    Show(menuCloseSwitchToggle);
+    Snap(backgroundMove, true);
+    Show(backgroundFade);
+    if (KToggle* move = menuMove.get()) {
+        platform::Ref<SideMenuCanvas> self(this);
+        move->Show([self] {
+            if (SideMenuCanvas* me = self.get()) {
+                Show(me->menuFade);
+                Show(me->menuCircle);
+            }
+        });
+    }
+    cornerMenuOpen = true;
+}
+
+void SideMenuCanvas::MenuClose() {
+    Hide(menuCloseSwitchToggle);
+    Hide(backgroundFade);
+    Hide(menuCircle);
+    if (KToggle* move = menuMove.get()) {
+        platform::Ref<SideMenuCanvas> self(this);
+        move->Hide([self] {
+            if (SideMenuCanvas* me = self.get()) Snap(me->backgroundMove, false);
+        });
+    }
+    cornerMenuOpen = false;
+}
+
+void SideMenuCanvas::HTUShow() {
+    Snap(HTUbackgroundMovetoggle, true);
+    if (KToggle* fade = HTUbackgroundFadeToggle.get()) {
+        platform::Ref<SideMenuCanvas> self(this);
+        fade->Show([self] {
+            if (SideMenuCanvas* me = self.get()) Show(me->HTUcanvasGroupToggle);
+        });
+    }
+    if (TapastryListCanvas* list = listCanvas.get()) Hide(list->AV11SideTabFade);
+}
+
+void SideMenuCanvas::HTUHide() {
+    KToggle* content = HTUcanvasGroupToggle.get();
+    if (!content) return;
+    platform::Ref<SideMenuCanvas> self(this);
+    content->Hide([self] {
+        SideMenuCanvas* me = self.get();
+        KToggle* fade = me ? me->HTUbackgroundFadeToggle.get() : nullptr;
+        if (!fade) return;
+        fade->Hide([self] {
+            SideMenuCanvas* me = self.get();
+            if (!me) return;
+            Snap(me->HTUbackgroundMovetoggle, false);
+            if (TapastryListCanvas* list = me->listCanvas.get()) Show(list->AV11SideTabFade);
+        });
+    });
+}
+
+void SideMenuCanvas::ShowInfoPage() { Show(infoPageToggle); }
+void SideMenuCanvas::HideInfoPage() { Hide(infoPageToggle); }
+
+void SideMenuCanvas::ChangeMenuColour(bool isList) {
+    const platform::Color colour = isList ? listMenuColourOff : mapMenuColourOff;
+    if (platform::Image* icon = menuHamburger.get()) icon->SetColor(colour);
+    if (KToggle* t = menuColourToggle.get())
+        for (auto& m : t->modules)
+            if (auto* change = dynamic_cast<TMB_Img_ColorChange*>(m.get())) {
+                change->colorChangeOff = colour;
+                break;
+            }
+}
+
+void SideMenuCanvas::GoToFeedbackScene() { SceneChanger::LoadScene(kFeedbackScene); }
+
+}  // namespace app

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "platform/Color.h"
+#include "platform/Component.h"
+#include "platform/Object.h"
+
+class KToggle;
+
+namespace platform {
+class Image;
+}
+
+namespace app {
+
+class TapastryListCanvas;
+
+// The corner menu of the main scene: the menu icon opens a panel over a dimmed
+// background, with the how-to-use page, the information page and the way to
+// the feedback survey. The icon takes the list's or the map's colour.
+class SideMenuCanvas : public platform::Component {
+public:
+    platform::Ref<KToggle> HTUbackgroundMovetoggle;
+    platform::Ref<KToggle> HTUbackgroundFadeToggle;
+    platform::Ref<KToggle> HTUcanvasGroupToggle;
+    platform::Ref<KToggle> backgroundMove;
+    platform::Ref<KToggle> backgroundFade;
+    platform::Ref<KToggle> menuMove;
+    platform::Ref<KToggle> menuFade;
+    platform::Ref<KToggle> menuCircle;
+    platform::Ref<KToggle> menuCloseSwitchToggle;
+    // Its image colour-change module recolours the icon when pressed.
+    platform::Ref<KToggle> menuColourToggle;
+    platform::Ref<KToggle> infoPageToggle;
+    platform::Ref<platform::Image> menuHamburger;
+    platform::Ref<platform::Image> menuCross;
+    platform::Color mapMenuColourOff;
+    platform::Color listMenuColourOff;
+    bool cornerMenuOpen = false;
+    platform::Ref<TapastryListCanvas> listCanvas;
+
+    void ToggleMenu();
+    void MenuIconPressed();
+    void MenuClose();
+    void HTUShow();
+    void HTUHide();
+    void ShowInfoPage();
+    void HideInfoPage();
+    // true: the list view's colour; false: the map's.
+    void ChangeMenuColour(bool isList);
+    void GoToFeedbackScene();
+
+protected:
+    void Awake() override;
+};
+
+}  // namespace app

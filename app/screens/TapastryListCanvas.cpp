@@ -1,0 +1,345 @@
+#include "app/screens/TapastryListCanvas.h"
+
+#include "app/screens/SideMenuCanvas.h"
+#include "app/screens/TapastryListCard.h"
+#include "app/screens/TapestryPlectrum.h"
+#include "app/screens/TrailPages.h"
+#include "app/screens/TutorialController.h"
+#include "app/state/AppData.h"
+#include "app/state/Data_Controller.h"
+#include "app/state/Pref.h"
+#include "app/state/SceneChanger.h"
+#include "platform/GameObject.h"
+#include "platform/resources/Resources.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/ScrollRect.h"
+#include "platform/ui/Text.h"
+#include "toolkit/animation/KCouroutine.h"
+#include "toolkit/animation/KSwipe.h"
+#include "toolkit/animation/KToggle.h"
+#include "toolkit/ui/KBUI_LayoutBase.h"
+#include "toolkit/ui/KUI_RadioButton.h"
+
+namespace app {
+
+namespace {
+
+constexpr float kCarouselSnapDelay = 0.1f;
+constexpr float kArrowsPromptDelay = 2.0f;
+constexpr float kReturnPageDelay = 0.2f;
+constexpr int kSplashScene = 0;
+
+std::string TextOf(const std::shared_ptr<platform::TextAsset>& asset) { return asset ? asset->text() : std::string(); }
+
+// Hides a toggle with its transition and deactivates its object at the end.
+void HideThenDeactivate(KToggle* t) {
+    if (!t) return;
+    platform::Ref<KToggle> ref(t);
+    t->Hide([ref] {
+        if (KToggle* me = ref.get()) me->gameObject()->SetActive(false);
+    });
+}
+
+}  // namespace
+
+void TapastryListCanvas::Awake() {
+    TutorialController* tutorial = tutorialController.get();
+    if (tutorial && AppData::Data().ArrowsPrompted) {
+        if (auto* t = tutorial->backgroundToggle.get()) t->QuickHide();
+        if (auto* t = tutorial->arrowContainerToggle.get()) t->QuickHide();
+        if (auto* t = tutorial->arrowCoverFadeToggle.get()) t->gameObject()->SetActive(false);
+    }
+
+    tapestryPlectrumList.clear();
+    pref = Pref::I();
+    if (auto* s = scroll.get()) s->SetVerticalNormalizedPosition(1);
+
+    _AV9Data = ReadTrail<AV9Data>(TextOf(_AV9Json), "AV9");
+    _AV10Data = ReadTrail<AV10Data>(TextOf(_AV10Json), "AV10");
+    _AV11Data = ReadTrail<AV11Data>(TextOf(_AV11Json), "AV11");
+
+    Data_Controller::InitialiseFirstRun(_AV9Data, _AV10Data, _AV11Data);
+
+    if (auto* kids = _AV11Canvas.get()) kids->FillCollectableList(_AV11Data);
+}
+
+void TapastryListCanvas::Start() {
+    const int taken = currentlySelectedTrail;
+    currentlySelectedTrail = -1;
+    FillData(taken);
+
+    KCouroutine::Start_WaitDo(
+        kCarouselSnapDelay,
+        [this] {
+            if (auto* c = carousel.get()) c->SnapToNoCallback(currentlySelectedTrail);
+        },
+        this);
+
+    AppData& data = AppData::Data();
+    TutorialController* tutorial = tutorialController.get();
+    if (!data.ArrowsPrompted) {
+        if (tutorial) {
+            if (auto* t = tutorial->backgroundToggle.get()) t->QuickShow();
+            platform::Ref<TutorialController> tc(tutorial);
+            KCouroutine::Start_WaitDo(
+                kArrowsPromptDelay,
+                [tc] {
+                    if (TutorialController* t = tc.get())
+                        t->ShowArrowPrompt([tc] {
+                            if (TutorialController* t2 = tc.get())
+                                if (auto* bg = t2->backgroundToggle.get()) bg->QuickHide();
+                        });
+                },
+                this);
+        }
+        data.ArrowsPrompted = true;
+        AppData::SaveData();
+    }
+
+    if (tutorial)
+        if (platform::GameObject* pinch = tutorial->pinchZoomObject.get()) pinch->SetActive(!data.PinchZoomPrompted);
+
+    switch (data.retutnFromPage) {
+        case AVType::AV9:
+            if (AudioTrailPage* page = _AV9Canvas.get()) {
+                page->setData(data.selectedAV9Audio);
+                platform::Ref<AudioTrailPage> ref(page);
+                KCouroutine::Start_WaitDo(
+                    kReturnPageDelay,
+                    [ref] {
+                        if (auto* p = ref.get()) p->QuickShow();
+                    },
+                    this);
+            }
+            break;
+        case AVType::AV11:
+            if (KidsTrailPage* page = _AV11Canvas.get()) {
+                page->Setdata(data.selectedAV11Panel);
+                platform::Ref<KidsTrailPage> ref(page);
+                KCouroutine::Start_WaitDo(
+                    kReturnPageDelay,
+                    [ref] {
+                        if (auto* p = ref.get()) p->QuickShowSplash();
+                    },
+                    this);
+            }
+            break;
+        case AVType::Collectable:
+            if (KidsTrailPage* page = _AV11Canvas.get()) {
+                platform::Ref<KidsTrailPage> ref(page);
+                KCouroutine::Start_WaitDo(
+                    kReturnPageDelay,
+                    [ref] {
+                        if (auto* p = ref.get()) p->QuickShowCollectable();
+                    },
+                    this);
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+void TapastryListCanvas::FillData(int _AVIndex) {
+    const int index = _AVIndex % 3;
+    if (index == currentlySelectedTrail) return;
+    if (Pref* p = pref.get()) {
+        p->DisableAllTapestryCards();
+        p->DisableAllPlectrums();
+    }
+    currentlySelectedTrail = index;
+    if (auto* c = contentPos.get()) c->SetAnchoredPosition({0, 0});
+
+    const std::string* name = nullptr;
+    const std::string* summary = nullptr;
+    switch (index) {
+        case 2: {
+            KToggle* tab = AV11SideTab.get();
+            if (tab) tab->gameObject()->SetActive(true);
+            KToggle* fade = AV11SideTabFade.get();
+            if (ListViewSelected()) {
+                platform::Ref<KToggle> tabRef(tab);
+                if (fade)
+                    fade->Hide([tabRef] {
+                        if (KToggle* t = tabRef.get()) t->Show();
+                    });
+            } else {
+                if (fade) fade->Show();
+                if (tab) tab->Show();
+            }
+            FillAv11Data();
+            name = &_AV11Data.trailName;
+            summary = &_AV11Data.trailSummary;
+            break;
+        }
+        case 1:
+            HideThenDeactivate(AV11SideTab.get());
+            FillAv10Data();
+            name = &_AV10Data.trailName;
+            summary = &_AV10Data.trailSummary;
+            break;
+        case 0:
+            HideThenDeactivate(AV11SideTab.get());
+            FillAv9Data();
+            name = &_AV9Data.trailName;
+            summary = &_AV9Data.trailSummary;
+            break;
+        default:
+            LayoutAtEndOfFrame();
+            return;
+    }
+    if (auto* t = carouselText.get()) t->SetText(*name);
+    if (auto* t = ListTextTitle.get()) t->SetText(*name);
+    if (auto* t = ListText.get()) t->SetText(*summary);
+    LayoutAtEndOfFrame();
+}
+
+namespace {
+
+// One card and one pin per panel, in content order, each appearing `step` later than the one before.
+template <class Panel, class FillCard, class Open>
+void FillTrail(Pref* pref, const std::vector<std::shared_ptr<Panel>>& panels, AVType type, platform::Color colour,
+               platform::Color dark, float step, bool numbersShown, std::vector<platform::Ref<TapestryPlectrum>>& pins,
+               FillCard fillCard, Open open) {
+    pins.clear();
+    if (!pref) return;
+    int n = 2;
+    for (const auto& panel : panels) {
+        if (!panel) continue;
+        const float delay = step * float(n++);
+        std::shared_ptr<Panel> record = panel;
+        auto onClicked = [open, record] { open(record); };
+        if (auto* card = pref->GetTapestryListCard<TapastryListCard>()) {
+            if (auto* parent = pref->listCardParent.get()) card->gameObject()->SetParent(parent->gameObject(), false);
+            card->gameObject()->SetActive(true);
+            fillCard(card, *panel, colour, delay, onClicked);
+        }
+        if (auto* pin = pref->GetTapestryPlectrum<TapestryPlectrum>()) {
+            if (auto* parent = pref->tapestryPlectrumParent.get()) pin->gameObject()->SetParent(parent->gameObject(), false);
+            pin->SetData(panel->id, panel->kGraphIndex, panel->trailNumber, type, colour, dark, delay, onClicked);
+            // A reused pin still carries its number from the trail before.
+            if (KToggle* number = pin->panelNumberToggle.get()) numbersShown ? number->QuickShow() : number->QuickHide();
+            pins.emplace_back(pin);
+        }
+    }
+}
+
+}  // namespace
+
+void TapastryListCanvas::FillAv9Data() {
+    FillTrail(
+        pref.get(), _AV9Data.tapestryData.data, AVType::AV9, AV9Colour, AV9ColourDark, plectrumShowDelay,
+        panelNumbersShown_, tapestryPlectrumList,
+        [](TapastryListCard* card, const AudioDataAV9& p, platform::Color c, float d, std::function<void()> click) {
+            card->SetDataAV9(p.title, p.id, p.mainImage, c, d, std::move(click));
+        },
+        [this](const std::shared_ptr<AudioDataAV9>& p) { AV9CardClicked(p); });
+    const AppData& data = AppData::Data();
+    if (!data.AV9TutotialViewed && data.ArrowsPrompted)
+        if (TutorialController* t = tutorialController.get()) {
+            if (auto* bg = t->backgroundToggle.get()) bg->QuickShow();
+            t->ShowAV9Tutuorial();
+        }
+}
+
+void TapastryListCanvas::FillAv10Data() {
+    FillTrail(
+        pref.get(), _AV10Data.tapestryData.data, AVType::AV10, AV10Colour, AV10ColourDark, plectrumShowDelay,
+        panelNumbersShown_, tapestryPlectrumList,
+        [](TapastryListCard* card, const AudioData& p, platform::Color c, float d, std::function<void()> click) {
+            card->SetData(p.title, p.id, p.mainImage, c, d, std::move(click));
+        },
+        [this](const std::shared_ptr<AudioData>& p) { AV10CardClicked(p); });
+    const AppData& data = AppData::Data();
+    if (!data.AV10TutotialViewed && data.ArrowsPrompted)
+        if (TutorialController* t = tutorialController.get()) t->ShowAV10Tutuorial();
+}
+
+void TapastryListCanvas::FillAv11Data() {
+    FillTrail(
+        pref.get(), _AV11Data.tapestryData.data, AVType::AV11, AV11Colour, AV11ColourDark, plectrumShowDelay,
+        panelNumbersShown_, tapestryPlectrumList,
+        [](TapastryListCard* card, const KidsTrailData& p, platform::Color c, float d, std::function<void()> click) {
+            card->SetData(p.title, p.id, p.mainImage, c, d, std::move(click));
+        },
+        [this](const std::shared_ptr<KidsTrailData>& p) { AV11CardClicked(p); });
+    if (auto* kids = _AV11Canvas.get()) kids->FillCollectableList(_AV11Data);
+    const AppData& data = AppData::Data();
+    if (!data.AV11TutotialViewed && data.ArrowsPrompted)
+        if (TutorialController* t = tutorialController.get()) t->ShowAV11Tutuorial();
+}
+
+void TapastryListCanvas::AV9CardClicked(const std::shared_ptr<AudioDataAV9>& data) {
+    if (!data) return;
+    if (AudioTrailPage* page = _AV9Canvas.get()) {
+        page->setData(data);
+        page->Show();
+    }
+    AppData::Data().VisitAV9Panel(data->id, data->title);
+    AppData::SaveData();
+}
+
+void TapastryListCanvas::AV10CardClicked(const std::shared_ptr<AudioData>& data) {
+    if (!data) return;
+    if (PanelTrailPage* page = _AV10Canvas.get()) {
+        page->setData(data);
+        page->Show();
+    }
+}
+
+void TapastryListCanvas::AV11CardClicked(const std::shared_ptr<KidsTrailData>& data) {
+    if (!data) return;
+    if (KidsTrailPage* page = _AV11Canvas.get()) {
+        page->Setdata(data);
+        page->FillCollectableList(_AV11Data);
+        page->ShowSplash();
+    }
+}
+
+void TapastryListCanvas::toggleListView(bool toggle) {
+    if (SideMenuCanvas* menu = sideMenu.get()) menu->ChangeMenuColour(toggle);
+    if (KToggle* panel = moveSidePanel.get()) {
+        if (toggle)
+            panel->Show();
+        else
+            panel->Hide();
+    }
+    if (KToggle* fade = AV11SideTabFade.get()) {
+        if (toggle)
+            fade->Hide();
+        else
+            fade->Show();
+    }
+}
+
+void TapastryListCanvas::ShowPanelNumbers(bool show) {
+    panelNumbersShown_ = show;
+    for (auto& ref : tapestryPlectrumList)
+        if (TapestryPlectrum* pin = ref.get()) {
+            if (show)
+                pin->ShowPanelNumber();
+            else
+                pin->HidePanelNumber();
+        }
+}
+
+void TapastryListCanvas::ClearAppData() {
+    if (auto* c = carousel.get()) c->GoTo(0);
+    Data_Controller::ClearData();
+    SceneChanger::LoadScene(kSplashScene);
+}
+
+void TapastryListCanvas::OnClose() {
+    if (Pref* p = pref.get()) p->DisableAllTapestryCards();
+}
+
+void TapastryListCanvas::LayoutAtEndOfFrame() {
+    if (auto* l = layout.get()) l->InitAtEndOfFrame();
+}
+
+bool TapastryListCanvas::ListViewSelected() const {
+    const Kest::KUI_RadioButton* r = radioButton.get();
+    return r && r->IsSelected();
+}
+
+}  // namespace app

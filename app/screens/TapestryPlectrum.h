@@ -1,0 +1,60 @@
+#pragma once
+
+#include <functional>
+
+#include "app/state/AVType.h"
+#include "platform/Color.h"
+#include "platform/Component.h"
+#include "platform/Object.h"
+
+class KToggle;
+
+namespace platform {
+class RichTextLabel;
+class SpriteRenderer;
+class Transform;
+}  // namespace platform
+
+namespace app {
+
+// A pin on the tapestry map: a plectrum-shaped marker with the panel's number
+// along its trail, standing at the panel's node of the trail's graph. Pins come
+// from the registry's pool and appear one after another.
+class TapestryPlectrum : public platform::Component {
+public:
+    using Action = std::function<void()>;
+
+    platform::Ref<platform::RichTextLabel> plectrumText;
+    // Pressed look: its sprite colour-change module colours the pin.
+    platform::Ref<KToggle> colourButton;
+    platform::Ref<KToggle> tMainShow;
+    platform::Ref<platform::SpriteRenderer> plectrumImage;
+    platform::Ref<platform::SpriteRenderer> plectrumCircle;
+    platform::Color AV9ColourOn = platform::Color::white();
+    platform::Color AV10ColourOn = platform::Color::white();
+    platform::Color AV11ColourOn = platform::Color::white();
+    platform::Ref<platform::RichTextLabel> panelNumberText;
+    platform::Ref<KToggle> panelNumberToggle;
+    Action onClicked;
+
+    // The part of the pin that turns to face the camera, so that the pin reads
+    // from every angle the map camera takes; none keeps the pin as placed.
+    platform::Ref<platform::Transform> faceCamera;
+
+    // Fills the pin, places it at node kGraphIndex of the trail's graph (in the
+    // frame of its parent, the map) and shows it after `delay` seconds. A node
+    // the graph lacks leaves the pin hidden (the registry reports it).
+    void SetData(int id, int kGraphIndex, int trailID, AVType _AVType, platform::Color colour,
+                 platform::Color darkColour, float delay, Action onClicked);
+
+    void OnPrimaryClick();
+    void ShowPanelNumber();
+    void HidePanelNumber();
+    // Hides with the transition, then deactivates the pin.
+    void SelfHide();
+
+protected:
+    void LateUpdate() override;
+};
+
+}  // namespace app
