@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -135,7 +136,9 @@ TEST_F(SwipeTest, ToggleSwipeThresholds) {
         EXPECT_EQ(toggle->isOpen, c.openAfter);
         EXPECT_EQ(toggle->progress, c.openAfter ? 1.0f : 0.0f);
         EXPECT_EQ(ends, c.dragEnds);
-        if (!c.startOpen && c.openAfter) EXPECT_EQ(shows, 1) << "onShow at the end of the finishing show";
+        if (!c.startOpen && c.openAfter) {
+            EXPECT_EQ(shows, 1) << "onShow at the end of the finishing show";
+        }
     }
 }
 
