@@ -94,10 +94,13 @@ protected:
     // One finger from a to b over `frames` frames, then lifted.
     void Drag(platform::Vector2 a, platform::Vector2 b, int frames) {
         Finger(platform::InputEvent::Kind::FingerDown, 0, a);
-        for (int i = 1; i <= frames; ++i)
+        rt.StepFrames(1);
+        for (int i = 1; i <= frames; ++i) {
             Finger(platform::InputEvent::Kind::FingerMove, 0, a + (b - a) * (float(i) / float(frames)));
+            rt.StepFrames(1);
+        }
         Finger(platform::InputEvent::Kind::FingerUp, 0, b);
-        rt.StepFrames(frames + 3);
+        rt.StepFrames(3);
     }
     // Two fingers on a horizontal line through `centre`, from one distance apart to another.
     void Pinch(platform::Vector2 centre, float from, float to, int frames) {
@@ -106,14 +109,16 @@ protected:
         };
         Finger(platform::InputEvent::Kind::FingerDown, 0, at(0, from));
         Finger(platform::InputEvent::Kind::FingerDown, 1, at(1, from));
+        rt.StepFrames(1);
         for (int i = 1; i <= frames; ++i) {
             float d = from + (to - from) * (float(i) / float(frames));
             Finger(platform::InputEvent::Kind::FingerMove, 0, at(0, d));
             Finger(platform::InputEvent::Kind::FingerMove, 1, at(1, d));
+            rt.StepFrames(1);
         }
         Finger(platform::InputEvent::Kind::FingerUp, 0, at(0, to));
         Finger(platform::InputEvent::Kind::FingerUp, 1, at(1, to));
-        rt.StepFrames(frames + 3);
+        rt.StepFrames(3);
     }
     void StepSeconds(double s) { rt.StepFrames(int(s * 60.0 + 0.5)); }
 
