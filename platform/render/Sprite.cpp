@@ -58,4 +58,26 @@ Rect Sprite::uvRect() const {
     return {rect_.x / w, rect_.y / h, rect_.width / w, rect_.height / h};
 }
 
+Sprite::SliceGrid Sprite::Slice(Rect r, float ppu, Rect uv) const {
+    Vector4 bpx = border_;
+    float l = bpx.x / ppu, b = bpx.y / ppu, rr = bpx.z / ppu, t = bpx.w / ppu;
+    if (l + rr > r.width && l + rr > 0) {
+        float k = r.width / (l + rr);
+        l *= k;
+        rr *= k;
+    }
+    if (b + t > r.height && b + t > 0) {
+        float k = r.height / (b + t);
+        b *= k;
+        t *= k;
+    }
+    float tw = texture_ ? static_cast<float>(texture_->width()) : 1;
+    float th = texture_ ? static_cast<float>(texture_->height()) : 1;
+    float sx = uv.width < 0 ? -1.0f : 1.0f, sy = uv.height < 0 ? -1.0f : 1.0f;
+    return SliceGrid{{r.xMin(), r.xMin() + l, r.xMax() - rr, r.xMax()},
+                     {r.yMin(), r.yMin() + b, r.yMax() - t, r.yMax()},
+                     {uv.xMin(), uv.xMin() + sx * bpx.x / tw, uv.xMax() - sx * bpx.z / tw, uv.xMax()},
+                     {uv.yMin(), uv.yMin() + sy * bpx.y / th, uv.yMax() - sy * bpx.w / th, uv.yMax()}};
+}
+
 }  // namespace platform

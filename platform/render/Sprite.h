@@ -42,6 +42,14 @@ public:
     // The rect as texture coordinates (0..1, v up from the bottom).
     Rect uvRect() const;
 
+    // The 3 x 3 grid of a sliced draw of this sprite into r: edges in r's units
+    // (borders at `unitsPerPixel` scale, shrunk together when r is smaller than
+    // them) and the matching texture coordinates inside uv (which may be flipped).
+    struct SliceGrid {
+        float xs[4], ys[4], us[4], vs[4];
+    };
+    SliceGrid Slice(Rect r, float pixelsPerUnitForBorders, Rect uv) const;
+
 private:
     std::string name_;
     std::shared_ptr<Texture2D> texture_;

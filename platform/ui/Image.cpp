@@ -83,27 +83,11 @@ void Image::PopulateSliced(UIMesh& mesh, Rect r, Color32 c) const {
         PopulateSimple(mesh, r, c);
         return;
     }
-    Vector4 bpx = sprite_->border();
-    float ppu = pixelsPerUnit();
-    // Borders in rectangle units, shrunk together when the rectangle is smaller than them.
-    float l = bpx.x / ppu, b = bpx.y / ppu, rr = bpx.z / ppu, t = bpx.w / ppu;
-    if (l + rr > r.width && l + rr > 0) {
-        float k = r.width / (l + rr);
-        l *= k;
-        rr *= k;
-    }
-    if (b + t > r.height && b + t > 0) {
-        float k = r.height / (b + t);
-        b *= k;
-        t *= k;
-    }
-    Rect uv = sprite_->uvRect();
-    const Texture2D* tex = sprite_->texture();
-    float tw = tex ? static_cast<float>(tex->width()) : 1, th = tex ? static_cast<float>(tex->height()) : 1;
-    float xs[4] = {r.xMin(), r.xMin() + l, r.xMax() - rr, r.xMax()};
-    float ys[4] = {r.yMin(), r.yMin() + b, r.yMax() - t, r.yMax()};
-    float us[4] = {uv.xMin(), uv.xMin() + bpx.x / tw, uv.xMax() - bpx.z / tw, uv.xMax()};
-    float vs[4] = {uv.yMin(), uv.yMin() + bpx.y / th, uv.yMax() - bpx.w / th, uv.yMax()};
+    Sprite::SliceGrid g = sprite_->Slice(r, pixelsPerUnit(), sprite_->uvRect());
+    const float* xs = g.xs;
+    const float* ys = g.ys;
+    const float* us = g.us;
+    const float* vs = g.vs;
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 3; ++x) {
             if (x == 1 && y == 1 && !fillCenter) continue;

@@ -55,25 +55,11 @@ void SpriteRenderer::Draw(WorldDrawContext& ctx) const {
     };
     Vector4 border = sprite_->border();
     if (drawMode_ == SpriteDrawMode::Sliced && border != Vector4()) {
-        float ppu = sprite_->pixelsPerUnit();
-        float l = border.x / ppu, b = border.y / ppu, rr = border.z / ppu, t = border.w / ppu;
-        if (l + rr > r.width && l + rr > 0) {
-            float k = r.width / (l + rr);
-            l *= k;
-            rr *= k;
-        }
-        if (b + t > r.height && b + t > 0) {
-            float k = r.height / (b + t);
-            b *= k;
-            t *= k;
-        }
-        float tw = static_cast<float>(tex->width()), th = static_cast<float>(tex->height());
-        float xs[4] = {r.xMin(), r.xMin() + l, r.xMax() - rr, r.xMax()};
-        float ys[4] = {r.yMin(), r.yMin() + b, r.yMax() - t, r.yMax()};
-        float us[4] = {uv.xMin(), uv.xMin() + border.x / tw * (uv.width < 0 ? -1 : 1),
-                       uv.xMax() - border.z / tw * (uv.width < 0 ? -1 : 1), uv.xMax()};
-        float vs[4] = {uv.yMin(), uv.yMin() + border.y / th * (uv.height < 0 ? -1 : 1),
-                       uv.yMax() - border.w / th * (uv.height < 0 ? -1 : 1), uv.yMax()};
+        Sprite::SliceGrid g = sprite_->Slice(r, sprite_->pixelsPerUnit(), uv);
+        const float* xs = g.xs;
+        const float* ys = g.ys;
+        const float* us = g.us;
+        const float* vs = g.vs;
         for (int y = 0; y < 3; ++y)
             for (int x = 0; x < 3; ++x) {
                 if (xs[x + 1] - xs[x] <= 0 || ys[y + 1] - ys[y] <= 0) continue;
