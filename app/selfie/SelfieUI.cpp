@@ -1,0 +1,221 @@
+#include "app/selfie/SelfieUI.h"
+
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+
+#include "app/selfie/SelfieSettings.h"
+#include "platform/Application.h"
+#include "platform/Files.h"
+#include "platform/GameObject.h"
+#include "platform/Log.h"
+#include "platform/Runtime.h"
+#include "platform/Time.h"
+#include "platform/device/Gallery.h"
+#include "platform/device/Process.h"
+#include "platform/render/ScreenCapture.h"
+#include "platform/render/Texture.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/RawImage.h"
+#include "toolkit/animation/KToggle.h"
+
+namespace app {
+
+using platform::Debug;
+
+void SelfieUI::ApplySettings(const SelfieSettings& settings) {
+    AlbumName = settings.galleryAlbumName;
+    shareCommand = settings.shareCommand;
+}
+
+void SelfieUI::Awake() {
+    _Can = gameObject()->GetComponent<platform::Canvas>();
+    if (_Can) _Can->SetEnabled(false);
+    if (tShowFrame) tShowFrame->QuickHide();
+    if (tShowFrame)
+        tShowFrame->onHide.AddListener(
+            [this] {
+                if (_Can) _Can->SetEnabled(false);
+            },
+            this);
+    if (tFlash) {
+        tFlash->onShow.AddListener([this] { StartCoroutine(TakeSelfie()); }, this);
+        tFlash->onHide.AddListener(
+            [this] {
+                if (tShowFrame) tShowFrame->Show();
+            },
+            this);
+    }
+}
+
+void SelfieUI::OnDisable() {
+    if (!capturing_) return;
+    capturing_ = false;
+    RestoreScene();
+}
+
+// The album name comes from the settings, so it only names the file when it is
+// a plain name; otherwise the capture still works under a fixed name.
+std::string SelfieUI::CaptureFileName() const {
+    std::string name = AlbumName + ".png";
+    return platform::Path::IsPlainFileName(name) ? name : std::string("Selfie.png");
+}
+
+std::string SelfieUI::CaptureFilePath() const {
+    return platform::Path::Combine(platform::Application::persistentDataPath(), CaptureFileName());
+}
+
+void SelfieUI::GetAllCanvases() {
+    All_Canvases.clear();
+    CanvasStates.clear();
+    for (platform::Canvas* c : platform::FindObjectsOfType<platform::Canvas>(true)) {
+        All_Canvases.emplace_back(c);
+        CanvasStates.push_back(c->enabled());
+    }
+}
+
+void SelfieUI::TakePhoto() {
+    // A second tap while the screen is hidden would record the hidden state as
+    // the one to give back.
+    if (capturing_) return;
+    capturing_ = true;
+    if (_Can) _Can->SetEnabled(true);
+    GetAllCanvases();
+    if (tFlash) tFlash->Show();
+}
+
+void SelfieUI::RestoreScene() {
+    for (size_t i = 0; i < All_Canvases.size(); ++i)
+        if (All_Canvases[i]) All_Canvases[i]->SetEnabled(CanvasStates[i]);
+    for (auto& g : gameObjectsToHide)
+        if (g) g->SetActive(true);
+}
+
+platform::FrameTask SelfieUI::TakeSelfie() {
+    capturing_ = true;
+    const std::string file = CaptureFilePath();
+    if (platform::Files::Exists(file)) platform::Files::Delete(file);
+    if (_Photo) _Photo->SetTexture(nullptr);
+    texture.reset();
+
+    for (auto& c : All_Canvases) {
+        if (!c) continue;
+        if (c.get() == canvasToKeep.get()) {
+            c->SetEnabled(true);
+            for (auto& g : gameObjectsToHide)
+                if (g) g->SetActive(false);
+        } else {
+            c->SetEnabled(false);
+        }
+    }
+    platform::ScreenCapture::CaptureScreenshot(CaptureFileName());
+
+    co_await platform::WaitForEndOfFrame{};
+    const double started = platform::Time::unscaledTime();
+    while (!platform::Files::Exists(file)) {
+        if (platform::Time::unscaledTime() - started >= CaptureTimeout) break;
+        co_await platform::WaitForEndOfFrame{};
+    }
+    const bool written = platform::Files::Exists(file);
+    RestoreScene();
+    if (!written) {
+        // Never leave the app hidden behind a flash that waits for nothing.
+        Debug::LogError("Selfie: the screen capture was not written within " + std::to_string(CaptureTimeout) + " s",
+                        this);
+        if (tFlash)
+            tFlash->HideNoCallbacks([this] {
+                if (_Can) _Can->SetEnabled(false);
+            });
+        else if (_Can)
+            _Can->SetEnabled(false);
+        capturing_ = false;
+        co_return;
+    }
+    for (int i = 0; i < SettleFrames; ++i) co_await platform::WaitForEndOfFrame{};
+
+    texture = LoadPNG(file);
+    if (_Photo) _Photo->SetTexture(texture);
+    capturing_ = false;
+    if (tFlash) tFlash->Hide();
+}
+
+void SelfieUI::Save() {
+    const std::string file = CaptureFilePath();
+    std::string error;
+    if (!platform::Files::Exists(file)) {
+        Debug::LogError("Selfie: nothing to save, the capture file is missing", this);
+    } else if (auto saved = platform::Gallery::SaveImageToGallery(file, AlbumName, AlbumName + "{0}.png", &error)) {
+        lastSavedPath_ = *saved;
+        Debug::Log("Selfie saved as " + *saved, this);
+    } else {
+        Debug::LogError("Selfie: not saved: " + error, this);
+    }
+    if (tShowFrame) tShowFrame->Hide();
+}
+
+void SelfieUI::Share() {
+    if (shareCommand.empty() || shareCommand.front().empty()) {
+        Debug::LogError("Selfie: no share command in the settings", this);
+        return;
+    }
+    const std::string file = CaptureFilePath();
+    if (!platform::Files::Exists(file)) {
+        Debug::LogError("Selfie: nothing to share, the capture file is missing", this);
+        return;
+    }
+    std::vector<std::string> argv = shareCommand;
+    argv.push_back(file);
+    argv.push_back(ShareTitle);
+    std::string error;
+    int pid = platform::Process::Spawn(argv, &error);
+    lastSharePid_ = pid;
+    if (pid < 0) {
+        Debug::LogError("Selfie: cannot share: " + error, this);
+        return;
+    }
+    StartCoroutine(ReapShare(pid));
+}
+
+// The share program runs on its own; collect its exit so it leaves no zombie.
+platform::FrameTask SelfieUI::ReapShare(int pid) {
+    while (!platform::Process::TryWait(pid)) co_await platform::WaitForSeconds(0.5f);
+}
+
+void SelfieUI::Dismiss() {
+    // The photo may show a child: a dismissed one must not stay on the device.
+    const std::string file = CaptureFilePath();
+    if (platform::Files::Exists(file)) platform::Files::Delete(file);
+    if (tShowFrame) tShowFrame->Hide();
+}
+
+std::shared_ptr<platform::Texture2D> SelfieUI::LoadPNG(const std::string& filePath) {
+    if (!platform::Files::Exists(filePath)) return nullptr;
+    auto bytes = platform::Files::ReadAllBytes(filePath);
+    if (!bytes) return nullptr;
+    auto tex = platform::Texture2D::Create(2, 2, platform::Path::GetFileNameWithoutExtension(filePath));
+    std::string error;
+    if (!tex->LoadImage(*bytes, &error)) {
+        Debug::LogError("Selfie: cannot read " + filePath + ": " + error);
+        return nullptr;
+    }
+    return tex;
+}
+
+std::string SelfieUI::GetFileURL(const std::string& path) {
+    std::error_code ec;
+    std::string abs = std::filesystem::absolute(path, ec).lexically_normal().string();
+    if (ec) abs = path;
+    std::string url = "file://";
+    for (unsigned char c : abs) {
+        if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+            url += static_cast<char>(c);
+        } else {
+            char buf[4];
+            std::snprintf(buf, sizeof buf, "%%%02X", c);
+            url += buf;
+        }
+    }
+    return url;
+}
+
+}  // namespace app

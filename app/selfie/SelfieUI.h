@@ -1,0 +1,85 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Component.h"
+#include "platform/FrameTask.h"
+#include "platform/Object.h"
+
+namespace platform {
+class Canvas;
+class GameObject;
+class RawImage;
+class Texture2D;
+}  // namespace platform
+
+class KToggle;
+
+namespace app {
+
+struct SelfieSettings;
+
+// A photo of the screen in which only one canvas of the app (and the scene
+// behind it) stays visible: a flash, the capture, a frame showing it, and
+// saving it to the photo album, sharing it or dismissing it. Sits on its own
+// canvas, which holds the flash and the frame.
+class SelfieUI : public platform::Component {
+public:
+    static inline const std::string ShareTitle = "Share your adventure";
+    // How long the capture may take before the screen is given back without a photo.
+    static constexpr float CaptureTimeout = 5.0f;
+    static constexpr int SettleFrames = 10;
+
+    platform::Ref<platform::Canvas> _Can;
+    platform::Ref<KToggle> tFlash;
+    platform::Ref<KToggle> tShowFrame;
+    platform::Ref<platform::RawImage> _Photo;
+    // The album's folder name and the base of the capture file's name; from the settings.
+    std::string AlbumName = "AR Album";
+    // The sharing program and its leading arguments; from the settings.
+    std::vector<std::string> shareCommand;
+    platform::Ref<platform::Canvas> canvasToKeep;
+    std::vector<platform::Ref<platform::GameObject>> gameObjectsToHide;
+    std::vector<platform::Ref<platform::Canvas>> All_Canvases;
+    std::vector<bool> CanvasStates;
+    std::shared_ptr<platform::Texture2D> texture;
+
+    void ApplySettings(const SelfieSettings& settings);
+
+    void TakePhoto();
+    void Save();
+    void Share();
+    void Dismiss();
+    void GetAllCanvases();
+    platform::FrameTask TakeSelfie();
+
+    // The capture's file in the persistent data folder.
+    std::string CaptureFilePath() const;
+    bool isCapturing() const { return capturing_; }
+    // Where the last Save put the photo; empty before one succeeded.
+    const std::string& lastSavedPath() const { return lastSavedPath_; }
+    // The last share program started, -1 when none.
+    int lastSharePid() const { return lastSharePid_; }
+
+    // None when the file is missing or not a picture.
+    static std::shared_ptr<platform::Texture2D> LoadPNG(const std::string& filePath);
+    static std::string GetFileURL(const std::string& path);
+
+protected:
+    void Awake() override;
+    // Leaving mid-capture ends the routine; the screen must not stay hidden.
+    void OnDisable() override;
+
+private:
+    std::string CaptureFileName() const;
+    void RestoreScene();
+    platform::FrameTask ReapShare(int pid);
+
+    bool capturing_ = false;
+    std::string lastSavedPath_;
+    int lastSharePid_ = -1;
+};
+
+}  // namespace app
