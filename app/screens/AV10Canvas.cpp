@@ -1,0 +1,62 @@
+#include "app/screens/AV10Canvas.h"
+
+#include "app/state/AppData.h"
+#include "app/state/Pref.h"
+#include "platform/GameObject.h"
+#include "platform/Log.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
+#include "toolkit/animation/KToggle.h"
+#include "toolkit/ui/KUI_MediaPlayer.h"
+
+namespace app {
+
+using platform::Debug;
+
+void AV10Canvas::setData(std::shared_ptr<AudioData> d) {
+    if (!d) {
+        Debug::LogWarning("AV10Canvas: no panel to show", this);
+        return;
+    }
+    data = std::move(d);
+    if (title) title->SetText(data->title);
+    if (mediaPlayerTitle) mediaPlayerTitle->SetText(data->title);
+    if (stichersName) stichersName->SetText("Stitcher: " + data->stitcherName);
+    if (mainImage) mainImage->SetSprite(Pref::GetTapestryCardSprite(data->mainImage));
+    if (info) info->SetText(data->tapestry_info);
+    if (date) date->SetText("Date: " + data->date);
+    if (tapestryID) tapestryID->SetText(Pref::IDToString(data->id));
+    if (auto* player = mediaPlayer.get()) {
+        player->audioClip = Pref::GetAudioFile(data->audioFile);
+        if (player->audioClip) {
+            player->SetNewClip();
+            player->ResetClip();
+        }
+    }
+}
+
+void AV10Canvas::Show() {
+    Debug::Log("Show AV10 Page", this);
+    gameObject()->SetActive(true);
+    if (backgroundToggle) backgroundToggle->Show();
+}
+
+void AV10Canvas::Hide() {
+    if (auto* player = mediaPlayer.get()) {
+        player->Pause();
+        player->ResetClip();
+    }
+    if (!backgroundToggle) return;
+    platform::Ref<platform::GameObject> page(gameObject());
+    backgroundToggle->Hide([page] {
+        if (page) page->SetActive(false);
+    });
+}
+
+void AV10Canvas::HasUnlocked() {
+    if (!data) return;
+    AppData::Data().av10Unlockables.GetOrAddUnlockable(data->id, data->title).isUnlocked = true;
+    AppData::SaveData();
+}
+
+}  // namespace app

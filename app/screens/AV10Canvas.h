@@ -1,0 +1,39 @@
+#pragma once
+
+#include <memory>
+
+#include "app/screens/TrailPages.h"
+#include "app/state/TrailData.h"
+#include "platform/Object.h"
+
+namespace platform {
+class Image;
+class RichTextLabel;
+}  // namespace platform
+
+namespace Kest {
+class KUI_MediaPlayer;
+}
+
+class KToggle;
+
+namespace app {
+
+// The panel trail page: one panel with its stitcher, date, number and narration.
+class AV10Canvas : public PanelTrailPage {
+public:
+    platform::Ref<platform::RichTextLabel> title, mediaPlayerTitle;
+    platform::Ref<platform::Image> mainImage;
+    platform::Ref<platform::RichTextLabel> info, date, stichersName, tapestryID;
+    platform::Ref<KToggle> backgroundToggle;
+    platform::Ref<Kest::KUI_MediaPlayer> mediaPlayer;
+    std::shared_ptr<AudioData> data;
+
+    void setData(std::shared_ptr<AudioData> data) override;
+    // Plays the opening again even when the page is open.
+    void Show() override;
+    void Hide();
+    void HasUnlocked();
+};
+
+}  // namespace app

@@ -1,0 +1,127 @@
+#include "app/screens/AV9Canvas.h"
+
+#include "app/state/AppData.h"
+#include "app/state/Pref.h"
+#include "app/state/SceneChanger.h"
+#include "platform/GameObject.h"
+#include "platform/Log.h"
+#include "platform/Runtime.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
+#include "toolkit/animation/KToggle.h"
+#include "toolkit/touch/KDTouchScale.h"
+#include "toolkit/touch/KTouchManagerBase.h"
+#include "toolkit/ui/KUI_MediaPlayer.h"
+
+namespace app {
+
+using platform::Debug;
+
+void AV9Canvas::Awake() {
+    touchBase = platform::FindObjectOfType<Kest::KTouchManagerBase>();
+    pref = Pref::I();
+}
+
+void AV9Canvas::setData(std::shared_ptr<AudioDataAV9> d) {
+    if (!d) {
+        Debug::LogWarning("AV9Canvas: no panel to show", this);
+        return;
+    }
+    data = std::move(d);
+    if (title) title->SetText(data->title);
+    if (mainImage) mainImage->SetSprite(Pref::GetRegularImageSprite(data->mainImage));
+    if (imageEnlarge) imageEnlarge->SetSprite(Pref::GetEnlargedImageSprite(data->mainImage));
+    if (info) info->SetText(data->tapestry_info);
+    if (tapestryID) tapestryID->SetText(Pref::IDToString(data->id));
+    if (auto* player = mediaPlayer.get()) {
+        player->audioClip = Pref::GetAudioFile(data->audioFile);
+        // Without a sound the player keeps what it showed.
+        if (player->audioClip) {
+            player->SetNewClip();
+            player->ResetClip();
+        }
+    }
+    if (!data->QRCodeName.empty()) {
+        Debug::Log("Is not null", this);
+        if (QRPanelToggle) QRPanelToggle->QuickHide();
+    } else {
+        Debug::Log("Is null", this);
+        if (QRPanelToggle) QRPanelToggle->QuickShow();
+    }
+}
+
+void AV9Canvas::Show() {
+    if (!backgroundToggle || backgroundToggle->isOpen) return;
+    gameObject()->SetActive(true);
+    backgroundToggle->Show();
+}
+
+void AV9Canvas::QuickShow() {
+    if (!backgroundToggle || backgroundToggle->isOpen) return;
+    gameObject()->SetActive(true);
+    backgroundToggle->QuickShow();
+}
+
+void AV9Canvas::Hide() {
+    if (auto* player = mediaPlayer.get()) {
+        player->Pause();
+        player->ResetClip();
+    }
+    if (!backgroundToggle) return;
+    platform::Ref<platform::GameObject> page(gameObject());
+    backgroundToggle->Hide([page] {
+        if (page) page->SetActive(false);
+    });
+}
+
+void AV9Canvas::GoToQrScene() {
+    AppData::Data().retutnFromPage = AVType::AV9;
+    AppData::SaveData();
+    Debug::Log("Changing Scene", this);
+    SetSelectedQRTapestry(data);
+    SceneChanger::LoadScene(QrSceneIndex);
+}
+
+void AV9Canvas::SetSelectedQRTapestry(std::shared_ptr<AudioDataAV9> d) {
+    AppData::Data().selectedAV9Audio = std::move(d);
+    AppData::SaveData();
+}
+
+void AV9Canvas::QrScaned() {
+    if (!data) return;
+    AppData::Data().av9Unlockables.GetOrAddUnlockable(data->id, data->title).isUnlocked = true;
+    AppData::SaveData();
+}
+
+void AV9Canvas::ShowEnlargedImage() {
+    if (auto* touch = touchBase.get()) {
+        if (Pref* p = pref.get()) touch->currentCanvasRaycaster = p->AV9CanvasRaycast;
+        touch->checkUI = true;
+    }
+    if (enlargeImageBackMov) enlargeImageBackMov->QuickShow();
+    if (!enlargeImageBackFade) return;
+    platform::Ref<KToggle> fade = enlargeImageFade;
+    enlargeImageBackFade->Show([fade] {
+        if (fade) fade->Show();
+    });
+}
+
+void AV9Canvas::HideEnlargedImage() {
+    if (auto* touch = touchBase.get()) {
+        if (Pref* p = pref.get()) touch->currentCanvasRaycaster = p->AV11CanvasRaycast;
+        touch->checkUI = false;
+    }
+    if (enlargeImageFade) enlargeImageFade->Hide();
+    if (!enlargeImageBackFade) return;
+    platform::Ref<platform::Image> picture = imageEnlarge;
+    platform::Ref<Kest::KDTouchScale> pinch = kDTouchScale;
+    platform::Ref<KToggle> mov = enlargeImageBackMov;
+    enlargeImageBackFade->Hide([picture, pinch, mov] {
+        if (picture) picture->transform()->SetLocalScale({1, 1, 1});
+        // Otherwise the next pinch would start from the old zoom and jump to it.
+        if (pinch) pinch->progress = 0;
+        if (mov) mov->QuickHide();
+    });
+}
+
+}  // namespace app

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <memory>
+
+#include "app/screens/TrailPages.h"
+#include "app/state/TrailData.h"
+#include "platform/Object.h"
+
+namespace platform {
+class Image;
+class RichTextLabel;
+}  // namespace platform
+
+namespace Kest {
+class KDTouchScale;
+class KTouchManagerBase;
+class KUI_MediaPlayer;
+}  // namespace Kest
+
+class KToggle;
+
+namespace app {
+
+class Pref;
+
+// The audio trail page: one panel with its picture, description, number and
+// narration, an enlarged picture to pinch, and the way to the camera-code scene.
+class AV9Canvas : public AudioTrailPage {
+public:
+    static constexpr int QrSceneIndex = 2;
+
+    platform::Ref<platform::RichTextLabel> title, info, tapestryID;
+    // On the page, not filled by it.
+    platform::Ref<platform::RichTextLabel> stitcherName, date;
+    platform::Ref<platform::Image> mainImage;
+    platform::Ref<platform::Image> imageEnlarge;
+    platform::Ref<Kest::KUI_MediaPlayer> mediaPlayer;
+    platform::Ref<KToggle> backgroundToggle;
+    // Shown only for panels without a printed code.
+    platform::Ref<KToggle> QRPanelToggle;
+    platform::Ref<KToggle> enlargeImageBackMov, enlargeImageBackFade, enlargeImageFade;
+    platform::Ref<Kest::KDTouchScale> kDTouchScale;
+    platform::Ref<KToggle> rateBoxBackgroundToggle;
+    std::shared_ptr<AudioDataAV9> data;
+    platform::Ref<Pref> pref;
+    platform::Ref<Kest::KTouchManagerBase> touchBase;
+
+    void setData(std::shared_ptr<AudioDataAV9> data) override;
+    void Show() override;
+    void QuickShow() override;
+    void Hide();
+    void GoToQrScene();
+    void SetSelectedQRTapestry(std::shared_ptr<AudioDataAV9> data);
+    void QrScaned();
+    void ShowEnlargedImage();
+    void HideEnlargedImage();
+
+protected:
+    void Awake() override;
+};
+
+}  // namespace app

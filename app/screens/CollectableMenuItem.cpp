@@ -1,0 +1,38 @@
+#include "app/screens/CollectableMenuItem.h"
+
+#include "app/state/Pref.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
+#include "toolkit/animation/KToggle.h"
+#include "toolkit/ui/KUI_Button.h"
+
+namespace app {
+
+void CollectableMenuItem::SetData(const std::string& image, int id, bool isCollected, Action onClicked) {
+    if (collectableImage) collectableImage->SetSprite(Pref::GetCollectableSprite(image));
+    onClick = std::move(onClicked);
+    if (coverText) coverText->SetText(Pref::IDToString(id));
+    if (!coverTextToggle) return;
+    if (isCollected)
+        coverTextToggle->Hide();
+    else
+        coverTextToggle->Show();
+}
+
+void CollectableMenuItem::ShowCollectableColour() {
+    if (collectableImage) collectableImage->SetColor(clearColour);
+}
+
+void CollectableMenuItem::HideCollectableColour() {
+    if (collectableImage) collectableImage->SetColor(hideColour);
+}
+
+void CollectableMenuItem::EnableClick(bool enabled) {
+    if (button) button->SetInteractable(enabled);
+}
+
+void CollectableMenuItem::OnPrimaryClick() {
+    if (onClick) onClick();
+}
+
+}  // namespace app
