@@ -1,0 +1,402 @@
+#include "app/scenes/TrailPagesScene.h"
+
+#include <memory>
+#include <string>
+
+#include "app/scenes/MainSceneParts.h"
+#include "app/scenes/SceneStyle.h"
+#include "app/screens/AV10Canvas.h"
+#include "app/screens/AV11Canvas.h"
+#include "app/screens/AV9Canvas.h"
+#include "app/screens/CollectableMenuItem.h"
+#include "app/screens/CollectableSticker.h"
+#include "app/screens/TapastryListCanvas.h"
+#include "app/selfie/SelfieSettings.h"
+#include "app/selfie/SelfieUI.h"
+#include "app/state/Pref.h"
+#include "platform/Application.h"
+#include "platform/GameObject.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/resources/ObjectTemplate.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/CanvasGroup.h"
+#include "platform/ui/GraphicRaycaster.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/LayoutGroup.h"
+#include "platform/ui/RawImage.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+#include "platform/world/Collider2D.h"
+#include "toolkit/animation/KToggle.h"
+#include "toolkit/animation/TM_RectTransform.h"
+#include "toolkit/touch/KDTouchScale.h"
+#include "toolkit/touch/KTouchUIMove.h"
+#include "toolkit/ui/KUI_Button.h"
+#include "toolkit/ui/KUI_MediaPlayer.h"
+
+namespace app {
+
+namespace st = scene_style;
+using platform::Color;
+using platform::GameObject;
+using platform::Vector2;
+using platform::Vector3;
+
+namespace {
+
+constexpr Vector2 kAway{0, 4000};
+constexpr Vector2 kOffRight{1080, 0};
+constexpr float kSelfieSortingOrder = 40;
+constexpr float kStickerSize = 360;
+constexpr float kMenuItemSize = 180;
+
+KToggle* NewToggle(GameObject* g, float time) {
+    auto* t = g->AddComponent<KToggle>();
+    t->time = time;
+    return t;
+}
+
+KToggle* FadeToggle(GameObject* g, float time = st::timing::standard) {
+    g->AddComponent<platform::CanvasGroup>()->SetAlpha(0);
+    auto* t = NewToggle(g, time);
+    st::AddFade(t);
+    return t;
+}
+
+// A page that slides in from the right over the list, on linen.
+KToggle* PageBackground(GameObject* page) {
+    GameObject* bg = st::Stretched("Background", page)->gameObject();
+    st::UIImage(bg, "Linen_Tile")->SetColor(st::linen);
+    auto* slide = NewToggle(bg, st::timing::page);
+    st::AddSlide(slide, kOffRight, {0, 0}, st::EaseOutCurve());
+    bg->GetComponent<platform::RectTransform>()->SetAnchoredPosition(kOffRight);
+    return slide;
+}
+
+platform::RichTextLabel* TextAt(GameObject* parent, std::string_view name, Vector2 pos, Vector2 size, float type,
+                                Color colour, platform::FontStyle style = platform::FontStyle::Normal) {
+    return st::Label(st::Placed(name, parent, {0.5f, 1}, pos, size)->gameObject(), "", type, colour, style);
+}
+
+// Play/pause, the progress line and the time left, narrating into its own source.
+Kest::KUI_MediaPlayer* Player(GameObject* parent, float y, Color colour) {
+    GameObject* g = st::Placed("Player", parent, {0.5f, 1}, {0, y}, {968, 140})->gameObject();
+    st::SlicedImage(g, st::shape::rounded, st::shape::roundedBorder)->SetColor(st::white);
+    auto* player = g->AddComponent<Kest::KUI_MediaPlayer>();
+    player->audioSource = g->AddComponent<platform::AudioSource>();
+    GameObject* button = st::Placed("PlayPause", g, {0, 0.5f}, {90, 0}, {110, 110})->gameObject();
+    st::IconButton(button, "Icon_Play", colour, st::white)->onClick.AddPersistentListener(
+        [player] { player->PlayPause(); }, player);
+    GameObject* pause = st::Placed("PauseLook", button, {0.5f, 0.5f}, {0, 0}, {110, 110})->gameObject();
+    st::Icon(st::Placed("Icon", pause, {0.5f, 0.5f}, {0, 0}, {60, 60})->gameObject(), "Icon_Pause", st::white);
+    st::Icon(pause, "Shape_Circle", colour);
+    player->playPauseToggle = FadeToggle(pause, st::timing::quick);
+    GameObject* track = st::Placed("Track", g, {0, 0.5f}, {480, 0}, {600, 12})->gameObject();
+    st::Icon(track, st::shape::pill, st::hairline);
+    auto* line = st::Placed("Line", track, {0, 0.5f}, {0, 0}, {600, 12});
+    line->SetPivot({0, 0.5f});
+    st::Icon(line->gameObject(), st::shape::pill, colour);
+    auto* lineToggle = NewToggle(line->gameObject(), 0);
+    auto sizer = std::make_unique<TM_RcT_SizeX>();
+    sizer->rtrSrc.Reset(line);
+    sizer->curve = platform::AnimationCurve::Linear(0, 0, 1, 1);
+    lineToggle->AddModule(std::move(sizer));
+    player->audioLineToggle = lineToggle;
+    player->audioLineRT = line;
+    player->timeText = st::Label(st::Placed("Time", g, {1, 0.5f}, {-90, 0}, {150, 60})->gameObject(), "00:00",
+                                 st::type::caption, st::ink, platform::FontStyle::Bold,
+                                 platform::TextAnchor::MiddleCenter);
+    return player;
+}
+
+// Prompts and notices that must not catch the touches meant for the stickers.
+void NoTouch(platform::Image* img, Color colour) {
+    img->SetColor(colour);
+    img->raycastTarget = false;
+}
+
+Kest::KUI_TButton* CornerButton(GameObject* parent, std::string_view name, std::string_view icon, Vector2 anchor,
+                                Vector2 pos, Color fill) {
+    return st::IconButton(st::Placed(name, parent, anchor, pos, {120, 120})->gameObject(), icon, fill, st::white);
+}
+
+AV9Canvas* BuildAV9(GameObject* pagesCanvas) {
+    GameObject* page = st::Stretched("AV9Canvas", pagesCanvas)->gameObject();
+    auto* av9 = page->AddComponent<AV9Canvas>();
+    const Color colour = st::trailAV9.colour;
+    av9->backgroundToggle = PageBackground(page);
+    GameObject* bg = av9->backgroundToggle->gameObject();
+    CornerButton(bg, "Back", "Icon_Back", {0, 1}, {110, -110}, colour)
+        ->onClick.AddPersistentListener([av9] { av9->Hide(); }, av9);
+    av9->tapestryID = TextAt(bg, "Number", {0, -110}, {200, 80}, st::type::title, colour, platform::FontStyle::Bold);
+    av9->tapestryID->alignment = platform::TextAnchor::MiddleCenter;
+    av9->title = TextAt(bg, "Title", {0, -230}, {968, 140}, st::type::heading, st::ink, platform::FontStyle::Bold);
+    GameObject* picture = st::Placed("Picture", bg, {0.5f, 1}, {0, -620}, {968, 726})->gameObject();
+    av9->mainImage = st::UIImage(picture, "");
+    st::MakeButton(picture)->onClick.AddPersistentListener([av9] { av9->ShowEnlargedImage(); }, av9);
+    CornerButton(picture, "Enlarge", "Icon_Enlarge", {1, 0}, {-80, 80}, colour)
+        ->onClick.AddPersistentListener([av9] { av9->ShowEnlargedImage(); }, av9);
+    av9->info = TextAt(bg, "Info", {0, -1180}, {968, 320}, st::type::body, st::inkSoft);
+    av9->mediaPlayer = Player(bg, -1440, colour);
+    GameObject* scan = st::Placed("Scan", bg, {0.5f, 0}, {0, 160}, {640, 120})->gameObject();
+    st::PillButton(scan, "Scan the code", colour, st::white)
+        ->onClick.AddPersistentListener([av9] { av9->GoToQrScene(); }, av9);
+    // Over the camera button for panels without a printed code.
+    GameObject* noCode = st::Placed("NoCode", bg, {0.5f, 0}, {0, 160}, {968, 140})->gameObject();
+    st::SlicedImage(noCode, st::shape::rounded, st::shape::roundedBorder)->SetColor(st::linenDark);
+    st::Label(st::Stretched("Text", noCode)->gameObject(), "This panel has no code to scan", st::type::body, st::ink,
+              platform::FontStyle::Normal, platform::TextAnchor::MiddleCenter);
+    av9->QRPanelToggle = FadeToggle(noCode, st::timing::quick);
+
+    // The enlarged picture over a dark background.
+    GameObject* enlarged = st::Stretched("Enlarged", page)->gameObject();
+    enlarged->GetComponent<platform::RectTransform>()->SetAnchoredPosition(kAway);
+    st::Icon(enlarged, "", Color::clear())->raycastTarget = true;
+    av9->enlargeImageBackMov = NewToggle(enlarged, 0);
+    st::AddSlide(av9->enlargeImageBackMov.get(), kAway, {0, 0}, st::LinearCurve());
+    GameObject* back = st::Stretched("Backdrop", enlarged)->gameObject();
+    st::Icon(back, "", st::scrim);
+    av9->enlargeImageBackFade = FadeToggle(back);
+    GameObject* holder = st::Stretched("PictureFade", enlarged)->gameObject();
+    av9->enlargeImageFade = FadeToggle(holder);
+    GameObject* big = st::Placed("Picture", holder, {0.5f, 0.5f}, {0, 0}, {1080, 810})->gameObject();
+    av9->imageEnlarge = st::UIImage(big, "");
+    auto* pinch = big->AddComponent<Kest::KDTouchScale>();
+    pinch->minScale = {1, 1, 1};
+    pinch->maxScale = {3, 3, 3};
+    av9->kDTouchScale = pinch;
+    CornerButton(holder, "Close", "Icon_Close", {1, 1}, {-110, -110}, colour)
+        ->onClick.AddPersistentListener([av9] { av9->HideEnlargedImage(); }, av9);
+    return av9;
+}
+
+AV10Canvas* BuildAV10(GameObject* pagesCanvas) {
+    GameObject* page = st::Stretched("AV10Canvas", pagesCanvas)->gameObject();
+    auto* av10 = page->AddComponent<AV10Canvas>();
+    const Color colour = st::trailAV10.colour;
+    av10->backgroundToggle = PageBackground(page);
+    GameObject* bg = av10->backgroundToggle->gameObject();
+    CornerButton(bg, "Back", "Icon_Back", {0, 1}, {110, -110}, colour)
+        ->onClick.AddPersistentListener([av10] { av10->Hide(); }, av10);
+    av10->tapestryID = TextAt(bg, "Number", {0, -110}, {200, 80}, st::type::title, colour, platform::FontStyle::Bold);
+    av10->tapestryID->alignment = platform::TextAnchor::MiddleCenter;
+    av10->title = TextAt(bg, "Title", {0, -230}, {968, 140}, st::type::heading, st::ink, platform::FontStyle::Bold);
+    av10->mainImage = st::UIImage(st::Placed("Picture", bg, {0.5f, 1}, {0, -620}, {968, 726})->gameObject(), "");
+    av10->stichersName = TextAt(bg, "Stitcher", {0, -1020}, {968, 60}, st::type::body, st::ink, platform::FontStyle::Bold);
+    av10->date = TextAt(bg, "Date", {0, -1080}, {968, 60}, st::type::body, st::inkSoft);
+    av10->info = TextAt(bg, "Info", {0, -1260}, {968, 280}, st::type::body, st::inkSoft);
+    av10->mediaPlayerTitle = TextAt(bg, "PlayerTitle", {0, -1450}, {968, 60}, st::type::caption, colour,
+                                    platform::FontStyle::Bold);
+    av10->mediaPlayer = Player(bg, -1570, colour);
+    return av10;
+}
+
+std::shared_ptr<platform::ObjectTemplate> MenuItemTemplate() {
+    return std::make_shared<platform::ObjectTemplate>("CollectableMenuItem", [](GameObject& root) {
+        root.AddComponent<platform::RectTransform>()->SetSizeDelta({kMenuItemSize, kMenuItemSize});
+        st::SlicedImage(&root, st::shape::rounded, st::shape::roundedBorder)->SetColor(st::white);
+        auto* item = root.AddComponent<CollectableMenuItem>();
+        item->collectableImage = st::UIImage(st::Placed("Image", &root, {0.5f, 0.5f}, {0, 0}, {150, 150})->gameObject(), "");
+        item->collectableImage->raycastTarget = false;
+        item->hideColour = Color(0.12f, 0.13f, 0.22f, 0.25f);
+        GameObject* cover = st::Stretched("Cover", &root)->gameObject();
+        st::Icon(cover, st::shape::rounded, st::linenDark);
+        item->coverText = st::Label(st::Stretched("Number", cover)->gameObject(), "", st::type::title, st::ink,
+                                    platform::FontStyle::Bold, platform::TextAnchor::MiddleCenter);
+        item->coverTextToggle = FadeToggle(cover, st::timing::quick);
+        item->button = st::MakeButton(&root);
+        item->button->onClick.AddPersistentListener([item] { item->OnPrimaryClick(); }, item);
+    });
+}
+
+std::shared_ptr<platform::ObjectTemplate> StickerTemplate() {
+    return std::make_shared<platform::ObjectTemplate>("CollectableSticker", [](GameObject& root) {
+        root.AddComponent<platform::RectTransform>()->SetSizeDelta({kStickerSize, kStickerSize});
+        auto* sticker = root.AddComponent<CollectableSticker>();
+        GameObject* look = st::Stretched("Look", &root)->gameObject();
+        sticker->stickerImage = st::UIImage(look, "");
+        sticker->imageToggle = NewToggle(look, st::timing::standard);
+        st::AddScale(sticker->imageToggle.get(), {0, 0, 1}, {1, 1, 1}, st::PopCurve());
+        look->transform()->SetLocalScale({0, 0, 1});
+        root.AddComponent<platform::BoxCollider2D>()->size = {kStickerSize * 0.6f, kStickerSize * 0.6f};
+        sticker->KMoveDragDrop = root.AddComponent<Kest::KMoveDragDropUI>();
+        sticker->LinkDragEvents();
+    });
+}
+
+AV11Canvas* BuildAV11(MainParts& parts, GameObject* pagesCanvas, SelfieUI*& selfieOut) {
+    GameObject* page = st::Stretched("AV11Canvas", pagesCanvas)->gameObject();
+    auto* av11 = page->AddComponent<AV11Canvas>();
+    const Color colour = st::trailAV11.colour;
+    const Color dark = st::trailAV11.dark;
+
+    // The panel splash.
+    GameObject* splashRoot = st::Stretched("Splash", page)->gameObject();
+    av11->splashCanvasToggle = PageBackground(splashRoot);
+    GameObject* splash = av11->splashCanvasToggle->gameObject();
+    CornerButton(splash, "Back", "Icon_Back", {0, 1}, {110, -110}, dark)
+        ->onClick.AddPersistentListener([av11] { av11->HideSplash(); }, av11);
+    av11->tapestryTrailID = TextAt(splash, "TrailNumber", {0, -110}, {200, 80}, st::type::title, dark,
+                                   platform::FontStyle::Bold);
+    av11->tapestryTrailID->alignment = platform::TextAnchor::MiddleCenter;
+    av11->tapestryID = TextAt(splash, "Panel", {0, -210}, {968, 70}, st::type::heading, st::ink, platform::FontStyle::Bold);
+    av11->tapestryID->alignment = platform::TextAnchor::MiddleCenter;
+    av11->panelImage = st::UIImage(st::Placed("Picture", splash, {0.5f, 1}, {0, -640}, {968, 726})->gameObject(), "");
+    av11->clueText = TextAt(splash, "Clue", {0, -1200}, {968, 360}, st::type::body, st::ink);
+    st::PillButton(st::Placed("Find", splash, {0.5f, 0}, {0, 330}, {640, 120})->gameObject(), "Find the sticker",
+                   dark, st::white)
+        ->onClick.AddPersistentListener([av11] { av11->GoToARScene(); }, av11);
+    st::PillButton(st::Placed("Mine", splash, {0.5f, 0}, {0, 170}, {640, 120})->gameObject(), "My stickers", colour,
+                   st::ink)
+        ->onClick.AddPersistentListener([av11] { av11->ShowCollectable(); }, av11);
+    splash->SetActive(false);
+
+    // The collectables view.
+    GameObject* view = st::Stretched("Collectables", page)->gameObject();
+    st::UIImage(view, "Linen_Tile")->SetColor(st::linenDark);
+    av11->backgroundToggle = FadeToggle(view);
+    // A faded view still takes touches: it stands aside from the first moment
+    // of showing to the last of hiding.
+    platform::AnimationCurve jump;
+    jump.AddKey(0, 0);
+    jump.AddKey(0.01f, 1);
+    jump.AddKey(1, 1);
+    st::AddSlide(av11->backgroundToggle.get(), kAway, {0, 0}, jump);
+    view->GetComponent<platform::RectTransform>()->SetAnchoredPosition(kAway);
+    av11->backgroundToggle->onHide.AddPersistentListener([av11] { av11->OnHide(); }, av11);
+    GameObject* stickers = st::Stretched("Stickers", view)->gameObject();
+
+    GameObject* bin = st::Placed("Bin", view, {0.5f, 0}, {0, 170}, {220, 220})->gameObject();
+    auto* binArea = bin->AddComponent<platform::BoxCollider2D>();
+    binArea->size = {220, 220};
+    binArea->isTrigger = true;
+    av11->colliderTrigger = binArea;
+    GameObject* binLook = st::Stretched("Look", bin)->gameObject();
+    st::Icon(binLook, "Shape_Circle", st::ink);
+    st::Icon(st::Placed("Icon", binLook, {0.5f, 0.5f}, {0, 0}, {110, 110})->gameObject(), "Icon_Bin", st::white);
+    av11->binToggle = NewToggle(binLook, st::timing::quick);
+    st::AddScale(av11->binToggle.get(), {0, 0, 1}, {1, 1, 1}, st::PopCurve());
+    binLook->transform()->SetLocalScale({0, 0, 1});
+    GameObject* hover = st::Placed("Hover", binLook, {0.5f, 0.5f}, {0, 0}, {300, 300})->gameObject();
+    st::Icon(hover, "Shape_Ring", st::madder);
+    av11->deleteHoverToggle = FadeToggle(hover, st::timing::quick);
+    GameObject* binPrompt = st::Placed("BinPrompt", view, {0.5f, 0}, {0, 360}, {700, 100})->gameObject();
+    NoTouch(st::SlicedImage(binPrompt, st::shape::pill, st::shape::pillBorder), st::ink);
+    st::Label(st::Stretched("Text", binPrompt)->gameObject(), "Drop a sticker here to remove it", st::type::caption,
+              st::white, platform::FontStyle::Bold, platform::TextAnchor::MiddleCenter);
+    av11->binPropmt = FadeToggle(binPrompt, st::timing::standard);
+
+    // The side panel with the collectables menu.
+    constexpr float panelWidth = 260;
+    GameObject* side = st::Placed("SidePanel", view, {1, 0.5f}, {panelWidth / 2 + 20, 0}, {panelWidth, 1920})->gameObject();
+    st::SlicedImage(side, st::shape::panel, st::shape::panelBorder)->SetColor(st::white);
+    av11->sidePanelToggle = NewToggle(side, st::timing::page);
+    st::AddSlide(av11->sidePanelToggle.get(), {panelWidth / 2 + 20, 0}, {-panelWidth / 2, 0}, st::EaseOutCurve());
+    av11->sidePanelToggle->onShow.AddPersistentListener([av11] { av11->OnPanelShow(); }, av11);
+    av11->sidePanelToggle->onHide.AddPersistentListener([av11] { av11->OnPanelHide(); }, av11);
+    auto* menu = st::Placed("Menu", side, {0.5f, 1}, {0, -160}, {kMenuItemSize, 1700});
+    menu->SetPivot({0.5f, 1});
+    auto* layout = menu->gameObject()->AddComponent<platform::VerticalLayoutGroup>();
+    layout->spacing = 16;
+    layout->childAlignment = platform::TextAnchor::UpperCenter;
+    layout->childControlWidth = layout->childControlHeight = false;
+    layout->childForceExpandWidth = layout->childForceExpandHeight = false;
+    GameObject* empty = st::Placed("Empty", view, {0.5f, 0.5f}, {-120, 0}, {640, 260})->gameObject();
+    NoTouch(st::SlicedImage(empty, st::shape::rounded, st::shape::roundedBorder), st::white);
+    st::Label(st::Stretched("Text", empty)->gameObject(),
+              "No stickers yet!\nFind the sticker of a panel on the kids' trail to collect it.", st::type::body,
+              st::ink, platform::FontStyle::Normal, platform::TextAnchor::MiddleCenter);
+    av11->emptyListToggle = FadeToggle(empty);
+
+    CornerButton(view, "Back", "Icon_Back", {0, 1}, {110, -110}, dark)
+        ->onClick.AddPersistentListener([av11] { av11->HideCollectable(); }, av11);
+    GameObject* selfieButton = st::Placed("Selfie", view, {0, 0}, {130, 170}, {150, 150})->gameObject();
+    auto* selfieTap = st::IconButton(selfieButton, "Icon_Selfie", dark, st::white);
+    GameObject* back = view->Find("Back");
+
+    // One-time prompts.
+    GameObject* htu = st::Placed("HowToUse", view, {0.5f, 1}, {-120, -300}, {700, 200})->gameObject();
+    NoTouch(st::SlicedImage(htu, st::shape::rounded, st::shape::roundedBorder), st::ink);
+    st::Label(st::Stretched("Text", htu)->gameObject(), "Tap a sticker in the list to place it", st::type::body,
+              st::white, platform::FontStyle::Bold, platform::TextAnchor::MiddleCenter);
+    av11->HTUPrompt = FadeToggle(htu);
+    GameObject* block = st::Stretched("TouchBlock", view)->gameObject();
+    block->AddComponent<platform::Image>()->SetColor(Color::clear());
+    av11->touchDisableImage = block;
+    GameObject* move = st::Placed("MovePrompt", view, {0.5f, 0.5f}, {0, 420}, {760, 140})->gameObject();
+    NoTouch(st::SlicedImage(move, st::shape::rounded, st::shape::roundedBorder), st::ink);
+    st::Label(st::Stretched("Text", move)->gameObject(), "Drag your sticker with one finger", st::type::body,
+              st::white, platform::FontStyle::Bold, platform::TextAnchor::MiddleCenter);
+    av11->dragPinchPromptToggle = FadeToggle(move);
+    GameObject* handHolder = st::Placed("Hand", view, {0.5f, 0.5f}, {0, 0}, {200, 200})->gameObject();
+    GameObject* handFade = st::Stretched("Fade", handHolder)->gameObject();
+    av11->HandRotateFadeToggle = FadeToggle(handFade);
+    GameObject* hand = st::Stretched("Loop", handFade)->gameObject();
+    st::Icon(hand, "Icon_Hand", st::white);
+    av11->HandRotateLoopToggle = NewToggle(hand, 0.6f);
+    st::AddSlide(av11->HandRotateLoopToggle.get(), {-120, 0}, {120, 0}, st::EaseOutCurve());
+
+    Pref* pref = parts.pref;
+    pref->collectableMenuItemPref = PrefItem::Of<CollectableMenuItem>(MenuItemTemplate());
+    pref->collectableMenuParent = menu;
+    pref->collectableStickerPref = PrefItem::Of<CollectableSticker>(StickerTemplate());
+    pref->stickerParent = stickers->GetComponent<platform::RectTransform>();
+
+    // The selfie on its own canvas: only the pages canvas, without the view's controls.
+    GameObject* selfieCanvas = platform::CreateUIObject("SelfieCanvas")->gameObject();
+    selfieCanvas->AddComponent<platform::Canvas>()->sortingOrder = static_cast<int>(kSelfieSortingOrder);
+    selfieCanvas->AddComponent<platform::GraphicRaycaster>();
+    auto* selfie = selfieCanvas->AddComponent<SelfieUI>();
+    GameObject* flash = st::Stretched("Flash", selfieCanvas)->gameObject();
+    st::Icon(flash, "", st::white);
+    selfie->tFlash = FadeToggle(flash, st::timing::quick);
+    GameObject* frame = st::Stretched("Frame", selfieCanvas)->gameObject();
+    st::Icon(frame, "", st::scrim)->raycastTarget = true;
+    selfie->tShowFrame = FadeToggle(frame);
+    GameObject* photoBack = st::Placed("PhotoBack", frame, {0.5f, 0.5f}, {0, 120}, {800, 1422})->gameObject();
+    st::Icon(photoBack, "", st::white);
+    auto* photo = st::Placed("Photo", photoBack, {0.5f, 0.5f}, {0, 0}, {760, 1351})->gameObject()->AddComponent<platform::RawImage>();
+    photo->raycastTarget = false;
+    selfie->_Photo = photo;
+    struct Action {
+        const char* name;
+        const char* icon;
+        float x;
+        void (SelfieUI::*call)();
+    } actions[] = {{"Dismiss", "Icon_Close", -260, &SelfieUI::Dismiss},
+                   {"Share", "Icon_Share", 0, &SelfieUI::Share},
+                   {"Save", "Icon_Save", 260, &SelfieUI::Save}};
+    for (const auto& a : actions) {
+        auto call = a.call;
+        CornerButton(frame, a.name, a.icon, {0.5f, 0}, {a.x, 150}, dark)
+            ->onClick.AddPersistentListener([selfie, call] { (selfie->*call)(); }, selfie);
+    }
+    selfie->ApplySettings(SelfieSettings::Load(platform::Application::contentPath()));
+    selfie->canvasToKeep = pagesCanvas->GetComponent<platform::Canvas>();
+    selfie->gameObjectsToHide = {side, bin, binPrompt, selfieButton, back, htu, move, handHolder, empty};
+    selfieTap->onClick.AddPersistentListener([selfie] { selfie->TakePhoto(); }, selfie);
+    selfieOut = selfie;
+
+    view->SetActive(true);
+    return av11;
+}
+
+}  // namespace
+
+void BuildTrailPages(MainParts& parts, GameObject* pagesCanvas) {
+    auto* raycaster = pagesCanvas->GetComponent<platform::GraphicRaycaster>();
+    parts.pref->AV9CanvasRaycast = raycaster;
+    parts.pref->AV11CanvasRaycast = raycaster;
+    AV9Canvas* av9 = BuildAV9(pagesCanvas);
+    AV10Canvas* av10 = BuildAV10(pagesCanvas);
+    SelfieUI* selfie = nullptr;
+    AV11Canvas* av11 = BuildAV11(parts, pagesCanvas, selfie);
+    (void)selfie;
+    if (TapastryListCanvas* list = parts.list) {
+        list->_AV9Canvas = av9;
+        list->_AV10Canvas = av10;
+        list->_AV11Canvas = av11;
+    }
+}
+
+}  // namespace app

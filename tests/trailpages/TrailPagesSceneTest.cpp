@@ -1,0 +1,167 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "app/scenes/MainSceneParts.h"
+#include "app/scenes/TrailPagesScene.h"
+#include "app/screens/AV10Canvas.h"
+#include "app/screens/AV11Canvas.h"
+#include "app/screens/AV9Canvas.h"
+#include "app/screens/CollectableMenuItem.h"
+#include "app/screens/CollectableSticker.h"
+#include "app/selfie/SelfieUI.h"
+#include "app/state/AppData.h"
+#include "app/state/Data_Controller.h"
+#include "app/state/Pref.h"
+#include "platform/Application.h"
+#include "platform/Files.h"
+#include "platform/Json.h"
+#include "platform/render/Texture.h"
+#include "toolkit/animation/KToggle.h"
+#include "toolkit/touch/KTouchManagerBase.h"
+#include "toolkit/touch/KTouchUIMove.h"
+#include "ui/UiFixture.h"
+
+using namespace platform;
+using namespace app;
+
+namespace {
+
+// The pages as the main scene builds them, drawn headless, with the sample
+// exhibition; screenshots go to test-output/trailpages.
+class TrailPagesSceneTest : public testing_support::UiTest {
+protected:
+    TrailPagesSceneTest() {
+        Application::SetPersistentDataPath(data.path);
+        Application::SetContentPath(std::string(QM_SOURCE_DIR) + "/content");
+        Data_Controller::ResetForTests();
+        setenv("XDG_PICTURES_DIR", pictures.path.c_str(), 1);
+        shots = std::string(QM_BINARY_DIR) + "/test-output/trailpages";
+        Files::CreateDirectories(shots);
+        av9Trail = *Json::FromJson<AV9Data>(*Files::ReadAllText(Content("Trails/AV9.json")));
+        av10Trail = *Json::FromJson<AV10Data>(*Files::ReadAllText(Content("Trails/AV10.json")));
+        av11Trail = *Json::FromJson<AV11Data>(*Files::ReadAllText(Content("Trails/AV11.json")));
+    }
+    ~TrailPagesSceneTest() override {
+        unsetenv("XDG_PICTURES_DIR");
+        rt.Shutdown();
+        Data_Controller::ResetForTests();
+    }
+    static std::string Content(const std::string& rel) { return std::string(QM_SOURCE_DIR) + "/content/" + rel; }
+
+    void Build() {
+        rt.SetBuildList({{"Main", [this](Scene&) {
+                              MakeEventSystem();
+                              MainParts parts;
+                              parts.pref = GameObject::Create("Registry")->AddComponent<Pref>();
+                              GameObject::Create("Touch")->AddComponent<Kest::KTouchManagerBase>();
+                              Canvas* pages = MakeCanvas("TrailPagesCanvas", 10);
+                              BuildTrailPages(parts, pages->gameObject());
+                          }}});
+        rt.LoadSceneNow(0);
+        av9 = FindObjectOfType<AV9Canvas>(true);
+        av10 = FindObjectOfType<AV10Canvas>(true);
+        av11 = FindObjectOfType<AV11Canvas>(true);
+        selfie = FindObjectOfType<SelfieUI>(true);
+        rt.Step();
+    }
+    std::shared_ptr<Texture2D> Shot(const std::string& name) {
+        auto frame = Draw();
+        auto png = frame->EncodeToPNG();
+        Files::WriteAllBytes(shots + "/" + name + ".png", png.data(), png.size());
+        return frame;
+    }
+    // Most of the screen is not the clear colour: the page is drawn over it.
+    static bool Covered(const Texture2D& t) {
+        int dark = 0, n = 0;
+        for (int y = 0; y < t.height(); y += 16)
+            for (int x = 0; x < t.width(); x += 16, ++n) {
+                Color32 c = t.GetPixel32(x, y);
+                dark += c.r < 20 && c.g < 20 && c.b < 20;
+            }
+        return dark < n / 4;
+    }
+
+    testing_support::TempDir data, pictures;
+    std::string shots;
+    AV9Data av9Trail;
+    AV10Data av10Trail;
+    AV11Data av11Trail;
+    AV9Canvas* av9 = nullptr;
+    AV10Canvas* av10 = nullptr;
+    AV11Canvas* av11 = nullptr;
+    SelfieUI* selfie = nullptr;
+};
+
+TEST_F(TrailPagesSceneTest, TheAudioAndPanelPagesOpenFilledAndDrawn) {
+    Build();
+    ASSERT_TRUE(av9 && av10 && av11 && selfie);
+    EXPECT_TRUE(Pref::I()->AV9CanvasRaycast);
+    av9->setData(av9Trail.tapestryData.data.at(0));
+    av9->Show();
+    rt.StepSeconds(1.0);
+    EXPECT_TRUE(Covered(*Shot("audio_page")));
+    av9->ShowEnlargedImage();
+    rt.StepSeconds(1.0);
+    EXPECT_TRUE(av9->enlargeImageFade->isOpen);
+    Shot("audio_enlarged");
+    av9->HideEnlargedImage();
+    av9->Hide();
+    rt.StepSeconds(1.0);
+    EXPECT_FALSE(av9->gameObject()->activeSelf());
+
+    av10->setData(av10Trail.tapestryData.data.at(3));
+    av10->Show();
+    rt.StepSeconds(1.0);
+    EXPECT_TRUE(Covered(*Shot("panel_page")));
+}
+
+TEST_F(TrailPagesSceneTest, StickersArePlacedAndTheSelfieIsSavedAsAPictureOfTheScreen) {
+    AppData& d = AppData::Data();
+    for (int i = 0; i < 2; ++i) d.CollectAV11Panel(av11Trail.tapestryData.data[i]->id, av11Trail.tapestryData.data[i]->title);
+    AppData::SaveData();
+    Build();
+    av11->FillCollectableList(av11Trail);
+    av11->Setdata(av11Trail.tapestryData.data.at(0));
+    av11->ShowSplash();
+    rt.StepSeconds(1.0);
+    EXPECT_TRUE(Covered(*Shot("kids_splash")));
+    av11->HideSplash();
+    av11->ShowCollectable();
+    rt.StepSeconds(1.5);
+    ASSERT_TRUE(av11->sidePanelToggle->isOpen);
+    Shot("collectables_menu");
+    std::vector<CollectableMenuItem*> items = FindObjectsOfType<CollectableMenuItem>();
+    ASSERT_GE(items.size(), 2u);
+    items[0]->OnPrimaryClick();
+    rt.StepSeconds(3.0);
+    items[1]->OnPrimaryClick();
+    rt.StepSeconds(1.0);
+    auto stickers = FindObjectsOfType<CollectableSticker>();
+    ASSERT_EQ(stickers.size(), 2u);
+    stickers[1]->transform()->SetLocalPosition({-200, 300, 0});
+    stickers[0]->KMoveDragDrop->onTouch.Invoke();
+    rt.StepSeconds(0.5);
+    Shot("stickers_bin");
+
+    selfie->TakePhoto();
+    for (int i = 0; i < 300 && !(selfie->tShowFrame->isOpen && !selfie->tShowFrame->animating); ++i) rt.Step();
+    ASSERT_TRUE(selfie->tShowFrame->isOpen);
+    rt.StepSeconds(1.0);
+    Shot("selfie_frame");
+    selfie->Save();
+    ASSERT_FALSE(selfie->lastSavedPath().empty());
+    auto saved = Texture2D::LoadFromFile(selfie->lastSavedPath());
+    ASSERT_NE(saved, nullptr);
+    EXPECT_EQ(saved->width(), Screen::width());
+    EXPECT_EQ(saved->height(), Screen::height());
+    EXPECT_EQ(Path::GetDirectoryName(selfie->lastSavedPath()), pictures.File("Quillmoor_Selfie"));
+    rt.StepSeconds(1.0);
+    selfie->TakePhoto();
+    for (int i = 0; i < 300 && !selfie->tShowFrame->isOpen; ++i) rt.Step();
+    selfie->Dismiss();
+    EXPECT_FALSE(Files::Exists(selfie->CaptureFilePath()));
+}
+
+}  // namespace
