@@ -16,6 +16,7 @@
 #include "app/state/Pref.h"
 #include "platform/Application.h"
 #include "platform/GameObject.h"
+#include "platform/Runtime.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/resources/ObjectTemplate.h"
 #include "platform/ui/Canvas.h"
@@ -30,6 +31,7 @@
 #include "toolkit/animation/KToggle.h"
 #include "toolkit/animation/TM_RectTransform.h"
 #include "toolkit/touch/KDTouchScale.h"
+#include "toolkit/touch/KTouchManagerBase.h"
 #include "toolkit/touch/KTouchUIMove.h"
 #include "toolkit/ui/KUI_Button.h"
 #include "toolkit/ui/KUI_MediaPlayer.h"
@@ -264,7 +266,25 @@ AV11Canvas* BuildAV11(MainParts& parts, GameObject* pagesCanvas, SelfieUI*& self
     st::AddSlide(av11->backgroundToggle.get(), kAway, {0, 0}, jump);
     view->GetComponent<platform::RectTransform>()->SetAnchoredPosition(kAway);
     av11->backgroundToggle->onHide.AddPersistentListener([av11] { av11->OnHide(); }, av11);
-    GameObject* stickers = st::Stretched("Stickers", view)->gameObject();
+    // The stickers are on the pages canvas: while the view is up, the touch
+    // manager tests that canvas, and the one it tested before afterwards.
+    if (auto* touch = platform::FindObjectOfType<Kest::KTouchManagerBase>(true)) {
+        platform::Ref<Kest::KTouchManagerBase> touchRef(touch);
+        auto before = std::make_shared<platform::Ref<platform::GraphicRaycaster>>();
+        av11->backgroundToggle->onPreShow.AddPersistentListener(
+            [touchRef, before, av11] {
+                if (!touchRef || !av11->pref) return;
+                if (touchRef->currentCanvasRaycaster.get() != av11->pref->AV11CanvasRaycast.get())
+                    *before = touchRef->currentCanvasRaycaster;
+                touchRef->currentCanvasRaycaster = av11->pref->AV11CanvasRaycast;
+            },
+            av11);
+        av11->backgroundToggle->onHide.AddPersistentListener(
+            [touchRef, before] {
+                if (touchRef && *before) touchRef->currentCanvasRaycaster = *before;
+            },
+            av11);
+    }
 
     GameObject* bin = st::Placed("Bin", view, {0.5f, 0}, {0, 170}, {220, 220})->gameObject();
     auto* binArea = bin->AddComponent<platform::BoxCollider2D>();
@@ -285,6 +305,9 @@ AV11Canvas* BuildAV11(MainParts& parts, GameObject* pagesCanvas, SelfieUI*& self
     st::Label(st::Stretched("Text", binPrompt)->gameObject(), "Drop a sticker here to remove it", st::type::caption,
               st::white, platform::FontStyle::Bold, platform::TextAnchor::MiddleCenter);
     av11->binPropmt = FadeToggle(binPrompt, st::timing::standard);
+
+    // Stickers go over the bin, so one dragged onto it stays in sight.
+    GameObject* stickers = st::Stretched("Stickers", view)->gameObject();
 
     // The side panel with the collectables menu.
     constexpr float panelWidth = 260;

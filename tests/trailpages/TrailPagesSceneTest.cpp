@@ -140,10 +140,42 @@ TEST_F(TrailPagesSceneTest, StickersArePlacedAndTheSelfieIsSavedAsAPictureOfTheS
     rt.StepSeconds(1.0);
     auto stickers = FindObjectsOfType<CollectableSticker>();
     ASSERT_EQ(stickers.size(), 2u);
-    stickers[1]->transform()->SetLocalPosition({-200, 300, 0});
-    stickers[0]->KMoveDragDrop->onTouch.Invoke();
+    // Dragged with a finger: the top one moves up and to the left.
+    const Vector2 centre = ScreenAt({0, 0});
+    FingerDown(1, centre);
+    rt.StepFrames(2);
+    EXPECT_TRUE(av11->binToggle->isOpen);
+    for (int i = 1; i <= 10; ++i) {
+        FingerMove(1, centre + Vector2(-10.0f * i, 15.0f * i));
+        rt.Step();
+    }
     rt.StepSeconds(0.5);
+    Shot("sticker_drag");
+    FingerUp(1, centre + Vector2(-100, 150));
+    rt.StepFrames(2);
+    EXPECT_FALSE(av11->binToggle->isOpen);
+    CollectableSticker* moved = stickers[0]->transform()->localPosition().x < -50 ? stickers[0] : stickers[1];
+    EXPECT_LT(moved->transform()->localPosition().x, -150);
+    EXPECT_GT(moved->transform()->localPosition().y, 250);
+    // Onto the bin: the highlight, and released there it goes back to the pool.
+    CollectableSticker* other = moved == stickers[0] ? stickers[1] : stickers[0];
+    const Vector2 bin = ScreenAt({0, -960 + 170});
+    FingerDown(2, centre);
+    rt.StepFrames(2);
+    for (int i = 1; i <= 10; ++i) {
+        FingerMove(2, centre + (bin - centre) * (i / 10.0f));
+        rt.Step();
+    }
+    rt.StepSeconds(0.5);
+    EXPECT_TRUE(av11->deleteHoverToggle->isOpen);
     Shot("stickers_bin");
+    FingerUp(2, bin);
+    rt.StepSeconds(1.0);
+    EXPECT_FALSE(other->gameObject()->activeSelf());
+    EXPECT_TRUE(moved->gameObject()->activeSelf());
+    items[1]->OnPrimaryClick();
+    rt.StepSeconds(1.0);
+    EXPECT_TRUE(other->gameObject()->activeSelf());  // from the pool again
 
     selfie->TakePhoto();
     for (int i = 0; i < 300 && !(selfie->tShowFrame->isOpen && !selfie->tShowFrame->animating); ++i) rt.Step();
