@@ -106,7 +106,24 @@ TEST_F(TrailPagesSceneTest, TheAudioAndPanelPagesOpenFilledAndDrawn) {
     rt.StepSeconds(1.0);
     EXPECT_TRUE(av9->enlargeImageFade->isOpen);
     Shot("audio_enlarged");
+    // Pinched open with two fingers, then closed: back at scale 1.
+    const Vector2 c = ScreenAt({0, 0});
+    FingerDown(1, c + Vector2(-40, 0));
+    FingerDown(2, c + Vector2(40, 0));
+    rt.StepFrames(2);
+    for (int i = 1; i <= 10; ++i) {
+        FingerMove(1, c + Vector2(-40.0f - 8 * i, 0));
+        FingerMove(2, c + Vector2(40.0f + 8 * i, 0));
+        rt.Step();
+    }
+    FingerUp(1, c + Vector2(-120, 0));
+    FingerUp(2, c + Vector2(120, 0));
+    rt.StepFrames(2);
+    EXPECT_GT(av9->imageEnlarge->transform()->localScale().x, 1.3f);
+    Shot("audio_pinched");
     av9->HideEnlargedImage();
+    rt.StepSeconds(1.0);
+    EXPECT_EQ(av9->imageEnlarge->transform()->localScale(), Vector3(1, 1, 1));
     av9->Hide();
     rt.StepSeconds(1.0);
     EXPECT_FALSE(av9->gameObject()->activeSelf());
