@@ -14,13 +14,17 @@
 #include "app/state/AppData.h"
 #include "app/state/Data_Controller.h"
 #include "app/state/Pref.h"
+#include "platform/ui/Text.h"
 #include "platform/Application.h"
 #include "platform/Files.h"
 #include "platform/Json.h"
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/render/Texture.h"
 #include "toolkit/animation/KToggle.h"
 #include "toolkit/touch/KTouchManagerBase.h"
 #include "toolkit/touch/KTouchUIMove.h"
+#include "toolkit/ui/KUI_MediaPlayer.h"
 #include "ui/UiFixture.h"
 
 using namespace platform;
@@ -132,6 +136,33 @@ TEST_F(TrailPagesSceneTest, TheAudioAndPanelPagesOpenFilledAndDrawn) {
     av10->Show();
     rt.StepSeconds(1.0);
     EXPECT_TRUE(Covered(*Shot("panel_page")));
+}
+
+TEST_F(TrailPagesSceneTest, TheNarrationPlaysPausesResumesAndRewindsOnTheAudioClock) {
+    Build();
+    av9->setData(av9Trail.tapestryData.data.at(1));
+    av9->Show();
+    rt.StepSeconds(1.0);
+    auto* player = av9->mediaPlayer.get();
+    AudioSource* source = player->audioSource.get();
+    ASSERT_NE(player->audioClip, nullptr);
+    EXPECT_EQ(player->timeText->text(), Kest::KUI_MediaPlayer::FormatTime(player->audioClip->length()));
+    player->PlayPause();
+    rt.StepSeconds(3.0);
+    EXPECT_NEAR(source->time(), 3.0f, 0.1f);
+    EXPECT_EQ(player->timeText->text(), Kest::KUI_MediaPlayer::FormatTime(player->audioClip->length() - source->time()));
+    Shot("audio_playing");
+    player->PlayPause();
+    const float pausedAt = source->time();
+    rt.StepSeconds(2.0);
+    EXPECT_EQ(source->time(), pausedAt);
+    player->PlayPause();
+    rt.StepSeconds(1.0);
+    EXPECT_NEAR(source->time(), pausedAt + 1.0f, 0.1f);
+    av9->Hide();  // leaving the page rewinds the narration
+    EXPECT_FALSE(player->isPlaying);
+    EXPECT_EQ(source->time(), 0.0f);
+    EXPECT_EQ(player->timeText->text(), Kest::KUI_MediaPlayer::FormatTime(player->audioClip->length()));
 }
 
 TEST_F(TrailPagesSceneTest, StickersArePlacedAndTheSelfieIsSavedAsAPictureOfTheScreen) {
