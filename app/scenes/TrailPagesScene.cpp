@@ -65,6 +65,17 @@ KToggle* FadeToggle(GameObject* g, float time = st::timing::standard) {
     return t;
 }
 
+// A faded object still takes touches: it stands aside, from the first moment
+// of showing to the last of hiding, so it never covers what is under it unseen.
+void StandAsideWhenHidden(KToggle* toggle, Vector2 shownAt) {
+    platform::AnimationCurve jump;
+    jump.AddKey(0, 0);
+    jump.AddKey(0.01f, 1);
+    jump.AddKey(1, 1);
+    st::AddSlide(toggle, shownAt + kAway, shownAt, jump);
+    toggle->gameObject()->GetComponent<platform::RectTransform>()->SetAnchoredPosition(shownAt + kAway);
+}
+
 // A page that slides in from the right over the list, on linen.
 KToggle* PageBackground(GameObject* page) {
     GameObject* bg = st::Stretched("Background", page)->gameObject();
@@ -138,8 +149,8 @@ AV9Canvas* BuildAV9(GameObject* pagesCanvas) {
     st::MakeButton(picture)->onClick.AddPersistentListener([av9] { av9->ShowEnlargedImage(); }, av9);
     CornerButton(picture, "Enlarge", "Icon_Enlarge", {1, 0}, {-80, 80}, colour)
         ->onClick.AddPersistentListener([av9] { av9->ShowEnlargedImage(); }, av9);
-    av9->info = TextAt(bg, "Info", {0, -1180}, {968, 320}, st::type::body, st::inkSoft);
-    av9->mediaPlayer = Player(bg, -1440, colour);
+    av9->info = TextAt(bg, "Info", {0, -1240}, {968, 440}, st::type::body, st::inkSoft);
+    av9->mediaPlayer = Player(bg, -1570, colour);
     GameObject* scan = st::Placed("Scan", bg, {0.5f, 0}, {0, 160}, {640, 120})->gameObject();
     st::PillButton(scan, "Scan the code", colour, st::white)
         ->onClick.AddPersistentListener([av9] { av9->GoToQrScene(); }, av9);
@@ -149,6 +160,7 @@ AV9Canvas* BuildAV9(GameObject* pagesCanvas) {
     st::Label(st::Stretched("Text", noCode)->gameObject(), "This panel has no code to scan", st::type::body, st::ink,
               platform::FontStyle::Normal, platform::TextAnchor::MiddleCenter);
     av9->QRPanelToggle = FadeToggle(noCode, st::timing::quick);
+    StandAsideWhenHidden(av9->QRPanelToggle.get(), {0, 160});
 
     // The enlarged picture over a dark background.
     GameObject* enlarged = st::Stretched("Enlarged", page)->gameObject();
@@ -257,14 +269,7 @@ AV11Canvas* BuildAV11(MainParts& parts, GameObject* pagesCanvas, SelfieUI*& self
     GameObject* view = st::Stretched("Collectables", page)->gameObject();
     st::UIImage(view, "Linen_Tile")->SetColor(st::linenDark);
     av11->backgroundToggle = FadeToggle(view);
-    // A faded view still takes touches: it stands aside from the first moment
-    // of showing to the last of hiding.
-    platform::AnimationCurve jump;
-    jump.AddKey(0, 0);
-    jump.AddKey(0.01f, 1);
-    jump.AddKey(1, 1);
-    st::AddSlide(av11->backgroundToggle.get(), kAway, {0, 0}, jump);
-    view->GetComponent<platform::RectTransform>()->SetAnchoredPosition(kAway);
+    StandAsideWhenHidden(av11->backgroundToggle.get(), {0, 0});
     av11->backgroundToggle->onHide.AddPersistentListener([av11] { av11->OnHide(); }, av11);
     // The stickers are on the pages canvas: while the view is up, the touch
     // manager tests that canvas, and the one it tested before afterwards.

@@ -106,6 +106,16 @@ TEST_F(TrailPagesSceneTest, TheAudioAndPanelPagesOpenFilledAndDrawn) {
     av9->Show();
     rt.StepSeconds(1.0);
     EXPECT_TRUE(Covered(*Shot("audio_page")));
+    // A panel with a code: the hidden no-code notice does not lie over the camera button.
+    ASSERT_FALSE(av9->data->QRCodeName.empty());
+    auto* notice = av9->QRPanelToggle->gameObject()->GetComponent<RectTransform>();
+    EXPECT_GT(notice->anchoredPosition().y, 2000);
+    auto noCode = std::make_shared<AudioDataAV9>(*av9->data);
+    noCode->QRCodeName = "";
+    av9->setData(noCode);
+    EXPECT_FLOAT_EQ(notice->anchoredPosition().y, 160);
+    Shot("audio_page_no_code");
+    av9->setData(av9Trail.tapestryData.data.at(0));
     av9->ShowEnlargedImage();
     rt.StepSeconds(1.0);
     EXPECT_TRUE(av9->enlargeImageFade->isOpen);
