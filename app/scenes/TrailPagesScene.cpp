@@ -198,10 +198,10 @@ AV10Canvas* BuildAV10(GameObject* pagesCanvas) {
     av10->mainImage = st::UIImage(st::Placed("Picture", bg, {0.5f, 1}, {0, -620}, {968, 726})->gameObject(), "");
     av10->stichersName = TextAt(bg, "Stitcher", {0, -1020}, {968, 60}, st::type::body, st::ink, platform::FontStyle::Bold);
     av10->date = TextAt(bg, "Date", {0, -1080}, {968, 60}, st::type::body, st::inkSoft);
-    av10->info = TextAt(bg, "Info", {0, -1260}, {968, 280}, st::type::body, st::inkSoft);
-    av10->mediaPlayerTitle = TextAt(bg, "PlayerTitle", {0, -1450}, {968, 60}, st::type::caption, colour,
+    av10->info = TextAt(bg, "Info", {0, -1370}, {968, 480}, st::type::body, st::inkSoft);
+    av10->mediaPlayerTitle = TextAt(bg, "PlayerTitle", {0, -1640}, {968, 60}, st::type::caption, colour,
                                     platform::FontStyle::Bold);
-    av10->mediaPlayer = Player(bg, -1570, colour);
+    av10->mediaPlayer = Player(bg, -1760, colour);
     return av10;
 }
 
