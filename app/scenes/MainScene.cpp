@@ -127,6 +127,24 @@ void BuildMap(MainParts& parts) {
         any = true;
     }
 
+    // The gallery's table under the strip, a dark weave that shows the map's depth.
+    if (auto linenTex = platform::Resources::Load<platform::Texture2D>("UI", "Linen_Tile"); linenTex && any) {
+        GameObject* table = GameObject::Create("Table", strip);
+        auto weave = platform::Sprite::Create(
+            linenTex, platform::Rect(0, 0, float(linenTex->width()), float(linenTex->height())), {0, 0},
+            st::map::tablePixelsPerUnit, {}, "Table");
+        const float step = float(linenTex->width()) / st::map::tablePixelsPerUnit;
+        for (float y = bottom - st::map::tableMargin; y < top + st::map::tableMargin; y += step)
+            for (float x = left - st::map::tableMargin; x < right + st::map::tableMargin; x += step) {
+                GameObject* piece = GameObject::Create("Weave", table);
+                piece->transform()->SetLocalPosition({x, y, 0.05f});
+                auto* sprite = piece->AddComponent<platform::SpriteRenderer>();
+                sprite->SetSprite(weave);
+                sprite->SetColor(st::galleryWeave);
+                sprite->sortingOrder = -20;
+            }
+    }
+
     // The focus may go anywhere over the strip, and no further.
     auto* box = map->AddComponent<platform::BoxCollider>();
     box->center = {(left + right) * 0.5f, 0, (bottom + top) * 0.5f};
@@ -181,9 +199,10 @@ void BuildListPanel(MainParts& parts) {
     auto* panelRt = panel->GetComponent<platform::RectTransform>();
     panelRt->SetOffsetMax({0, -(st::layout::headerHeight - 24)});
     // Slid down out of the way in the map view.
+    const Vector2 in = panelRt->anchoredPosition();
     auto* move = panel->AddComponent<KToggle>();
     move->time = st::timing::page;
-    st::AddSlide(move, {0, -1920}, {0, 0}, st::EaseOutCurve());
+    st::AddSlide(move, {in.x, in.y - 1920}, in, st::EaseOutCurve());
     move->progress = 1;
     move->isOpen = true;
     list->moveSidePanel = move;
@@ -384,6 +403,11 @@ void BuildMainScene(platform::Scene&) {
 
     BuildKidsTab(parts);
     BuildListPanel(parts);
+    // While the list covers the map there is nothing of the world to draw.
+    platform::Camera* cam = parts.camera->Cam.get();
+    cam->SetEnabled(false);
+    list->moveSidePanel->onShow.AddPersistentListener([cam] { cam->SetEnabled(false); }, cam);
+    list->moveSidePanel->onPreHide.AddPersistentListener([cam] { cam->SetEnabled(true); }, cam);
     BuildHeader(parts);
     BuildTutorials(parts);
     BuildSideMenu(parts);

@@ -200,15 +200,15 @@ void BuildPinchPrompt(MainParts& parts, GameObject* root) {
 
     GameObject* badge = st::Placed("Badge", prompt, {0.5f, 0.5f}, {0, 0}, {640, 420})->gameObject();
     auto* face = st::SlicedImage(badge, st::shape::panel, st::shape::panelBorder);
-    face->SetColor(st::Hex(0x1E2038, 0.86f));
+    face->SetColor(st::Hex(0x1E2038, 0.94f));
     face->raycastTarget = false;
     GameObject* icon = st::Placed("Pinch", badge, {0.5f, 1}, {0, -150}, {180, 180})->gameObject();
     st::Icon(icon, "Icon_Pinch", st::white);
     auto* pulse = NewToggle(icon, 0.8f);
     st::AddScale(pulse, {1, 1, 1}, {1.2f, 1.2f, 1}, st::PeakCurve());
     tutorial->pinchZoomScaleLoop = pulse;
-    st::Label(st::Placed("Text", badge, {0.5f, 0}, {0, 110}, {560, 120})->gameObject(),
-              "Pinch to zoom into the tapestry,\ndrag to move along it", st::type::body, st::linen,
+    st::Label(st::Placed("Text", badge, {0.5f, 0}, {0, 100}, {600, 120})->gameObject(),
+              "Pinch to zoom into the tapestry\nand drag to move along it", st::type::caption + 2, st::linen,
               platform::FontStyle::Bold, platform::TextAnchor::MiddleCenter);
 }
 
@@ -349,6 +349,16 @@ void BuildInformation(MainParts& parts, GameObject* root) {
     Line(c, "Visiting",
          "Please do not touch the panels. Photographs without flash are welcome.",
          st::type::body, st::inkSoft, platform::FontStyle::Italic, platform::TextAnchor::UpperLeft);
+
+    // The three ways through it, in their colours.
+    GameObject* trails = st::Placed("Trails", page, {0.5f, 0}, {0, 300}, {900, 260})->gameObject();
+    const char* names[3] = {"Audio trail", "Panel trail", "Kids' trail"};
+    for (int i = 0; i < 3; ++i) {
+        GameObject* item = st::Placed(names[i], trails, {0.5f, 0.5f}, {(i - 1) * 290.0f, 0}, {260, 260})->gameObject();
+        st::Icon(st::Placed("Icon", item, {0.5f, 1}, {0, -80}, {160, 160})->gameObject(), st::Trail(i).icon, st::white);
+        st::Label(st::Placed("Name", item, {0.5f, 0}, {0, 30}, {260, 60})->gameObject(), names[i], st::type::caption,
+                  st::ink, platform::FontStyle::Bold, platform::TextAnchor::MiddleCenter);
+    }
 }
 
 }  // namespace
@@ -387,7 +397,7 @@ void BuildSideMenu(MainParts& parts) {
     auto* linen = st::UIImage(st::Stretched("Background", p)->gameObject(), "Linen_Tile");
     linen->SetType(platform::Image::Type::Tiled);
 
-    GameObject* circle = st::Placed("Circle", p, {0, 1}, {120, -120}, {720, 720})->gameObject();
+    GameObject* circle = st::Placed("Circle", p, {0, 1}, {150, -130}, {940, 940})->gameObject();
     st::Icon(circle, "Shape_Circle", st::indigo);
     circle->transform()->SetLocalScale({0, 0, 1});
     auto* grow = NewToggle(circle, st::timing::page);
@@ -416,13 +426,13 @@ void BuildSideMenu(MainParts& parts) {
                 menu->HTUShow();
             },
             menu);
-    OnClick(MenuRow(col, {"Tips", "Icon_Info", "Tips for this trail"}, st::ink),
+    OnClick(MenuRow(col, {"Tips", "Icon_Hand", "Tips for this trail"}, st::ink),
             [menu, tutorial] {
                 menu->MenuClose();
                 tutorial->ShowCurrentTutorial();
             },
             menu);
-    OnClick(MenuRow(col, {"About", "Icon_Enlarge", "About the exhibition"}, st::ink),
+    OnClick(MenuRow(col, {"About", "Icon_Info", "About the exhibition"}, st::ink),
             [menu] {
                 menu->MenuClose();
                 menu->ShowInfoPage();

@@ -105,7 +105,8 @@ Kest::KUI_TButton* MakeButton(platform::GameObject* g) {
 
 Kest::KUI_TButton* PillButton(platform::GameObject* g, std::string text, platform::Color fill,
                               platform::Color textColour) {
-    SlicedImage(g, shape::pill, shape::pillBorder)->SetColor(fill);
+    // The rounded shape has a middle to stretch; the pill's is a single row and shows seams when stretched.
+    SlicedImage(g, shape::rounded, shape::roundedBorder)->SetColor(fill);
     Label(Stretched("Label", g)->gameObject(), std::move(text), type::heading, textColour, platform::FontStyle::Bold,
           platform::TextAnchor::MiddleCenter);
     return MakeButton(g);

@@ -49,6 +49,7 @@ inline constexpr platform::Color shadow = Hex(0x1E2038, 0.22f);
 inline constexpr platform::Color scrim = Hex(0x1E2038, 0.62f);
 // Around the tapestry on the map: the gallery's dark walls.
 inline constexpr platform::Color gallery = Hex(0x262A42);
+inline constexpr platform::Color galleryWeave = Hex(0x3E4363);  // tints the linen of the map's table
 
 // Each trail's colour (cards, pins), its dark colour (pin rings) and its pressed colour.
 struct TrailLook {
@@ -86,7 +87,7 @@ inline constexpr float margin = 56;  // screen edges
 
 // ---- corner shapes: the content's sliced shapes and their unstretched borders
 namespace shape {
-inline constexpr const char* pill = "Shape_Button";
+inline constexpr const char* pill = "Shape_Button";  // for shapes up to its own 96 pixels high
 inline constexpr float pillBorder = 48;
 inline constexpr const char* rounded = "Shape_ButtonRounded";
 inline constexpr float roundedBorder = 32;
@@ -127,12 +128,14 @@ inline constexpr float viewHeight = (1920 - layout::headerHeight) / 1920;
 inline constexpr platform::Vector2 zoomMinMax{8, 30};  // about one panel across, and four
 inline constexpr platform::Vector2 pitchMinMax{40, 70};
 // Pan speeds that keep the strip under the finger at the nearest and farthest zoom.
-inline constexpr platform::Vector2 panSpeed{0.31f, 1.16f};
+inline constexpr platform::Vector2 panSpeed{0.45f, 1.6f};
 inline constexpr float zoomSpeed = 0.07f;  // distance per pixel of pinch
 inline constexpr float rotationSpeed = 1;
 inline constexpr float glideTime = 0.2f;
 inline constexpr platform::Vector2 clipPlanes{0.5f, 200};
-inline constexpr float originFromLeft = 10.4f;
+inline constexpr float originFromLeft = 9.6f;
+inline constexpr float tableMargin = 24;         // the table beyond the strip
+inline constexpr float tablePixelsPerUnit = 20;  // the weave's scale
 // Panel numbers show when the camera comes closer than this.
 inline constexpr float panelNumberZoom = 15;
 }  // namespace map
@@ -166,7 +169,7 @@ platform::RichTextLabel* Label(platform::GameObject* g, std::string text, float 
 // ---- controls
 // A button on `g`: a press dips `g` slightly; the caller listens to onClick.
 Kest::KUI_TButton* MakeButton(platform::GameObject* g);
-// A pill-shaped button with a centred label.
+// A rounded button with a centred label.
 Kest::KUI_TButton* PillButton(platform::GameObject* g, std::string text, platform::Color fill,
                               platform::Color textColour);
 // A round button with an icon.

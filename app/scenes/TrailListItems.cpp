@@ -40,7 +40,7 @@ constexpr float kTextRight = 84;
 // centre and its round head 96 pixels above the point; 100 pixels a world unit.
 constexpr float kPinPixelsPerUnit = 100;
 constexpr float kPinHead = 0.96f;
-constexpr float kPinScale = 0.9f;
+constexpr float kPinScale = 1.25f;
 // World canvases draw at 100 reference pixels a unit.
 constexpr float kWorldCanvasScale = 0.01f;
 

@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <sys/wait.h>
+
+#include "TestSupport.h"
+#include "platform/Files.h"
+#include "platform/Json.h"
+
+namespace {
+
+// Visits through the guide program itself, headless on the fixed clock, each
+// from a fresh install; the progress file is read afterwards.
+class VisitTest : public ::testing::Test {
+protected:
+    int Run(const std::string& script, const std::string& shots = "") {
+        const std::string exe = std::string(QM_BINARY_DIR) + "/bin/quillmoor-guide";
+        if (!platform::Files::Exists(exe)) {
+            ADD_FAILURE() << exe << " is not built";
+            return -1;
+        }
+        const std::string file = dir.File("visit.txt");
+        EXPECT_TRUE(platform::Files::WriteAllText(file, script));
+        std::string cmd = "'" + exe + "' --headless --script '" + file + "' --data-dir '" + dir.File("data") + "'";
+        if (!shots.empty()) cmd += " --screenshots '" + shots + "'";
+        cmd += " > '" + dir.File("out.txt") + "' 2>&1";
+        int status = std::system(cmd.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    std::string Output() const { return platform::Files::ReadAllText(dir.File("out.txt")).value_or(""); }
+    platform::Json::Node Progress() {
+        std::string error;
+        text = platform::Files::ReadAllText(dir.File("data/UserProgress.json")).value_or("");
+        EXPECT_TRUE(doc.Parse(text, &error)) << error;
+        return doc.root();
+    }
+    static bool Bool(const platform::Json::Node& n, bool otherwise) { return n.exists() ? n.AsBool() : otherwise; }
+    static int Unlocked(const platform::Json::Node& list) {
+        int n = 0;
+        for (size_t i = 0; i < list["data"].size(); ++i) n += Bool(list["data"][i]["isUnlocked"], false);
+        return n;
+    }
+
+    testing_support::TempDir dir;
+    std::string text;
+    platform::Json::Document doc;
+};
+
+const char* kStart =
+    "wait 0.5\n"
+    "tap SplashCanvas/StartButton\n"
+    "wait 1.2\n";
+// Swipes the carousel one trail to the right.
+const char* kSwipe = "drag 760 1668 380 1668 0.3\nwait 1.2\n";
+
+TEST_F(VisitTest, AFreshInstallGoesThroughTheSplashToTheAudioTrailAndPromptsTheArrowsOnce) {
+    EXPECT_EQ(Run(std::string(kStart) +
+                  "expect MainCanvas/Header/TrailName active\n"
+                  "expect MainCanvas/Tutorials/ArrowCover active\n"
+                  "expect MainCanvas/Tutorials/Background/AV9Tutorial inactive\n"
+                  "wait 4\n"
+                  "expect MainCanvas/Tutorials/ArrowCover inactive\n"
+                  "quit\n"),
+              0)
+        << Output();
+    platform::Json::Node p = Progress();
+    EXPECT_FALSE(Bool(p["firstRunFlags"]["firstRun"], true)) << text;
+    EXPECT_TRUE(Bool(p["ArrowsPrompted"], false)) << text;
+    EXPECT_FALSE(Bool(p["PinchZoomPrompted"], true)) << text;
+    EXPECT_EQ(p["av9Unlockables"]["data"].size(), 10u);
+    EXPECT_EQ(p["av10Unlockables"]["data"].size(), 24u);
+    EXPECT_EQ(p["av11Unlockables"]["data"].size(), 8u);
+    EXPECT_EQ(p["selectedAV9Audio"]["id"].AsIntegral().value_or(-1), 0);
+    EXPECT_EQ(p["retutnFromPage"].AsIntegral().value_or(0), -1);
+}
+
+TEST_F(VisitTest, SwipingToEveryTrailShowsItsTutorialOnceAndOpeningCardsCountsAudioVisits) {
+    const std::string card = "MainCanvas/ListPanel/Scroll/Viewport/Content/TapastryListCard(Clone)";
+    EXPECT_EQ(Run(std::string(kStart) + "wait 4\n" +
+                  // The panel trail, its tutorial, then the pinch prompt after the first tutorial closed.
+                  kSwipe + "expect MainCanvas/Tutorials/Background/AV10Tutorial active\n" +
+                  "tap MainCanvas/Tutorials/Background/AV10Tutorial/Card/Close\nwait 1\n" +
+                  "expect MainCanvas/Tutorials/PinchPrompt active\n" + "wait 2.5\n" +
+                  "expect MainCanvas/Tutorials/PinchPrompt inactive\n" + "tap " + card + "\nwait 0.5\n" +
+                  // The kids' trail.
+                  kSwipe + "expect MainCanvas/Tutorials/Background/AV11Tutorial active\n" +
+                  "tap MainCanvas/Tutorials/Background/AV11Tutorial/Card/Close\nwait 1\n" +
+                  "expect MainCanvas/Tutorials/PinchPrompt inactive\n" + "tap " + card + "\nwait 0.5\n" +
+                  // Round to the audio trail (carousel card 3), whose first card is opened twice.
+                  kSwipe + "expect MainCanvas/Tutorials/Background/AV9Tutorial active\n" +
+                  "tap MainCanvas/Tutorials/Background/AV9Tutorial/Card/Close\nwait 1\n" + "tap " + card +
+                  "\nwait 0.5\ntap " + card + "\nwait 0.5\n" +
+                  // Card 4 is the panel trail again: no tutorial this time.
+                  kSwipe + "expect MainCanvas/Tutorials/Background/AV10Tutorial inactive\n" + "quit\n"),
+              0)
+        << Output();
+    platform::Json::Node p = Progress();
+    EXPECT_TRUE(Bool(p["AV9TutotialViewed"], false)) << text;
+    EXPECT_TRUE(Bool(p["AV10TutotialViewed"], false)) << text;
+    EXPECT_TRUE(Bool(p["AV11TutotialViewed"], false)) << text;
+    EXPECT_TRUE(Bool(p["PinchZoomPrompted"], false)) << text;
+    EXPECT_EQ(p["av9VisitedNumber"].AsIntegral().value_or(-1), 1) << text;
+    EXPECT_EQ(Unlocked(p["av9Unlockables"]), 1) << text;
+    EXPECT_TRUE(Bool(p["av9Unlockables"]["data"][0]["isUnlocked"], false)) << text;
+    EXPECT_EQ(Unlocked(p["av11Unlockables"]), 0) << text;
+    EXPECT_EQ(p["av11VisitedNumber"].AsIntegral().value_or(-1), 0) << text;
+}
+
+TEST_F(VisitTest, TheMapSwitchesInAndOutAndAPinchGoesPastThePanelNumbersAndBack) {
+    EXPECT_EQ(Run(std::string(kStart) + "wait 4\n" + kSwipe +
+                  "tap MainCanvas/Tutorials/Background/AV10Tutorial/Card/Close\nwait 1\n" + kSwipe +
+                  "tap MainCanvas/Tutorials/Background/AV11Tutorial/Card/Close\nwait 3\n"
+                  "tap MainCanvas/Header/ViewSwitch\nwait 1\n"
+                  // The kids' trail's tab is there with the map.
+                  "expect MainCanvas/KidsTab/Tab active\n"
+                  "pinch 540 700 300 900 0.6\nwait 1\n"
+                  "pinch 540 700 900 300 0.6\nwait 1\n"
+                  "drag 900 700 200 700 0.5\nwait 0.5\n"
+                  "tap MainCanvas/Header/ViewSwitch\nwait 1\n"
+                  "expect MainCanvas/ListPanel active\n"
+                  "quit\n"),
+              0)
+        << Output();
+    platform::Json::Node p = Progress();
+    EXPECT_TRUE(Bool(p["AV11TutotialViewed"], false)) << text;
+    EXPECT_EQ(p["av11VisitedNumber"].AsIntegral().value_or(-1), 0) << text;
+}
+
+TEST_F(VisitTest, StartingAgainFromTheMenuClearsTheProgressAndReturnsToTheSplashPage) {
+    EXPECT_EQ(Run(std::string(kStart) + "wait 4\n" + "tap MainCanvas/ListPanel/Scroll/Viewport/Content/TapastryListCard(Clone)\n" +
+                  "wait 0.5\n"
+                  "tap MainCanvas/SideMenu/MenuButton\nwait 1\n"
+                  "tap MainCanvas/SideMenu/Panel/Items/StartAgain\nwait 1.5\n"
+                  "expect SplashCanvas/StartButton active\n"
+                  "quit\n"),
+              0)
+        << Output();
+    platform::Json::Node p = Progress();
+    EXPECT_TRUE(Bool(p["firstRunFlags"]["firstRun"], false)) << text;
+    EXPECT_FALSE(Bool(p["ArrowsPrompted"], true)) << text;
+    EXPECT_EQ(p["av9VisitedNumber"].AsIntegral().value_or(-1), 0) << text;
+    EXPECT_EQ(p["av9Unlockables"]["data"].size(), 0u) << text;
+}
+
+TEST_F(VisitTest, TheFeedbackEntryHitsTheMissingSceneUntilTheSurveyLands) {
+    EXPECT_EQ(Run(std::string(kStart) + "wait 4\n" +
+                  "tap MainCanvas/SideMenu/MenuButton\nwait 1\n"
+                  "tap MainCanvas/SideMenu/Panel/Items/Feedback\nwait 1.5\n"
+                  "expect MainCanvas/Header active\n"
+                  "quit\n"),
+              0)
+        << Output();
+    EXPECT_NE(Output().find("build index 4"), std::string::npos) << Output();
+}
+
+TEST_F(VisitTest, TheSampleTourPlaysToItsEndAndWritesEveryScreenshot) {
+    auto tour = platform::Files::ReadAllText(std::string(QM_SOURCE_DIR) + "/content/Tour.txt");
+    ASSERT_TRUE(tour.has_value());
+    const std::string shots = dir.File("shots");
+    EXPECT_EQ(Run(*tour, shots), 0) << Output();
+    for (const char* name : {"splash", "trail_list_audio", "trail_list_panel", "trail_list_kids", "map_zoomed_out",
+                             "map_zoomed_in", "side_menu", "how_to_use", "about_the_exhibition", "arrows_prompt",
+                             "pinch_prompt", "tutorial_audio_trail", "tutorial_panel_trail", "tutorial_kids_trail"}) {
+        auto png = platform::Files::ReadAllBytes(shots + "/" + name + ".png");
+        ASSERT_TRUE(png.has_value()) << name;
+        ASSERT_GT(png->size(), 24u) << name;
+        EXPECT_EQ(std::string(png->begin() + 1, png->begin() + 4), "PNG") << name;
+    }
+}
+
+}  // namespace
