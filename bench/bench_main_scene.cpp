@@ -1,0 +1,142 @@
+// The main scene's frame work without drawing: the toolkit's steps, the
+// layout of the list and the touch and camera updates, headless on the fixed
+// clock. The scenario: every two seconds the 24 cards and pins of the panel
+// trail appear one after another while the map camera glides to a new zoom
+// and place. The baseline is the same scene at rest, measured in this run.
+// Reports the median frame cost and its share of the 16.7 ms of a frame at 60
+// frames per second.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/scenes/MainScene.h"
+#include "app/scenes/SplashScene.h"
+#include "app/scenes/Templates.h"
+#include "app/screens/TapastryListCanvas.h"
+#include "app/state/AppData.h"
+#include "app/state/Data_Controller.h"
+#include "platform/Application.h"
+#include "platform/GameObject.h"
+#include "platform/Log.h"
+#include "platform/Runtime.h"
+#include "platform/Scene.h"
+#include "platform/input/InputSystem.h"
+#include "platform/render/Screen.h"
+#include "platform/ui/UISystem.h"
+#include "platform/world/Physics.h"
+#include "toolkit/touch/OrbitCamera.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr double kFrameBudgetMs = 1000.0 / 60.0;
+constexpr int kCycleFrames = 120;
+
+double g_restMedianMs = 0;
+
+// The main scene of a returning visitor (no prompts in the way), in the map view.
+struct MainScene {
+    platform::Runtime rt;
+    app::TapastryListCanvas* list = nullptr;
+    Kest::OrbitCamera* camera = nullptr;
+    std::string data;
+
+    MainScene() {
+        platform::Debug::SetPrintEnabled(false);
+        rt.UseFixedClock(1.0 / 60.0);
+        platform::Screen::SetResolution(1080, 1920);
+        platform::Application::SetContentPath(std::string(QM_SOURCE_DIR) + "/content");
+        std::string tmpl = (std::filesystem::temp_directory_path() / "qm-bench-XXXXXX").string();
+        data = mkdtemp(tmpl.data()) ? tmpl : std::string("/tmp");
+        platform::Application::SetPersistentDataPath(data);
+        app::Data_Controller::ResetForTests();
+        app::AppData& d = app::AppData::Data();
+        d.ArrowsPrompted = d.PinchZoomPrompted = d.AV9TutotialViewed = d.AV10TutotialViewed = d.AV11TutotialViewed =
+            true;
+        app::AppData::SaveData();
+        rt.AddSubsystem(std::make_unique<platform::InputSystem>());
+        rt.AddSubsystem(std::make_unique<platform::PhysicsSystem>());
+        rt.AddSubsystem(std::make_unique<platform::UISystem>());
+        app::RegisterTemplates();
+        rt.SetBuildList({{"Splash", app::BuildSplashScene}, {"Main", app::BuildMainScene}});
+        rt.LoadSceneNow(1);
+        rt.StepFrames(2);
+        for (platform::Scene* s : rt.loadedScenes())
+            for (platform::GameObject* g : s->GetRootGameObjects()) {
+                if (auto* l = g->GetComponent<app::TapastryListCanvas>()) list = l;
+                if (auto* c = g->GetComponent<Kest::OrbitCamera>()) camera = c;
+            }
+        if (list) list->toggleListView(false);
+        rt.StepFrames(120);
+    }
+    ~MainScene() {
+        rt.Shutdown();
+        std::error_code ec;
+        std::filesystem::remove_all(data, ec);
+    }
+};
+
+double Median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+    return v[v.size() / 2];
+}
+
+void Report(benchmark::State& state, const std::vector<double>& frameMs, double& median) {
+    median = Median(frameMs);
+    state.counters["median_frame_ms"] = median;
+    state.counters["budget_share"] = median / kFrameBudgetMs;
+}
+
+void BM_Baseline_MainSceneAtRest(benchmark::State& state) {
+    MainScene scene;
+    if (!scene.list || !scene.camera) {
+        state.SkipWithError("the main scene has no trail list or camera");
+        return;
+    }
+    std::vector<double> frames;
+    for (auto _ : state) {
+        auto start = Clock::now();
+        scene.rt.Step();
+        frames.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    }
+    Report(state, frames, g_restMedianMs);
+}
+BENCHMARK(BM_Baseline_MainSceneAtRest)->Unit(benchmark::kMicrosecond)->Iterations(600);
+
+void BM_PanelTrailAppearsWhileTheMapCameraGlides(benchmark::State& state) {
+    MainScene scene;
+    if (!scene.list || !scene.camera) {
+        state.SkipWithError("the main scene has no trail list or camera");
+        return;
+    }
+    std::vector<double> frames;
+    int frame = 0, cycle = 0;
+    for (auto _ : state) {
+        auto start = Clock::now();
+        if (frame % kCycleFrames == 0) {
+            // Clear, then the panel trail's cards and pins appear one after another.
+            scene.list->FillData(-1);
+            scene.list->FillData(1);
+            scene.camera->GoTo(cycle % 2 ? 30.0f : 8.0f);
+            scene.camera->targetPosition = {cycle % 2 ? 10.0f : 60.0f, 0, 0};
+            ++cycle;
+        }
+        scene.rt.Step();
+        frames.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        ++frame;
+    }
+    double median = 0;
+    Report(state, frames, median);
+    if (g_restMedianMs > 0) state.counters["ratio_to_rest"] = median / g_restMedianMs;
+    if (scene.list->tapestryPlectrumList.size() != 24) state.SkipWithError("the panel trail has not 24 pins");
+}
+BENCHMARK(BM_PanelTrailAppearsWhileTheMapCameraGlides)->Unit(benchmark::kMicrosecond)->Iterations(1200);
+
+}  // namespace
