@@ -283,7 +283,7 @@ void BuildHeader(MainParts& parts) {
     shade->SetSizeDelta({0, 28});
     shade->SetLocalScale({1, -1, 1});
     shade->SetAnchoredPosition({0, -28});
-    st::Icon(shade->gameObject(), "Shape_Gradient", st::shadow)->preserveAspect = false;
+    st::Icon(shade->gameObject(), "Shape_Gradient", st::hairline)->preserveAspect = false;
 
     st::Label(st::Placed("Overline", h, {0.5f, 1}, {0, -84}, {600, 50})->gameObject(), "THE QUILLMOOR TAPESTRY",
               st::type::overline, st::inkSoft, platform::FontStyle::Bold, platform::TextAnchor::MiddleCenter);
@@ -349,8 +349,8 @@ void BuildKidsTab(MainParts& parts) {
     list->AV11SideTab = slide;
     GameObject* face = st::Stretched("Face", tab)->gameObject();
     st::SlicedImage(face, st::shape::rounded, st::shape::roundedBorder)->SetColor(st::trailAV11.colour);
-    st::Icon(st::Placed("Star", face, {0, 0.5f}, {64, 0}, {68, 68})->gameObject(), "Icon_Star", st::white);
-    st::Label(st::Placed("Label", face, {0, 0.5f}, {170, 0}, {124, 100})->gameObject(), "My\nstickers",
+    st::Icon(st::Placed("Star", face, {0, 0.5f}, {60, 0}, {64, 64})->gameObject(), "Icon_Star", st::white);
+    st::Label(st::Placed("Label", face, {0, 0.5f}, {184, 0}, {160, 60})->gameObject(), "Stickers",
               st::type::caption, st::ink, platform::FontStyle::Bold, platform::TextAnchor::MiddleLeft);
     st::MakeButton(face)->onClick.AddPersistentListener(
         [list] {

@@ -116,7 +116,7 @@ inline constexpr float carouselSpan = 700;    // a card's travel from the middle
 inline constexpr float trailNameCentre = 418;
 inline constexpr float listBottom = 160;      // room below the last card
 inline constexpr float kidsTabWidth = 320;    // the kids' trail's tab on the map's edge
-inline constexpr float kidsTabShown = 236;    // of which this much is on the screen
+inline constexpr float kidsTabShown = 264;    // of which this much is on the screen
 inline constexpr int pagesSortingOrder = 10;  // the trail pages' canvas, over the list
 }  // namespace layout
 
