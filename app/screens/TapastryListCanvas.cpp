@@ -233,7 +233,9 @@ void TapastryListCanvas::FillAv9Data() {
         [](TapastryListCard* card, const AudioDataAV9& p, platform::Color c, float d, std::function<void()> click) {
             card->SetDataAV9(p.title, p.id, p.mainImage, c, d, std::move(click));
         },
-        [this](const std::shared_ptr<AudioDataAV9>& p) { AV9CardClicked(p); });
+        [self = platform::Ref<TapastryListCanvas>(this)](const std::shared_ptr<AudioDataAV9>& p) {
+            if (TapastryListCanvas* me = self.get()) me->AV9CardClicked(p);
+        });
     const AppData& data = AppData::Data();
     if (!data.AV9TutotialViewed && data.ArrowsPrompted)
         if (TutorialController* t = tutorialController.get()) {
@@ -249,7 +251,9 @@ void TapastryListCanvas::FillAv10Data() {
         [](TapastryListCard* card, const AudioData& p, platform::Color c, float d, std::function<void()> click) {
             card->SetData(p.title, p.id, p.mainImage, c, d, std::move(click));
         },
-        [this](const std::shared_ptr<AudioData>& p) { AV10CardClicked(p); });
+        [self = platform::Ref<TapastryListCanvas>(this)](const std::shared_ptr<AudioData>& p) {
+            if (TapastryListCanvas* me = self.get()) me->AV10CardClicked(p);
+        });
     const AppData& data = AppData::Data();
     if (!data.AV10TutotialViewed && data.ArrowsPrompted)
         if (TutorialController* t = tutorialController.get()) t->ShowAV10Tutuorial();
@@ -262,7 +266,9 @@ void TapastryListCanvas::FillAv11Data() {
         [](TapastryListCard* card, const KidsTrailData& p, platform::Color c, float d, std::function<void()> click) {
             card->SetData(p.title, p.id, p.mainImage, c, d, std::move(click));
         },
-        [this](const std::shared_ptr<KidsTrailData>& p) { AV11CardClicked(p); });
+        [self = platform::Ref<TapastryListCanvas>(this)](const std::shared_ptr<KidsTrailData>& p) {
+            if (TapastryListCanvas* me = self.get()) me->AV11CardClicked(p);
+        });
     if (auto* kids = _AV11Canvas.get()) kids->FillCollectableList(_AV11Data);
     const AppData& data = AppData::Data();
     if (!data.AV11TutotialViewed && data.ArrowsPrompted)
