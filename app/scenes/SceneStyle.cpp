@@ -105,8 +105,23 @@ Kest::KUI_TButton* MakeButton(platform::GameObject* g) {
 
 Kest::KUI_TButton* PillButton(platform::GameObject* g, std::string text, platform::Color fill,
                               platform::Color textColour) {
-    // The rounded shape has a middle to stretch; the pill's is a single row and shows seams when stretched.
-    SlicedImage(g, shape::rounded, shape::roundedBorder)->SetColor(fill);
+    g->AddComponent<platform::Image>()->SetColor(platform::Color::clear());
+    // Plain blocks of the colour under the shape's seams, in the shape of a
+    // plus that stops short of the round corners: the slices of a stretched
+    // shape can part by a pixel where they meet.
+    const float r = shape::roundedBorder - 2;
+    for (int vertical = 0; vertical < 2; ++vertical) {
+        platform::RectTransform* backing = Stretched(vertical ? "BackingV" : "BackingH", g);
+        backing->SetOffsetMin(vertical ? platform::Vector2{r, 0} : platform::Vector2{0, r});
+        backing->SetOffsetMax(vertical ? platform::Vector2{-r, 0} : platform::Vector2{0, -r});
+        auto* block = backing->gameObject()->AddComponent<platform::Image>();
+        block->SetColor(fill);
+        block->raycastTarget = false;
+    }
+    // The rounded shape has a middle to stretch; the pill's is a single row.
+    auto* face = SlicedImage(Stretched("Face", g)->gameObject(), shape::rounded, shape::roundedBorder);
+    face->SetColor(fill);
+    face->raycastTarget = false;
     Label(Stretched("Label", g)->gameObject(), std::move(text), type::heading, textColour, platform::FontStyle::Bold,
           platform::TextAnchor::MiddleCenter);
     return MakeButton(g);
