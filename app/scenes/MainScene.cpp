@@ -11,6 +11,7 @@
 #include "app/screens/TapastryListCard.h"
 #include "app/screens/TapestryPlectrum.h"
 #include "app/screens/TapastryListCanvas.h"
+#include "app/scenes/TrailPagesScene.h"
 #include "app/screens/TrailPages.h"
 #include "app/screens/TutorialController.h"
 #include "app/state/Pref.h"
@@ -417,6 +418,7 @@ void BuildMainScene(platform::Scene&) {
     auto* pagesCanvas = pages->AddComponent<platform::Canvas>();
     pagesCanvas->sortingOrder = st::layout::pagesSortingOrder;
     pages->AddComponent<platform::GraphicRaycaster>();
+    BuildTrailPages(parts, pages);
 }
 
 }  // namespace app

@@ -105,10 +105,17 @@ Kest::KUI_MediaPlayer* Player(GameObject* parent, float y, Color colour) {
     st::Icon(pause, "Shape_Circle", colour);
     player->playPauseToggle = FadeToggle(pause, st::timing::quick);
     GameObject* track = st::Placed("Track", g, {0, 0.5f}, {480, 0}, {600, 12})->gameObject();
-    st::Icon(track, st::shape::pill, st::hairline);
+    // Pills scaled down to the line's height: the full shape would be 96 pixels high.
+    auto thinPill = [](GameObject* g, Color c) {
+        platform::Image* img = st::SlicedImage(g, st::shape::pill, st::shape::pillBorder);
+        img->SetPixelsPerUnitMultiplier(st::shape::pillBorder / 6);
+        img->SetColor(c);
+        img->raycastTarget = false;
+    };
+    thinPill(track, st::hairline);
     auto* line = st::Placed("Line", track, {0, 0.5f}, {0, 0}, {600, 12});
     line->SetPivot({0, 0.5f});
-    st::Icon(line->gameObject(), st::shape::pill, colour);
+    thinPill(line->gameObject(), colour);
     auto* lineToggle = NewToggle(line->gameObject(), 0);
     auto sizer = std::make_unique<TM_RcT_SizeX>();
     sizer->rtrSrc.Reset(line);
@@ -313,6 +320,12 @@ AV11Canvas* BuildAV11(MainParts& parts, GameObject* pagesCanvas, SelfieUI*& self
 
     // Stickers go over the bin, so one dragged onto it stays in sight.
     GameObject* stickers = st::Stretched("Stickers", view)->gameObject();
+    // Over the stickers only while the move prompt plays: the menu, the back and
+    // selfie buttons stay in reach (with nothing collected yet the prompt never
+    // comes, and a block over them would lock the visitor in this view).
+    GameObject* block = st::Stretched("TouchBlock", view)->gameObject();
+    block->AddComponent<platform::Image>()->SetColor(Color::clear());
+    av11->touchDisableImage = block;
 
     // The side panel with the collectables menu.
     constexpr float panelWidth = 260;
@@ -348,9 +361,6 @@ AV11Canvas* BuildAV11(MainParts& parts, GameObject* pagesCanvas, SelfieUI*& self
     st::Label(st::Stretched("Text", htu)->gameObject(), "Tap a sticker in the list to place it", st::type::body,
               st::white, platform::FontStyle::Bold, platform::TextAnchor::MiddleCenter);
     av11->HTUPrompt = FadeToggle(htu);
-    GameObject* block = st::Stretched("TouchBlock", view)->gameObject();
-    block->AddComponent<platform::Image>()->SetColor(Color::clear());
-    av11->touchDisableImage = block;
     GameObject* move = st::Placed("MovePrompt", view, {0.5f, 0.5f}, {0, 420}, {760, 140})->gameObject();
     NoTouch(st::SlicedImage(move, st::shape::rounded, st::shape::roundedBorder), st::ink);
     st::Label(st::Stretched("Text", move)->gameObject(), "Drag your sticker with one finger", st::type::body,

@@ -53,6 +53,10 @@ const char* kStart =
     "wait 1.2\n";
 // Swipes the carousel one trail to the right.
 const char* kSwipe = "drag 760 1668 380 1668 0.3\nwait 1.2\n";
+// A card opens its trail's page over the list; these leave it again.
+const char* kBackAV9 = "tap TrailPagesCanvas/AV9Canvas/Background/Back\nwait 1\n";
+const char* kBackAV10 = "tap TrailPagesCanvas/AV10Canvas/Background/Back\nwait 1\n";
+const char* kBackAV11 = "tap TrailPagesCanvas/AV11Canvas/Splash/Background/Back\nwait 1\n";
 
 TEST_F(VisitTest, AFreshInstallGoesThroughTheSplashToTheAudioTrailAndPromptsTheArrowsOnce) {
     EXPECT_EQ(Run(std::string(kStart) +
@@ -82,15 +86,17 @@ TEST_F(VisitTest, SwipingToEveryTrailShowsItsTutorialOnceAndOpeningCardsCountsAu
                   kSwipe + "expect MainCanvas/Tutorials/Background/AV10Tutorial active\n" +
                   "tap MainCanvas/Tutorials/Background/AV10Tutorial/Card/Close\nwait 1\n" +
                   "expect MainCanvas/Tutorials/PinchPrompt active\n" + "wait 2.5\n" +
-                  "expect MainCanvas/Tutorials/PinchPrompt inactive\n" + "tap " + card + "\nwait 0.5\n" +
+                  "expect MainCanvas/Tutorials/PinchPrompt inactive\n" + "tap " + card + "\nwait 1\n" +
+                  "expect TrailPagesCanvas/AV10Canvas/Background/Back active\n" + kBackAV10 +
                   // The kids' trail.
                   kSwipe + "expect MainCanvas/Tutorials/Background/AV11Tutorial active\n" +
                   "tap MainCanvas/Tutorials/Background/AV11Tutorial/Card/Close\nwait 1\n" +
-                  "expect MainCanvas/Tutorials/PinchPrompt inactive\n" + "tap " + card + "\nwait 0.5\n" +
+                  "expect MainCanvas/Tutorials/PinchPrompt inactive\n" + "tap " + card + "\nwait 1\n" +
+                  "expect TrailPagesCanvas/AV11Canvas/Splash/Background active\n" + kBackAV11 +
                   // Round to the audio trail (carousel card 3), whose first card is opened twice.
                   kSwipe + "expect MainCanvas/Tutorials/Background/AV9Tutorial active\n" +
                   "tap MainCanvas/Tutorials/Background/AV9Tutorial/Card/Close\nwait 1\n" + "tap " + card +
-                  "\nwait 0.5\ntap " + card + "\nwait 0.5\n" +
+                  "\nwait 1\n" + kBackAV9 + "tap " + card + "\nwait 1\n" + kBackAV9 +
                   // Card 4 is the panel trail again: no tutorial this time.
                   kSwipe + "expect MainCanvas/Tutorials/Background/AV10Tutorial inactive\n" + "quit\n"),
               0)
@@ -129,7 +135,7 @@ TEST_F(VisitTest, TheMapSwitchesInAndOutAndAPinchGoesPastThePanelNumbersAndBack)
 
 TEST_F(VisitTest, StartingAgainFromTheMenuClearsTheProgressAndReturnsToTheSplashPage) {
     EXPECT_EQ(Run(std::string(kStart) + "wait 4\n" + "tap MainCanvas/ListPanel/Scroll/Viewport/Content/TapastryListCard(Clone)\n" +
-                  "wait 0.5\n"
+                  "wait 1\n" + kBackAV9 +
                   "tap MainCanvas/SideMenu/MenuButton\nwait 1\n"
                   "tap MainCanvas/SideMenu/Panel/Items/StartAgain\nwait 1.5\n"
                   "expect SplashCanvas/StartButton active\n"
