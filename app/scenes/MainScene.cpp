@@ -7,6 +7,7 @@
 #include "app/scenes/MainSceneParts.h"
 #include "app/scenes/SceneStyle.h"
 #include "app/scenes/TrailListItems.h"
+#include "app/screens/IntroductionCard.h"
 #include "app/screens/SideMenuCanvas.h"
 #include "app/screens/TapastryListCard.h"
 #include "app/screens/TapestryPlectrum.h"
@@ -27,6 +28,7 @@
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/GraphicRaycaster.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/LayoutElement.h"
 #include "platform/ui/LayoutGroup.h"
 #include "platform/ui/Mask.h"
 #include "platform/ui/RectTransform.h"
@@ -233,11 +235,37 @@ void BuildListPanel(MainParts& parts) {
     list->contentPos = content;
     parts.pref->listCardParent = content;
 
-    // The trail's name and summary head the list and scroll with it.
-    list->ListTextTitle = st::Label(platform::CreateUIObject("Title", content->gameObject())->gameObject(), "",
-                                    st::type::title, st::ink, platform::FontStyle::Bold);
-    list->ListText = st::Label(platform::CreateUIObject("Summary", content->gameObject())->gameObject(), "",
-                               st::type::body, st::inkSoft);
+    // The trail's name, summary and a dash of its colour head the list, scroll
+    // with it and fade in again whenever another trail is shown.
+    GameObject* intro = platform::CreateUIObject("Introduction", content->gameObject())->gameObject();
+    auto* introColumn = intro->AddComponent<platform::VerticalLayoutGroup>();
+    introColumn->spacing = st::space::s;
+    introColumn->padding = {0, 0, 0, st::space::s};
+    introColumn->childAlignment = platform::TextAnchor::UpperLeft;
+    introColumn->childForceExpandHeight = false;
+    introColumn->childForceExpandWidth = false;
+    intro->AddComponent<platform::CanvasGroup>();
+    parts.intro = intro->AddComponent<IntroductionCard>();
+    auto* introShow = intro->AddComponent<KToggle>();
+    introShow->time = st::timing::standard;
+    st::AddFade(introShow);
+    introShow->progress = 1;
+    introShow->isOpen = true;
+    parts.intro->tMainShow = introShow;
+    auto* title = st::Label(platform::CreateUIObject("Title", intro)->gameObject(), "", st::type::title, st::ink,
+                            platform::FontStyle::Bold);
+    list->ListTextTitle = title;
+    list->ListText = st::Label(platform::CreateUIObject("Summary", intro)->gameObject(), "", st::type::body,
+                               st::inkSoft);
+    GameObject* dash = platform::CreateUIObject("Dash", intro)->gameObject();
+    auto* dashSize = dash->AddComponent<platform::LayoutElement>();
+    dashSize->preferredWidthValue = 96;
+    dashSize->preferredHeightValue = 8;
+    platform::Image* dashImage = st::SlicedImage(dash, st::shape::pill, st::shape::pillBorder);
+    dashImage->SetPixelsPerUnitMultiplier(st::shape::pillBorder / 4);
+    dashImage->raycastTarget = false;
+    dashImage->SetColor(st::Trail(TapastryListCanvas::currentlySelectedTrail).colour);
+    parts.intro->dashImage = dashImage;
 }
 
 // One trail of the carousel: its emblem glides across the strip, largest and clearest in the middle.
@@ -303,6 +331,16 @@ void BuildHeader(MainParts& parts) {
     carousel->autoLockTime = st::timing::quick;
     for (int i = 0; i < 6; ++i) carousel->currentCards.emplace_back(CarouselCard(strip, i, carousel));
     carousel->OnItemSelected.AddPersistentListener([list](int index) { list->FillData(index); }, list);
+    if (IntroductionCard* intro = parts.intro) {
+        auto shown = std::make_shared<int>(TapastryListCanvas::currentlySelectedTrail);
+        carousel->OnItemSelected.AddPersistentListener(
+            [intro, shown](int index) {
+                if (index % 3 == *shown) return;
+                *shown = index % 3;
+                intro->SetData(st::Trail(*shown).colour, st::timing::cardStep);
+            },
+            intro);
+    }
     list->carousel = carousel;
 
     list->carouselText = st::Label(st::Placed("TrailName", h, {0.5f, 1}, {0, -st::layout::trailNameCentre}, {900, 80})

@@ -14,6 +14,7 @@ class OrbitCameraConstraints;
 
 namespace app {
 
+class IntroductionCard;
 class Pref;
 class SideMenuCanvas;
 class TapastryListCanvas;
@@ -28,6 +29,7 @@ struct MainParts {
     platform::Transform* pins = nullptr;
     TutorialController* tutorial = nullptr;
     SideMenuCanvas* menu = nullptr;
+    IntroductionCard* intro = nullptr;
 };
 
 // The one-time guidance: arrows prompt, the trails' tutorials, the pinch prompt.

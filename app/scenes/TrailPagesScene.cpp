@@ -327,6 +327,15 @@ AV11Canvas* BuildAV11(MainParts& parts, GameObject* pagesCanvas, SelfieUI*& self
     block->AddComponent<platform::Image>()->SetColor(Color::clear());
     av11->touchDisableImage = block;
 
+    // Placing a sticker slides the menu away; this tab, under the menu while it
+    // is in, brings it back for the next sticker.
+    CornerButton(view, "MenuTab", "Icon_ArrowLeft", {1, 0.5f}, {-90, 0}, dark)
+        ->onClick.AddPersistentListener(
+            [av11] {
+                if (auto* side = av11->sidePanelToggle.get()) side->Show();
+            },
+            av11);
+
     // The side panel with the collectables menu.
     constexpr float panelWidth = 260;
     GameObject* side = st::Placed("SidePanel", view, {1, 0.5f}, {panelWidth / 2 + 20, 0}, {panelWidth, 1920})->gameObject();

@@ -101,11 +101,16 @@ std::optional<Script> Script::Parse(const std::string& text, const std::string& 
                 return fail("tap needs X Y or an object path");
             }
         } else if (cmd == "drag") {
-            if (!numbers(5, n) || n[4] < 0) return fail("drag needs X1 Y1 X2 Y2 SECONDS");
+            c.hold = words.size() == 7 && words[6] == "hold";
+            if (c.hold) words.pop_back();
+            if (!numbers(5, n) || n[4] < 0) return fail("drag needs X1 Y1 X2 Y2 SECONDS [hold]");
             c.kind = ScriptCommand::Kind::Drag;
             c.a = {static_cast<float>(n[0]), static_cast<float>(n[1])};
             c.b = {static_cast<float>(n[2]), static_cast<float>(n[3])};
             c.seconds = n[4];
+        } else if (cmd == "release") {
+            if (words.size() != 1) return fail("release takes nothing");
+            c.kind = ScriptCommand::Kind::Release;
         } else if (cmd == "pinch") {
             if (!numbers(5, n) || n[2] < 0 || n[3] < 0 || n[4] < 0)
                 return fail("pinch needs X Y FROM_DISTANCE TO_DISTANCE SECONDS");
@@ -230,6 +235,13 @@ void ScriptPlayer::Finger(int id, int kind, Vector2 screen) {
     input_->Push(e);
 }
 
+namespace {
+bool Touches(ScriptCommand::Kind k) {
+    using K = ScriptCommand::Kind;
+    return k == K::TapPoint || k == K::TapObject || k == K::Drag || k == K::Pinch || k == K::Twist;
+}
+}  // namespace
+
 // One frame of a command; true when it is done (the next starts this frame).
 bool ScriptPlayer::Step(const ScriptCommand& c, bool first) {
     using K = InputEvent::Kind;
@@ -274,6 +286,10 @@ bool ScriptPlayer::Step(const ScriptCommand& c, bool first) {
                 return false;
             }
             if (releaseNext_) {
+                if (c.hold) {
+                    held_ = b;
+                    return true;
+                }
                 up(0, b);
                 return true;
             }
@@ -282,6 +298,14 @@ bool ScriptPlayer::Step(const ScriptCommand& c, bool first) {
             releaseNext_ = t >= 1.0;
             return false;
         }
+        case ScriptCommand::Kind::Release:
+            if (!held_) {
+                Fail(c, "no finger is held down");
+                return false;
+            }
+            up(0, *held_);
+            held_.reset();
+            return true;
         case ScriptCommand::Kind::Pinch:
         case ScriptCommand::Kind::Twist: {
             Vector2 centre = ReferenceToScreen(c.a);
@@ -387,6 +411,10 @@ void ScriptPlayer::EarlyUpdate() {
         }
         const ScriptCommand& c = script_.commands[pc_];
         bool first = !active_;
+        if (first && held_ && Touches(c.kind)) {
+            Fail(c, "a finger is still held down from a drag; release it first");
+            return;
+        }
         if (first) {
             active_ = true;
             frame_ = 0;

@@ -15,14 +15,15 @@ class InputSystem;
 // '#' ignored. Coordinates are pixels of the 1080 x 1920 reference screen from
 // its bottom-left corner (y up), scaled to the real screen per axis.
 //   wait SECONDS                      tap X Y            tap OBJECT_PATH
-//   drag X1 Y1 X2 Y2 SECONDS          pinch X Y FROM_DISTANCE TO_DISTANCE SECONDS
+//   drag X1 Y1 X2 Y2 SECONDS [hold]   pinch X Y FROM_DISTANCE TO_DISTANCE SECONDS
+//   release (lifts the finger a "drag ... hold" left down, where it is)
 //   twist X Y DISTANCE DEGREES SECONDS (counter-clockwise positive)
 //   key NAME       type TEXT          screenshot NAME
 //   expect OBJECT_PATH active|inactive                quit
 // Object paths are object names from the scene root separated by '/', and may
 // contain spaces.
 struct ScriptCommand {
-    enum class Kind { Wait, TapPoint, TapObject, Drag, Pinch, Twist, Key, Type, Screenshot, Expect, Quit };
+    enum class Kind { Wait, TapPoint, TapObject, Drag, Release, Pinch, Twist, Key, Type, Screenshot, Expect, Quit };
     Kind kind = Kind::Wait;
     int line = 0;
     double seconds = 0;
@@ -32,6 +33,7 @@ struct ScriptCommand {
     std::string text;   // typed text
     KeyCode key = KeyCode::None;
     bool expectActive = true;
+    bool hold = false;  // a drag that leaves its finger down
 };
 
 struct Script {
@@ -87,6 +89,7 @@ private:
     double motionStart_ = 0;
     Vector2 target_;
     bool releaseNext_ = false;
+    std::optional<Vector2> held_;  // screen point of a finger a drag left down
     bool finished_ = false;
     bool failed_ = false;
     bool warnedNoDir_ = false;

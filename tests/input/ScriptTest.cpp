@@ -35,6 +35,8 @@ TEST(ScriptParseTest, BadLinesAreReportedWithTheirNumber) {
         {"expect Canvas/Button visible", 1, "expect ends in active or inactive"},
         {"expect active", 1, "expect needs OBJECT_PATH"},
         {"quit now", 1, "quit takes nothing"},
+        {"drag 1 2 3 4 1 keep", 1, "drag needs X1 Y1 X2 Y2 SECONDS [hold]"},
+        {"release 1 2", 1, "release takes nothing"},
     };
     for (const auto& c : cases) {
         std::string error;
@@ -135,6 +137,36 @@ TEST_F(ScriptTest, DragsMoveInReferencePixelsAndTypedTextReachesAField) {
     EXPECT_NEAR(clicks->dragged.x, 100, 0.5f);
     EXPECT_NEAR(clicks->dragged.y, 0, 0.5f);
     EXPECT_TRUE(clicks->frames.empty());
+}
+
+TEST_F(ScriptTest, AHeldDragKeepsItsFingerDownUntilReleased) {
+    class Held : public Component {
+    public:
+        int framesHeld = 0;
+    protected:
+        void Update() override { framesHeld += Input::touchCount() == 1; }
+    };
+    auto* held = GameObject::Create("Held")->AddComponent<Held>();
+    ScriptPlayer* p = Play("drag 540 560 740 560 0.2 hold\nwait 0.5\nrelease\nwait 0.2\n");
+    rt.StepFrames(60);
+    EXPECT_FALSE(p->failed()) << p->failure();
+    EXPECT_NEAR(clicks->dragged.x, 100, 0.5f);
+    // The drag's 0.2 s and the wait's 0.5 s with the finger down, then lifted.
+    EXPECT_NEAR(held->framesHeld, 44, 2);
+    EXPECT_EQ(Input::touchCount(), 0);
+}
+
+TEST_F(ScriptTest, AReleaseWithNothingHeldOrATapWhileHeldFails) {
+    for (const char* text : {"release\n", "drag 1 1 2 2 0.1 hold\ntap 540 560\n"}) {
+        testing_support::LogCapture quiet;
+        Runtime local;
+        local.UseFixedClock(1.0 / 60);
+        auto* in = local.AddSubsystem(std::make_unique<InputSystem>());
+        auto* p = local.AddSubsystem(std::make_unique<ScriptPlayer>(*Script::Parse(text, "v", nullptr), in, "", true));
+        local.StepFrames(20);
+        EXPECT_TRUE(p->failed()) << text;
+        EXPECT_EQ(local.exitCode(), 1) << text;
+    }
 }
 
 TEST_F(ScriptTest, ScreenshotsAreWrittenByName) {

@@ -5,8 +5,13 @@
 #include <sys/wait.h>
 
 #include "TestSupport.h"
+#include "app/state/AppData.h"
+#include "app/state/Data_Controller.h"
+#include "app/state/TrailData.h"
+#include "platform/Application.h"
 #include "platform/Files.h"
 #include "platform/Json.h"
+#include "platform/render/Texture.h"
 
 namespace {
 
@@ -27,6 +32,18 @@ protected:
         cmd += " > '" + dir.File("out.txt") + "' 2>&1";
         int status = std::system(cmd.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    // Changes the progress file a first visit left, as a later visit finds it.
+    void Prepare(const std::function<void(app::AppData&)>& change) {
+        platform::Application::SetPersistentDataPath(dir.File("data"));
+        app::Data_Controller::ResetForTests();
+        change(app::AppData::Data());
+        ASSERT_TRUE(app::AppData::SaveData());
+        app::Data_Controller::ResetForTests();
+    }
+    template <class T> static T Trail(const std::string& name) {
+        auto text = platform::Files::ReadAllText(std::string(QM_SOURCE_DIR) + "/content/Trails/" + name + ".json");
+        return *platform::Json::FromJson<T>(text.value_or(""));
     }
     std::string Output() const { return platform::Files::ReadAllText(dir.File("out.txt")).value_or(""); }
     platform::Json::Node Progress() {
@@ -167,7 +184,8 @@ TEST_F(VisitTest, TheSampleTourPlaysToItsEndAndWritesEveryScreenshot) {
     EXPECT_EQ(Run(*tour, shots), 0) << Output();
     for (const char* name : {"splash", "trail_list_audio", "trail_list_panel", "trail_list_kids", "map_zoomed_out",
                              "map_zoomed_in", "side_menu", "how_to_use", "about_the_exhibition", "arrows_prompt",
-                             "pinch_prompt", "tutorial_audio_trail", "tutorial_panel_trail", "tutorial_kids_trail"}) {
+                             "pinch_prompt", "tutorial_audio_trail", "tutorial_panel_trail", "tutorial_kids_trail",
+                             "audio_page", "audio_page_playing", "audio_picture_enlarged", "panel_page"}) {
         auto png = platform::Files::ReadAllBytes(shots + "/" + name + ".png");
         ASSERT_TRUE(png.has_value()) << name;
         ASSERT_GT(png->size(), 24u) << name;
