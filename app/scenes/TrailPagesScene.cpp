@@ -420,7 +420,7 @@ AV11Canvas* BuildAV11(MainParts& parts, GameObject* pagesCanvas, SelfieUI*& self
     }
     selfie->ApplySettings(SelfieSettings::Load(platform::Application::contentPath()));
     selfie->canvasToKeep = pagesCanvas->GetComponent<platform::Canvas>();
-    selfie->gameObjectsToHide = {side, bin, binPrompt, selfieButton, back, htu, move, handHolder, empty};
+    selfie->gameObjectsToHide = {side, bin, binPrompt, selfieButton, back, view->Find("MenuTab"), htu, move, handHolder, empty};
     selfieTap->onClick.AddPersistentListener([selfie] { selfie->TakePhoto(); }, selfie);
     selfieOut = selfie;
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <sys/wait.h>
 
@@ -19,7 +20,7 @@ namespace {
 // from a fresh install; the progress file is read afterwards.
 class VisitTest : public ::testing::Test {
 protected:
-    int Run(const std::string& script, const std::string& shots = "") {
+    int Run(const std::string& script, const std::string& shots = "", const std::string& flags = "") {
         const std::string exe = std::string(QM_BINARY_DIR) + "/bin/quillmoor-guide";
         if (!platform::Files::Exists(exe)) {
             ADD_FAILURE() << exe << " is not built";
@@ -29,6 +30,7 @@ protected:
         EXPECT_TRUE(platform::Files::WriteAllText(file, script));
         std::string cmd = "'" + exe + "' --headless --script '" + file + "' --data-dir '" + dir.File("data") + "'";
         if (!shots.empty()) cmd += " --screenshots '" + shots + "'";
+        if (!flags.empty()) cmd += " " + flags;
         cmd += " > '" + dir.File("out.txt") + "' 2>&1";
         int status = std::system(cmd.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -175,6 +177,104 @@ TEST_F(VisitTest, TheFeedbackEntryHitsTheMissingSceneUntilTheSurveyLands) {
               0)
         << Output();
     EXPECT_NE(Output().find("build index 4"), std::string::npos) << Output();
+}
+
+// The audio page's narration and enlarged picture, and a panel page, through the program.
+TEST_F(VisitTest, TheAudioAndPanelPagesOpenPlayAndCloseAgain) {
+    const std::string card = "MainCanvas/ListPanel/Scroll/Viewport/Content/TapastryListCard(Clone)";
+    const std::string av9 = "TrailPagesCanvas/AV9Canvas/";
+    const std::string shots = std::string(QM_BINARY_DIR) + "/test-output/visit-pages";
+    EXPECT_EQ(Run(std::string(kStart) + "wait 4\n" + "tap " + card + "\nwait 1.2\n" + "screenshot audio_page\n" +
+                      "tap " + av9 + "Background/Player/PlayPause\nwait 2\n" + "screenshot audio_playing\n" +
+                      "tap " + av9 + "Background/Player/PlayPause\nwait 0.5\n" + "tap " + av9 +
+                      "Background/Picture\nwait 1.2\n" + "pinch 540 960 360 600 0.5\nwait 0.8\n" +
+                      "screenshot audio_pinched\n" + "tap " + av9 + "Enlarged/PictureFade/Close\nwait 1.2\n" +
+                      "expect " + av9 + "Background/Back active\n" + kBackAV9 +
+                      // The page is away: its back button is off the screen now.
+                      "expect MainCanvas/ListPanel active\n" + kSwipe +
+                      "tap MainCanvas/Tutorials/Background/AV10Tutorial/Card/Close\nwait 1\n" + "wait 3\n" + "tap " +
+                      card + "\nwait 1.2\n" + "screenshot panel_page\n" + kBackAV10 + "quit\n",
+                  shots),
+              0)
+        << Output();
+    for (const char* name : {"audio_page", "audio_playing", "audio_pinched", "panel_page"})
+        EXPECT_NE(platform::Texture2D::LoadFromFile(shots + "/" + name + ".png"), nullptr) << name;
+    platform::Json::Node p = Progress();
+    EXPECT_EQ(p["av9VisitedNumber"].AsIntegral().value_or(-1), 1) << text;
+    EXPECT_EQ(p["retutnFromPage"].AsIntegral().value_or(0), -1) << text;
+}
+
+// Two stickers collected: both placed, one dragged (a screenshot mid-drag), the
+// other binned (the bin lit under it); a selfie saved to the album, another dismissed.
+TEST_F(VisitTest, StickersArePlacedDraggedBinnedAndPosedForASelfie) {
+    ASSERT_EQ(Run(std::string(kStart) + "quit\n"), 0) << Output();
+    const auto kids = Trail<app::AV11Data>("AV11");
+    ASSERT_GE(kids.tapestryData.data.size(), 2u);
+    Prepare([&](app::AppData& d) {
+        for (int i = 0; i < 2; ++i) d.CollectAV11Panel(kids.tapestryData.data[i]->id, kids.tapestryData.data[i]->title);
+        d.AV9TutotialViewed = d.AV10TutotialViewed = d.AV11TutotialViewed = true;
+        d.PinchZoomPrompted = true;
+    });
+    const std::string view = "TrailPagesCanvas/AV11Canvas/Collectables/";
+    const std::string shots = std::string(QM_BINARY_DIR) + "/test-output/visit-stickers";
+    const std::string pictures = dir.File("pictures");
+    setenv("XDG_PICTURES_DIR", pictures.c_str(), 1);
+    const int code = Run(
+        std::string(kStart) + kSwipe + kSwipe +
+            "tap MainCanvas/ListPanel/Scroll/Viewport/Content/TapastryListCard(Clone)\nwait 1.2\n" +
+            "tap TrailPagesCanvas/AV11Canvas/Splash/Background/Mine\nwait 1.5\n" + "expect " + view +
+            "HowToUse active\n" + "screenshot collectables_menu\n" +
+            // The first item of the menu, then its move prompt with the hand.
+            "tap 950 1676\nwait 1.5\n" + "screenshot move_prompt\n" + "wait 6\n" + "expect " + view +
+            "TouchBlock inactive\n" + "tap " + view + "MenuTab\nwait 1.2\n" + "tap 950 1480\nwait 1.5\n" +
+            // The top sticker up and to the left, held for a screenshot.
+            "drag 540 960 300 1300 0.6 hold\nwait 0.3\n" + "screenshot sticker_drag\n" + "release\nwait 0.5\n" +
+            // The other onto the bin.
+            "drag 540 960 540 170 0.8 hold\nwait 0.4\n" + "expect " + view + "Bin/Look/Hover active\n" +
+            "screenshot sticker_bin\n" + "release\nwait 1\n" + "tap " + view + "Selfie\nwait 2\n" +
+            "screenshot selfie_frame\n" + "tap SelfieCanvas/Frame/Save\nwait 1\n" + "tap " + view +
+            "Selfie\nwait 2\n" + "tap SelfieCanvas/Frame/Dismiss\nwait 1\n" + "expect " + view +
+            "Back active\n" + "quit\n",
+        shots);
+    unsetenv("XDG_PICTURES_DIR");
+    ASSERT_EQ(code, 0) << Output();
+    platform::Json::Node p = Progress();
+    EXPECT_TRUE(Bool(p["AV11HTUPrompted"], false)) << text;
+    EXPECT_TRUE(Bool(p["AV11StickerMovePrompt"], false)) << text;
+    EXPECT_TRUE(Bool(p["AV11BinPrompted"], false)) << text;
+    // One photo in the album, a PNG of the screen; the dismissed capture is gone.
+    std::vector<std::string> album = platform::Files::ListFiles(pictures + "/Quillmoor_Selfie");
+    ASSERT_EQ(album.size(), 1u);
+    auto photo = platform::Texture2D::LoadFromFile(album[0]);
+    ASSERT_NE(photo, nullptr);
+    EXPECT_EQ(photo->width(), 540);
+    EXPECT_EQ(photo->height(), 960);
+    EXPECT_FALSE(platform::Files::Exists(dir.File("data/Quillmoor_Selfie.png")));
+    for (const char* name : {"collectables_menu", "move_prompt", "sticker_drag", "sticker_bin", "selfie_frame"})
+        EXPECT_NE(platform::Texture2D::LoadFromFile(shots + "/" + name + ".png"), nullptr) << name;
+}
+
+// Back from a camera scene the page taken there opens again by itself.
+TEST_F(VisitTest, TheReturnPageReopensAfterACameraScene) {
+    const auto audio = Trail<app::AV9Data>("AV9");
+    const auto kids = Trail<app::AV11Data>("AV11");
+    struct Case {
+        app::AVType page;
+        std::string back;  // on screen only when the page is open
+    };
+    for (const Case& c : {Case{app::AVType::AV9, "TrailPagesCanvas/AV9Canvas/Background/Back"},
+                          Case{app::AVType::AV11, "TrailPagesCanvas/AV11Canvas/Splash/Background/Back"},
+                          Case{app::AVType::Collectable, "TrailPagesCanvas/AV11Canvas/Collectables/Back"}}) {
+        ASSERT_EQ(Run(std::string(kStart) + "quit\n"), 0) << Output();
+        Prepare([&](app::AppData& d) {
+            d.retutnFromPage = c.page;
+            d.selectedAV9Audio = audio.tapestryData.data.at(2);
+            d.selectedAV11Panel = kids.tapestryData.data.at(1);
+        });
+        // Straight into the main scene, as the camera scenes' way back loads it.
+        EXPECT_EQ(Run("wait 1.5\ntap " + c.back + "\nwait 1\nquit\n", "", "--scene 1"), 0)
+            << static_cast<int>(c.page) << "\n" << Output();
+    }
 }
 
 TEST_F(VisitTest, TheSampleTourPlaysToItsEndAndWritesEveryScreenshot) {
