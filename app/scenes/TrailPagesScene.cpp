@@ -24,8 +24,10 @@
 #include "platform/ui/GraphicRaycaster.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/LayoutGroup.h"
+#include "platform/ui/Mask.h"
 #include "platform/ui/RawImage.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/ScrollRect.h"
 #include "platform/ui/Text.h"
 #include "platform/world/Collider2D.h"
 #include "toolkit/animation/KToggle.h"
@@ -34,6 +36,7 @@
 #include "toolkit/touch/KTouchManagerBase.h"
 #include "toolkit/touch/KTouchUIMove.h"
 #include "toolkit/ui/KUI_Button.h"
+#include "toolkit/ui/KBUI_LayoutBase.h"
 #include "toolkit/ui/KUI_MediaPlayer.h"
 
 namespace app {
@@ -51,6 +54,7 @@ constexpr Vector2 kOffRight{1080, 0};
 constexpr float kSelfieSortingOrder = 40;
 constexpr float kStickerSize = 360;
 constexpr float kMenuItemSize = 180;
+constexpr float kMenuPadding = 60;
 
 KToggle* NewToggle(GameObject* g, float time) {
     auto* t = g->AddComponent<KToggle>();
@@ -215,13 +219,15 @@ AV10Canvas* BuildAV10(GameObject* pagesCanvas) {
 std::shared_ptr<platform::ObjectTemplate> MenuItemTemplate() {
     return std::make_shared<platform::ObjectTemplate>("CollectableMenuItem", [](GameObject& root) {
         root.AddComponent<platform::RectTransform>()->SetSizeDelta({kMenuItemSize, kMenuItemSize});
-        st::SlicedImage(&root, st::shape::rounded, st::shape::roundedBorder)->SetColor(st::white);
+        st::SlicedImage(&root, st::shape::rounded, st::shape::roundedBorder)->SetColor(st::linen);
         auto* item = root.AddComponent<CollectableMenuItem>();
         item->collectableImage = st::UIImage(st::Placed("Image", &root, {0.5f, 0.5f}, {0, 0}, {150, 150})->gameObject(), "");
         item->collectableImage->raycastTarget = false;
         item->hideColour = Color(0.12f, 0.13f, 0.22f, 0.25f);
         GameObject* cover = st::Stretched("Cover", &root)->gameObject();
-        st::Icon(cover, st::shape::rounded, st::linenDark);
+        platform::Image* coverLook = st::SlicedImage(cover, st::shape::rounded, st::shape::roundedBorder);
+        coverLook->SetColor(st::linenDark);
+        coverLook->raycastTarget = false;
         item->coverText = st::Label(st::Stretched("Number", cover)->gameObject(), "", st::type::title, st::ink,
                                     platform::FontStyle::Bold, platform::TextAnchor::MiddleCenter);
         item->coverTextToggle = FadeToggle(cover, st::timing::quick);
@@ -344,10 +350,26 @@ AV11Canvas* BuildAV11(MainParts& parts, GameObject* pagesCanvas, SelfieUI*& self
     st::AddSlide(av11->sidePanelToggle.get(), {panelWidth / 2 + 20, 0}, {-panelWidth / 2, 0}, st::EaseOutCurve());
     av11->sidePanelToggle->onShow.AddPersistentListener([av11] { av11->OnPanelShow(); }, av11);
     av11->sidePanelToggle->onHide.AddPersistentListener([av11] { av11->OnPanelHide(); }, av11);
-    auto* menu = st::Placed("Menu", side, {0.5f, 1}, {0, -160}, {kMenuItemSize, 1700});
+    // A trail with more stickers than the panel holds scrolls them.
+    GameObject* viewport = st::Placed("Viewport", side, {0.5f, 1}, {0, -100}, {panelWidth, 1720})->gameObject();
+    viewport->GetComponent<platform::RectTransform>()->SetPivot({0.5f, 1});
+    viewport->AddComponent<platform::Image>()->SetColor(Color::clear());
+    viewport->AddComponent<platform::Mask>()->showMaskGraphic = false;
+    auto* scroll = viewport->AddComponent<platform::ScrollRect>();
+    scroll->horizontal = false;
+    auto* menu = st::Placed("Menu", viewport, {0.5f, 1}, {0, 0}, {kMenuItemSize, 1720});
     menu->SetPivot({0.5f, 1});
+    scroll->viewport = viewport->GetComponent<platform::RectTransform>();
+    scroll->content = menu;
+    // Sized to its items after each fill, so the scroll knows where the list ends.
+    auto* resizer = menu->gameObject()->AddComponent<Kest::KUI_ContentResize>();
+    resizer->resizeTarget = menu;
+    resizer->lookRecursivly = false;
+    resizer->verticalPadding = 2 * kMenuPadding;
+    av11->resizer = resizer;
     auto* layout = menu->gameObject()->AddComponent<platform::VerticalLayoutGroup>();
     layout->spacing = 16;
+    layout->padding = {0, 0, kMenuPadding, kMenuPadding};
     layout->childAlignment = platform::TextAnchor::UpperCenter;
     layout->childControlWidth = layout->childControlHeight = false;
     layout->childForceExpandWidth = layout->childForceExpandHeight = false;

@@ -112,7 +112,9 @@ struct Painter::Impl {
         indices.clear();
     }
 
-    void Append(SDL_Texture* tex, const ScreenVertex* v, int n, const int* idx, int m) {
+    // snap: upright rectangles get whole-pixel corners (glyphs keep their own
+    // size instead, drawn at the size they were rasterised for).
+    void Append(SDL_Texture* tex, const ScreenVertex* v, int n, const int* idx, int m, bool snap) {
         if (clipEmpty || n <= 0 || m <= 0) return;
         if (tex != batchTexture) {
             Flush();
@@ -134,18 +136,41 @@ struct Painter::Impl {
         }
         // Keep whole triangles only.
         indices.resize(indices.size() - (indices.size() % 3));
-        StartQuadsAtTopLeft(firstIndex);
+        StartQuadsAtTopLeft(firstIndex, snap);
+    }
+
+    // That copy rounds its place and its size each on their own, so two
+    // rectangles meeting at a fraction of a pixel can part by one (the seams of
+    // a sliced image). Upright rectangles get whole-pixel corners: neighbours
+    // share the same corner values and so meet exactly.
+    void SnapUprightQuad(const int corner[4]) {
+        SDL_FPoint* p[4];
+        for (int k = 0; k < 4; ++k) p[k] = &vertices[static_cast<size_t>(corner[k])].position;
+        auto same = [](float a, float b) { return std::fabs(a - b) < 1e-3f; };
+        // Two of the corners share each x and two each y.
+        int sameX = 0, sameY = 0;
+        for (int a = 0; a < 4; ++a)
+            for (int b = a + 1; b < 4; ++b) {
+                sameX += same(p[a]->x, p[b]->x);
+                sameY += same(p[a]->y, p[b]->y);
+            }
+        if (sameX != 2 || sameY != 2) return;
+        for (SDL_FPoint* v : p) {
+            v->x = std::round(v->x);
+            v->y = std::round(v->y);
+        }
     }
 
     // SDL draws a textured triangle pair that forms an upright rectangle as one
     // scaled copy, and when the pair starts at the bottom-left or top-right
     // corner that copy loses the last row and column of the texture. Quads are
     // turned to start at their top-left corner, which it copies right.
-    void StartQuadsAtTopLeft(size_t from) {
+    void StartQuadsAtTopLeft(size_t from, bool snap) {
         for (size_t i = from; i + 6 <= indices.size(); i += 6) {
             int* q = &indices[i];
             if (q[3] != q[0] || q[4] != q[2]) continue;
             int corner[4] = {q[0], q[1], q[2], q[5]};
+            if (snap) SnapUprightQuad(corner);
             int tl = 0;
             for (int k = 1; k < 4; ++k) {
                 const SDL_FPoint& a = vertices[static_cast<size_t>(corner[k])].position;
@@ -391,13 +416,13 @@ void Painter::DrawTriangles(const Texture2D* texture, int mipLevel, const Screen
     if (!p.renderer) return;
     SDL_Texture* t = texture ? p.TextureFor(*texture, mipLevel) : nullptr;
     if (texture && !t) return;
-    p.Append(t, v, n, idx, m);
+    p.Append(t, v, n, idx, m, true);
 }
 
 void Painter::DrawGlyphTriangles(int page, const ScreenVertex* v, int n, const int* idx, int m) {
     Impl& p = *impl_;
     if (page < 0 || page >= static_cast<int>(p.pages.size())) return;
-    p.Append(p.pages[static_cast<size_t>(page)].texture, v, n, idx, m);
+    p.Append(p.pages[static_cast<size_t>(page)].texture, v, n, idx, m, false);
 }
 
 const GlyphImage& Painter::Glyph(const Font& font, int px, bool bold, bool italic, char32_t ch) {

@@ -147,6 +147,31 @@ TEST_F(RenderTest, SlicedImagesKeepTheirBorders) {
     EXPECT_TRUE(IsBlack(At(*Draw(), bl.x + 150, bl.y + 75)));
 }
 
+TEST_F(RenderTest, SlicedImagesAtFractionsOfAPixelShowNoSeams) {
+    auto tex = Texture2D::Create(32, 32);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) tex->SetPixel32(x, y, Color32(255, 255, 255));
+    tex->Apply();
+    Image* img = MakeImage("Card", canvas->gameObject(), {0, 0}, {200, 100});
+    img->SetSprite(Sprite::Create(tex, {0, 0, 32, 32}, {0.5f, 0.5f}, 100, {12, 12, 12, 12}));
+    img->SetType(Image::Type::Sliced);
+    auto* rect = img->GetComponent<RectTransform>();
+    // Places and sizes that put the slices' edges between pixels (half a canvas unit is a quarter pixel here).
+    for (float dx : {0.0f, 0.5f, 0.9f, 1.3f})
+        for (float w : {200.0f, 201.1f, 202.7f}) {
+            rect->SetAnchoredPosition({dx, dx * 0.7f});
+            rect->SetSizeDelta({w, w / 2 + dx});
+            auto frame = Draw();
+            Vector2 bl = ScreenAt({dx - w / 2, dx * 0.7f - (w / 2 + dx) / 2});
+            const int x0 = static_cast<int>(std::ceil(bl.x)) + 1, y0 = static_cast<int>(std::ceil(bl.y)) + 1;
+            const int x1 = static_cast<int>(bl.x + w / 2) - 1, y1 = static_cast<int>(bl.y + (w / 2 + dx) / 2) - 1;
+            int gaps = 0;
+            for (int y = y0; y < y1; ++y)
+                for (int x = x0; x < x1; ++x) gaps += !IsWhite(frame->GetPixel32(x, y));
+            EXPECT_EQ(gaps, 0) << "at " << dx << ", width " << w;
+        }
+}
+
 TEST_F(RenderTest, RawImagesShowTheirTextureThroughTheUvRect) {
     auto tex = Texture2D::Create(2, 1);
     tex->SetPixel32(0, 0, Color32(255, 0, 0));
