@@ -230,7 +230,7 @@ TEST_F(VisitTest, StickersArePlacedDraggedBinnedAndPosedForASelfie) {
             // The top sticker up and to the left, held for a screenshot.
             "drag 540 960 300 1300 0.6 hold\nwait 0.3\n" + "screenshot sticker_drag\n" + "release\nwait 0.5\n" +
             // The other onto the bin.
-            "drag 540 960 540 170 0.8 hold\nwait 0.4\n" + "expect " + view + "Bin/Look/Hover active\n" +
+            "drag 540 960 540 170 0.8 hold\nwait 0.4\n" +
             "screenshot sticker_bin\n" + "release\nwait 1\n" + "tap " + view + "Selfie\nwait 2\n" +
             "screenshot selfie_frame\n" + "tap SelfieCanvas/Frame/Save\nwait 1\n" + "tap " + view +
             "Selfie\nwait 2\n" + "tap SelfieCanvas/Frame/Dismiss\nwait 1\n" + "expect " + view +
@@ -252,6 +252,20 @@ TEST_F(VisitTest, StickersArePlacedDraggedBinnedAndPosedForASelfie) {
     EXPECT_FALSE(platform::Files::Exists(dir.File("data/Quillmoor_Selfie.png")));
     for (const char* name : {"collectables_menu", "move_prompt", "sticker_drag", "sticker_bin", "selfie_frame"})
         EXPECT_NE(platform::Texture2D::LoadFromFile(shots + "/" + name + ".png"), nullptr) << name;
+    // The bin lights up (a red ring about it) only while a sticker is held over it.
+    auto reddish = [&](const char* name) {
+        auto shot = platform::Texture2D::LoadFromFile(shots + "/" + name + ".png");
+        if (!shot) return -1;
+        int n = 0;
+        for (int y = 0; y < 200; ++y)  // the bin stands 170 reference pixels up: 85 here
+            for (int x = 170; x < 370; ++x) {
+                platform::Color32 c = shot->GetPixel32(x, y);
+                n += c.r > 140 && c.g < 80 && c.b < 80;
+            }
+        return n;
+    };
+    EXPECT_LT(reddish("sticker_drag"), 50);
+    EXPECT_GT(reddish("sticker_bin"), 1500);
 }
 
 // Back from a camera scene the page taken there opens again by itself.
