@@ -190,8 +190,8 @@ TEST_F(VisitTest, TheAudioAndPanelPagesOpenPlayAndCloseAgain) {
                       "Background/Picture\nwait 1.2\n" + "pinch 540 960 360 600 0.5\nwait 0.8\n" +
                       "screenshot audio_pinched\n" + "tap " + av9 + "Enlarged/PictureFade/Close\nwait 1.2\n" +
                       "expect " + av9 + "Background/Back active\n" + kBackAV9 +
-                      // The page is away: its back button is off the screen now.
-                      "expect MainCanvas/ListPanel active\n" + kSwipe +
+                      // Hidden, the page is switched off.
+                      "expect TrailPagesCanvas/AV9Canvas inactive\n" + kSwipe +
                       "tap MainCanvas/Tutorials/Background/AV10Tutorial/Card/Close\nwait 1\n" + "wait 3\n" + "tap " +
                       card + "\nwait 1.2\n" + "screenshot panel_page\n" + kBackAV10 + "quit\n",
                   shots),
