@@ -261,11 +261,7 @@ void BuildListPanel(MainParts& parts) {
     auto* dashSize = dash->AddComponent<platform::LayoutElement>();
     dashSize->preferredWidthValue = 96;
     dashSize->preferredHeightValue = 8;
-    platform::Image* dashImage = st::SlicedImage(dash, st::shape::pill, st::shape::pillBorder);
-    dashImage->SetPixelsPerUnitMultiplier(st::shape::pillBorder / 4);
-    dashImage->raycastTarget = false;
-    dashImage->SetColor(st::Trail(TapastryListCanvas::currentlySelectedTrail).colour);
-    parts.intro->dashImage = dashImage;
+    parts.intro->dashImage = st::ThinPill(dash, 8, st::Trail(TapastryListCanvas::currentlySelectedTrail).colour);
 }
 
 // One trail of the carousel: its emblem glides across the strip, largest and clearest in the middle.

@@ -73,6 +73,14 @@ platform::Image* SlicedImage(platform::GameObject* g, std::string_view sprite, f
     return img;
 }
 
+platform::Image* ThinPill(platform::GameObject* g, float height, platform::Color colour) {
+    platform::Image* img = SlicedImage(g, shape::pill, shape::pillBorder);
+    img->SetPixelsPerUnitMultiplier(shape::pillBorder / (height / 2));
+    img->SetColor(colour);
+    img->raycastTarget = false;
+    return img;
+}
+
 platform::Image* Icon(platform::GameObject* g, std::string_view sprite, platform::Color colour) {
     platform::Image* img = UIImage(g, sprite);
     img->preserveAspect = true;

@@ -159,6 +159,9 @@ platform::RectTransform* Placed(std::string_view name, platform::GameObject* par
 platform::Image* UIImage(platform::GameObject* g, std::string_view sprite);
 // The same drawn nine-sliced, its unstretched border `border` pixels on every side.
 platform::Image* SlicedImage(platform::GameObject* g, std::string_view sprite, float border);
+// A pill for lines thinner than the pill shape itself (`height` pixels high,
+// fully rounded), tinted, taking no pointer.
+platform::Image* ThinPill(platform::GameObject* g, float height, platform::Color colour);
 // A tinted icon or shape that takes no pointer.
 platform::Image* Icon(platform::GameObject* g, std::string_view sprite, platform::Color colour);
 // A label in the guide's type; it takes no pointer.

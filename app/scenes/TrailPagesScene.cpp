@@ -109,17 +109,10 @@ Kest::KUI_MediaPlayer* Player(GameObject* parent, float y, Color colour) {
     st::Icon(pause, "Shape_Circle", colour);
     player->playPauseToggle = FadeToggle(pause, st::timing::quick);
     GameObject* track = st::Placed("Track", g, {0, 0.5f}, {480, 0}, {600, 12})->gameObject();
-    // Pills scaled down to the line's height: the full shape would be 96 pixels high.
-    auto thinPill = [](GameObject* g, Color c) {
-        platform::Image* img = st::SlicedImage(g, st::shape::pill, st::shape::pillBorder);
-        img->SetPixelsPerUnitMultiplier(st::shape::pillBorder / 6);
-        img->SetColor(c);
-        img->raycastTarget = false;
-    };
-    thinPill(track, st::hairline);
+    st::ThinPill(track, 12, st::hairline);
     auto* line = st::Placed("Line", track, {0, 0.5f}, {0, 0}, {600, 12});
     line->SetPivot({0, 0.5f});
-    thinPill(line->gameObject(), colour);
+    st::ThinPill(line->gameObject(), 12, colour);
     auto* lineToggle = NewToggle(line->gameObject(), 0);
     auto sizer = std::make_unique<TM_RcT_SizeX>();
     sizer->rtrSrc.Reset(line);
