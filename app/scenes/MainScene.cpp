@@ -235,8 +235,7 @@ void BuildListPanel(MainParts& parts) {
     list->contentPos = content;
     parts.pref->listCardParent = content;
 
-    // The trail's name, summary and a dash of its colour head the list, scroll
-    // with it and fade in again whenever another trail is shown.
+    // The trail's name, summary and a dash of its colour head the list and scroll with it.
     GameObject* intro = platform::CreateUIObject("Introduction", content->gameObject())->gameObject();
     auto* introColumn = intro->AddComponent<platform::VerticalLayoutGroup>();
     introColumn->spacing = st::space::s;
@@ -326,17 +325,16 @@ void BuildHeader(MainParts& parts) {
     carousel->DragDistance = 1080.0f / (2 * st::layout::carouselSpan);
     carousel->autoLockTime = st::timing::quick;
     for (int i = 0; i < 6; ++i) carousel->currentCards.emplace_back(CarouselCard(strip, i, carousel));
-    carousel->OnItemSelected.AddPersistentListener([list](int index) { list->FillData(index); }, list);
-    if (IntroductionCard* intro = parts.intro) {
-        auto shown = std::make_shared<int>(TapastryListCanvas::currentlySelectedTrail);
-        carousel->OnItemSelected.AddPersistentListener(
-            [intro, shown](int index) {
-                if (index % 3 == *shown) return;
-                *shown = index % 3;
-                intro->SetData(st::Trail(*shown).colour, st::timing::cardStep);
-            },
-            intro);
-    }
+    // The list's introduction fades in again when another trail is filled.
+    platform::Ref<IntroductionCard> intro(parts.intro);
+    carousel->OnItemSelected.AddPersistentListener(
+        [list, intro](int index) {
+            const int before = TapastryListCanvas::currentlySelectedTrail;
+            list->FillData(index);
+            const int now = TapastryListCanvas::currentlySelectedTrail;
+            if (intro && now != before) intro->SetData(st::Trail(now).colour, st::timing::cardStep);
+        },
+        list);
     list->carousel = carousel;
 
     list->carouselText = st::Label(st::Placed("TrailName", h, {0.5f, 1}, {0, -st::layout::trailNameCentre}, {900, 80})

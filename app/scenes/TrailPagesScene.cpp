@@ -328,12 +328,12 @@ AV11Canvas* BuildAV11(MainParts& parts, GameObject* pagesCanvas, SelfieUI*& self
 
     // Placing a sticker slides the menu away; this tab, under the menu while it
     // is in, brings it back for the next sticker.
-    CornerButton(view, "MenuTab", "Icon_ArrowLeft", {1, 0.5f}, {-90, 0}, dark)
-        ->onClick.AddPersistentListener(
-            [av11] {
-                if (auto* side = av11->sidePanelToggle.get()) side->Show();
-            },
-            av11);
+    Kest::KUI_TButton* menuTab = CornerButton(view, "MenuTab", "Icon_ArrowLeft", {1, 0.5f}, {-90, 0}, dark);
+    menuTab->onClick.AddPersistentListener(
+        [av11] {
+            if (auto* side = av11->sidePanelToggle.get()) side->Show();
+        },
+        av11);
 
     // The side panel with the collectables menu.
     constexpr float panelWidth = 260;
@@ -435,7 +435,7 @@ AV11Canvas* BuildAV11(MainParts& parts, GameObject* pagesCanvas, SelfieUI*& self
     }
     selfie->ApplySettings(SelfieSettings::Load(platform::Application::contentPath()));
     selfie->canvasToKeep = pagesCanvas->GetComponent<platform::Canvas>();
-    selfie->gameObjectsToHide = {side, bin, binPrompt, selfieButton, back, view->Find("MenuTab"), htu, move, handHolder, empty};
+    selfie->gameObjectsToHide = {side, bin, binPrompt, selfieButton, back, menuTab->gameObject(), htu, move, handHolder, empty};
     selfieTap->onClick.AddPersistentListener([selfie] { selfie->TakePhoto(); }, selfie);
     selfieOut = selfie;
 

@@ -1,5 +1,6 @@
 #include "app/screens/AV10Canvas.h"
 
+#include "app/screens/Hiding.h"
 #include "app/state/AppData.h"
 #include "app/state/Pref.h"
 #include "platform/GameObject.h"
@@ -46,11 +47,7 @@ void AV10Canvas::Hide() {
         player->Pause();
         player->ResetClip();
     }
-    if (!backgroundToggle) return;
-    platform::Ref<platform::GameObject> page(gameObject());
-    backgroundToggle->Hide([page] {
-        if (page) page->SetActive(false);
-    });
+    if (backgroundToggle) HideThenDeactivate(backgroundToggle.get(), gameObject());
 }
 
 void AV10Canvas::HasUnlocked() {

@@ -2,6 +2,7 @@
 
 #include "app/screens/CollectableMenuItem.h"
 #include "app/screens/CollectableSticker.h"
+#include "app/screens/Hiding.h"
 #include "app/state/AppData.h"
 #include "app/state/Pref.h"
 #include "app/state/SceneChanger.h"
@@ -26,19 +27,6 @@ namespace {
 
 void SetActive(const Ref<KToggle>& t, bool on) {
     if (t) t->gameObject()->SetActive(on);
-}
-
-// Hides a prompt and takes its object away once hidden.
-void HideAndDeactivate(const Ref<KToggle>& t, float delay = 0) {
-    if (!t) return;
-    Ref<GameObject> obj(t->gameObject());
-    auto off = [obj] {
-        if (obj) obj->SetActive(false);
-    };
-    if (delay > 0)
-        t->Hide(off, delay);
-    else
-        t->Hide(off);
 }
 
 }  // namespace
@@ -146,13 +134,14 @@ void AV11Canvas::OnCollectableClicked(const std::shared_ptr<KidsTrailData>& pane
                     self->HandRotateLoopToggle->StartLoop(HandLoops, nullptr, nullptr, [self] {
                         if (!self) return;
                         if (auto* fade = self->HandRotateFadeToggle.get()) {
-                            Ref<platform::Transform> parent(fade->transform()->parent());
-                            fade->Hide([parent] {
-                                if (parent) parent->gameObject()->SetActive(false);
-                            });
+                            platform::Transform* parent = fade->transform()->parent();
+                            if (parent)
+                                HideThenDeactivate(fade, parent->gameObject());
+                            else
+                                fade->Hide();
                         }
                         if (self->touchDisableImage) self->touchDisableImage->SetActive(false);
-                        HideAndDeactivate(self->dragPinchPromptToggle);
+                        HideThenDeactivate(self->dragPinchPromptToggle.get());
                     });
                 });
             }
@@ -187,7 +176,7 @@ void AV11Canvas::QuickShowSplash() {
     splashCanvasToggle->QuickShow();
 }
 
-void AV11Canvas::HideSplash() { HideAndDeactivate(splashCanvasToggle); }
+void AV11Canvas::HideSplash() { HideThenDeactivate(splashCanvasToggle.get()); }
 
 void AV11Canvas::ShowCollectable() {
     Debug::Log("Show AV11 Page", this);
@@ -222,7 +211,7 @@ void AV11Canvas::OnPanelShow() {
     if (auto* prompt = HTUPrompt.get()) {
         prompt->gameObject()->SetActive(true);
         Ref<KToggle> ref(prompt);
-        prompt->Show([ref] { HideAndDeactivate(ref, HTUPromptTime); });
+        prompt->Show([ref] { HideThenDeactivate(ref.get(), nullptr, HTUPromptTime); });
     }
     d.AV11HTUPrompted = true;
     AppData::SaveData();
@@ -236,7 +225,7 @@ void AV11Canvas::OnHide() {
     if (touchBase) touchBase->checkUI = false;
 }
 
-void AV11Canvas::HidePrompts() { HideAndDeactivate(HTUPrompt); }
+void AV11Canvas::HidePrompts() { HideThenDeactivate(HTUPrompt.get()); }
 
 void AV11Canvas::GoToARScene() {
     AppData::Data().retutnFromPage = AVType::AV11;
@@ -262,7 +251,7 @@ void AV11Canvas::ShowBin() {
 
 void AV11Canvas::HideBin() {
     if (binToggle) binToggle->Hide();
-    if (binPropmt && binPropmt->isOpen) HideAndDeactivate(binPropmt);
+    if (binPropmt && binPropmt->isOpen) HideThenDeactivate(binPropmt.get());
 }
 
 void AV11Canvas::ShowDeleteCircle() {

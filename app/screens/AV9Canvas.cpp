@@ -1,5 +1,6 @@
 #include "app/screens/AV9Canvas.h"
 
+#include "app/screens/Hiding.h"
 #include "app/state/AppData.h"
 #include "app/state/Pref.h"
 #include "app/state/SceneChanger.h"
@@ -67,11 +68,7 @@ void AV9Canvas::Hide() {
         player->Pause();
         player->ResetClip();
     }
-    if (!backgroundToggle) return;
-    platform::Ref<platform::GameObject> page(gameObject());
-    backgroundToggle->Hide([page] {
-        if (page) page->SetActive(false);
-    });
+    if (backgroundToggle) HideThenDeactivate(backgroundToggle.get(), gameObject());
 }
 
 void AV9Canvas::GoToQrScene() {

@@ -1,5 +1,6 @@
 #include "app/screens/CollectableSticker.h"
 
+#include "app/screens/Hiding.h"
 #include "app/state/Pref.h"
 #include "platform/GameObject.h"
 #include "platform/Log.h"
@@ -52,14 +53,7 @@ void CollectableSticker::OnDeleteHoverLeave() {
 void CollectableSticker::DisableSticker() {
     auto* drag = KMoveDragDrop.get();
     if (!drag || !drag->isTriggered) return;
-    platform::Ref<platform::GameObject> self(gameObject());
-    if (!imageToggle) {
-        gameObject()->SetActive(false);
-        return;
-    }
-    imageToggle->Hide([self] {
-        if (self) self->SetActive(false);
-    });
+    HideThenDeactivate(imageToggle.get(), gameObject());
 }
 
 void CollectableSticker::LinkDragEvents() {

@@ -1,5 +1,6 @@
 #include "app/screens/TapastryListCanvas.h"
 
+#include "app/screens/Hiding.h"
 #include "app/screens/SideMenuCanvas.h"
 #include "app/screens/TapastryListCard.h"
 #include "app/screens/TapestryPlectrum.h"
@@ -30,15 +31,6 @@ constexpr float kReturnPageDelay = 0.2f;
 constexpr int kSplashScene = 0;
 
 std::string TextOf(const std::shared_ptr<platform::TextAsset>& asset) { return asset ? asset->text() : std::string(); }
-
-// Hides a toggle with its transition and deactivates its object at the end.
-void HideThenDeactivate(KToggle* t) {
-    if (!t) return;
-    platform::Ref<KToggle> ref(t);
-    t->Hide([ref] {
-        if (KToggle* me = ref.get()) me->gameObject()->SetActive(false);
-    });
-}
 
 }  // namespace
 

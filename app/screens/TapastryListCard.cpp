@@ -1,5 +1,6 @@
 #include "app/screens/TapastryListCard.h"
 
+#include "app/screens/Hiding.h"
 #include "app/screens/PictureCrop.h"
 #include "app/state/Pref.h"
 #include "platform/GameObject.h"
@@ -45,15 +46,7 @@ void TapastryListCard::OnPrimaryClick() {
 }
 
 void TapastryListCard::SelfHide() {
-    KToggle* show = tMainShow.get();
-    if (!show) {
-        gameObject()->SetActive(false);
-        return;
-    }
-    platform::Ref<TapastryListCard> self(this);
-    show->Hide([self] {
-        if (auto* me = self.get()) me->gameObject()->SetActive(false);
-    });
+    HideThenDeactivate(tMainShow.get(), gameObject());
 }
 
 void TapastryListCard::SelfQuickHide() {

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/screens/Hiding.h"
 #include "app/state/Pref.h"
 #include "platform/GameObject.h"
 #include "platform/Transform.h"
@@ -55,15 +56,7 @@ void TapestryPlectrum::HidePanelNumber() {
 }
 
 void TapestryPlectrum::SelfHide() {
-    KToggle* show = tMainShow.get();
-    if (!show) {
-        gameObject()->SetActive(false);
-        return;
-    }
-    platform::Ref<TapestryPlectrum> self(this);
-    show->Hide([self] {
-        if (auto* me = self.get()) me->gameObject()->SetActive(false);
-    });
+    HideThenDeactivate(tMainShow.get(), gameObject());
 }
 
 void TapestryPlectrum::LateUpdate() {

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/screens/Hiding.h"
 #include "app/screens/TapastryListCanvas.h"
 #include "app/state/AppData.h"
 #include "platform/GameObject.h"
@@ -38,12 +39,7 @@ void TutorialController::ShowArrowPrompt(Action callback) {
             TutorialController* me = self.get();
             if (!me) return;
             if (callback) callback();
-            if (KToggle* cover = me->arrowCoverFadeToggle.get()) {
-                platform::Ref<KToggle> c(cover);
-                cover->Hide([c] {
-                    if (KToggle* t = c.get()) t->gameObject()->SetActive(false);
-                });
-            }
+            HideThenDeactivate(me->arrowCoverFadeToggle.get());
         };
         auto afterRight = [self, afterContainer] {
             if (TutorialController* me = self.get())

@@ -139,28 +139,6 @@ struct Painter::Impl {
         StartQuadsAtTopLeft(firstIndex, snap);
     }
 
-    // That copy rounds its place and its size each on their own, so two
-    // rectangles meeting at a fraction of a pixel can part by one (the seams of
-    // a sliced image). Upright rectangles get whole-pixel corners: neighbours
-    // share the same corner values and so meet exactly.
-    void SnapUprightQuad(const int corner[4]) {
-        SDL_FPoint* p[4];
-        for (int k = 0; k < 4; ++k) p[k] = &vertices[static_cast<size_t>(corner[k])].position;
-        auto same = [](float a, float b) { return std::fabs(a - b) < 1e-3f; };
-        // Two of the corners share each x and two each y.
-        int sameX = 0, sameY = 0;
-        for (int a = 0; a < 4; ++a)
-            for (int b = a + 1; b < 4; ++b) {
-                sameX += same(p[a]->x, p[b]->x);
-                sameY += same(p[a]->y, p[b]->y);
-            }
-        if (sameX != 2 || sameY != 2) return;
-        for (SDL_FPoint* v : p) {
-            v->x = std::round(v->x);
-            v->y = std::round(v->y);
-        }
-    }
-
     // SDL draws a textured triangle pair that forms an upright rectangle as one
     // scaled copy, and when the pair starts at the bottom-left or top-right
     // corner that copy loses the last row and column of the texture. Quads are
@@ -186,6 +164,28 @@ struct Painter::Impl {
             q[3] = r[0];
             q[4] = r[2];
             q[5] = r[3];
+        }
+    }
+
+    // That copy rounds its place and its size each on their own, so two
+    // rectangles meeting at a fraction of a pixel can part by one (the seams of
+    // a sliced image). Upright rectangles get whole-pixel corners: neighbours
+    // share the same corner values and so meet exactly.
+    void SnapUprightQuad(const int corner[4]) {
+        SDL_FPoint* p[4];
+        for (int k = 0; k < 4; ++k) p[k] = &vertices[static_cast<size_t>(corner[k])].position;
+        auto same = [](float a, float b) { return std::fabs(a - b) < 1e-3f; };
+        // Two of the corners share each x and two each y.
+        int sameX = 0, sameY = 0;
+        for (int a = 0; a < 4; ++a)
+            for (int b = a + 1; b < 4; ++b) {
+                sameX += same(p[a]->x, p[b]->x);
+                sameY += same(p[a]->y, p[b]->y);
+            }
+        if (sameX != 2 || sameY != 2) return;
+        for (SDL_FPoint* v : p) {
+            v->x = std::round(v->x);
+            v->y = std::round(v->y);
         }
     }
 

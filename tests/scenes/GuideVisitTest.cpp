@@ -1,35 +1,19 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
-#include <sys/wait.h>
 
-#include "TestSupport.h"
+#include "GuideProgram.h"
 #include "platform/Files.h"
 
 namespace {
 
 // The guide as a visitor starts it: headless, with a scripted visit.
-class GuideVisitTest : public ::testing::Test {
+class GuideVisitTest : public testing_support::GuideProgramTest {
 protected:
-    int Run(const std::string& script) {
-        const std::string exe = std::string(QM_BINARY_DIR) + "/bin/quillmoor-guide";
-        if (!platform::Files::Exists(exe)) {
-            ADD_FAILURE() << exe << " is not built";
-            return -1;
-        }
-        const std::string file = dir.File("visit.txt");
-        EXPECT_TRUE(platform::Files::WriteAllText(file, script));
-        const std::string cmd = "'" + exe + "' --headless --script '" + file + "' --data-dir '" + dir.File("data") +
-                                "' > '" + dir.File("out.txt") + "' 2>&1";
-        int status = std::system(cmd.c_str());
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    std::string Output() const { return platform::Files::ReadAllText(dir.File("out.txt")).value_or(""); }
+    int Run(const std::string& script) { return RunGuide(script); }
     std::string Progress() const {
         return platform::Files::ReadAllText(dir.File("data/UserProgress.json")).value_or("<no file>");
     }
-    testing_support::TempDir dir;
 };
 
 TEST_F(GuideVisitTest, StartsOnTheSplashPageAndItsStartControlLeadsToTheMainScene) {

@@ -1,11 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <functional>
 #include <string>
-#include <sys/wait.h>
 
-#include "TestSupport.h"
+#include "GuideProgram.h"
 #include "app/state/AppData.h"
 #include "app/state/Data_Controller.h"
 #include "app/state/TrailData.h"
@@ -18,22 +16,10 @@ namespace {
 
 // Visits through the guide program itself, headless on the fixed clock, each
 // from a fresh install; the progress file is read afterwards.
-class VisitTest : public ::testing::Test {
+class VisitTest : public testing_support::GuideProgramTest {
 protected:
     int Run(const std::string& script, const std::string& shots = "", const std::string& flags = "") {
-        const std::string exe = std::string(QM_BINARY_DIR) + "/bin/quillmoor-guide";
-        if (!platform::Files::Exists(exe)) {
-            ADD_FAILURE() << exe << " is not built";
-            return -1;
-        }
-        const std::string file = dir.File("visit.txt");
-        EXPECT_TRUE(platform::Files::WriteAllText(file, script));
-        std::string cmd = "'" + exe + "' --headless --script '" + file + "' --data-dir '" + dir.File("data") + "'";
-        if (!shots.empty()) cmd += " --screenshots '" + shots + "'";
-        if (!flags.empty()) cmd += " " + flags;
-        cmd += " > '" + dir.File("out.txt") + "' 2>&1";
-        int status = std::system(cmd.c_str());
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return RunGuide(script, (shots.empty() ? "" : "--screenshots '" + shots + "' ") + flags);
     }
     // Changes the progress file a first visit left, as a later visit finds it.
     void Prepare(const std::function<void(app::AppData&)>& change) {
@@ -45,9 +31,10 @@ protected:
     }
     template <class T> static T Trail(const std::string& name) {
         auto text = platform::Files::ReadAllText(std::string(QM_SOURCE_DIR) + "/content/Trails/" + name + ".json");
-        return *platform::Json::FromJson<T>(text.value_or(""));
+        auto trail = platform::Json::FromJson<T>(text.value_or(""));
+        EXPECT_TRUE(trail) << name;
+        return trail.value_or(T{});
     }
-    std::string Output() const { return platform::Files::ReadAllText(dir.File("out.txt")).value_or(""); }
     platform::Json::Node Progress() {
         std::string error;
         text = platform::Files::ReadAllText(dir.File("data/UserProgress.json")).value_or("");
@@ -61,7 +48,6 @@ protected:
         return n;
     }
 
-    testing_support::TempDir dir;
     std::string text;
     platform::Json::Document doc;
 };
