@@ -1,6 +1,7 @@
 #include "platform/Application.h"
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "platform/Files.h"
 #include "platform/Log.h"
@@ -30,7 +31,18 @@ std::string Application::DefaultDataPath() {
     return Path::Combine(Path::Combine(home && *home ? home : ".", ".local/share"), "quillmoor");
 }
 
-std::string Application::DefaultContentPath() { return QM_DEFAULT_CONTENT_DIR; }
+std::string Application::DefaultContentPath() {
+    // An installed program finds the exhibition beside it (<prefix>/bin ->
+    // <prefix>/share/quillmoor/content), from whatever folder it is started in; a
+    // program in the build tree uses the source tree's content.
+    std::error_code ec;
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        const auto installed = exe.parent_path().parent_path() / "share" / "quillmoor" / "content";
+        if (std::filesystem::is_directory(installed, ec)) return installed.string();
+    }
+    return QM_DEFAULT_CONTENT_DIR;
+}
 
 const std::string& Application::persistentDataPath() {
     if (g_dataPath.empty()) SetPersistentDataPath(DefaultDataPath());
