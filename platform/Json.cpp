@@ -268,6 +268,48 @@ Document::~Document() = default;
 Document::Document(Document&&) noexcept = default;
 Document& Document::operator=(Document&&) noexcept = default;
 
+namespace {
+
+// The reader throws some errors (a number too large for a double) without their
+// place; a second pass through its event interface finds it.
+struct ErrorPlace : nlohmann::json_sax<nj> {
+    size_t at = 0;
+    std::string token;
+    bool null() override { return true; }
+    bool boolean(bool) override { return true; }
+    bool number_integer(number_integer_t) override { return true; }
+    bool number_unsigned(number_unsigned_t) override { return true; }
+    bool number_float(number_float_t, const string_t&) override { return true; }
+    bool string(string_t&) override { return true; }
+    bool binary(binary_t&) override { return true; }
+    bool start_object(std::size_t) override { return true; }
+    bool key(string_t&) override { return true; }
+    bool end_object() override { return true; }
+    bool start_array(std::size_t) override { return true; }
+    bool end_array() override { return true; }
+    bool parse_error(std::size_t position, const std::string& last, const nlohmann::detail::exception&) override {
+        at = position;
+        token = last;
+        return false;
+    }
+};
+
+std::string LineAndColumn(std::string_view text, size_t at) {
+    at = std::min(at, text.size());
+    size_t line = 1, col = 1;
+    for (size_t i = 0; i < at; ++i) {
+        if (text[i] == '\n') {
+            ++line;
+            col = 1;
+        } else {
+            ++col;
+        }
+    }
+    return "line " + std::to_string(line) + ", column " + std::to_string(col);
+}
+
+}  // namespace
+
 bool Document::Parse(std::string_view text, std::string* error) {
     try {
         impl_->value = nj::parse(text.begin(), text.end());
@@ -275,24 +317,23 @@ bool Document::Parse(std::string_view text, std::string* error) {
     } catch (const nj::parse_error& e) {
         if (error) {
             // Turn the byte offset into a line and column a person can find.
-            size_t at = e.byte > 0 ? std::min<size_t>(e.byte - 1, text.size()) : 0;
-            size_t line = 1, col = 1;
-            for (size_t i = 0; i < at; ++i) {
-                if (text[i] == '\n') {
-                    ++line;
-                    col = 1;
-                } else {
-                    ++col;
-                }
-            }
+            size_t at = e.byte > 0 ? e.byte - 1 : 0;
             std::string what = e.what();
             size_t colon = what.rfind(": ");
             if (colon != std::string::npos) what = what.substr(colon + 2);
-            *error = "line " + std::to_string(line) + ", column " + std::to_string(col) + ": " + what;
+            *error = LineAndColumn(text, at) + ": " + what;
         }
-        impl_->value = nullptr;
-        return false;
+    } catch (const nj::exception&) {
+        // A number beyond the double range: damage like any other, never an abort.
+        if (error) {
+            ErrorPlace place;
+            nj::sax_parse(text.begin(), text.end(), &place);
+            size_t start = place.at >= place.token.size() ? place.at - place.token.size() : 0;
+            *error = LineAndColumn(text, start) + ": number out of range '" + place.token + "'";
+        }
     }
+    impl_->value = nullptr;
+    return false;
 }
 
 Node Document::root() const { return Node(&impl_->value); }

@@ -23,18 +23,24 @@ namespace platform {
 
 namespace {
 
+// One idea of a space for trimming, splitting and the rest of a line, so a line
+// of only a vertical tab or form feed is blank for all three.
+constexpr const char* kSpaces = " \t\r\n\v\f";
+
 std::string Trim(const std::string& s) {
-    size_t b = s.find_first_not_of(" \t\r");
+    size_t b = s.find_first_not_of(kSpaces);
     if (b == std::string::npos) return "";
-    size_t e = s.find_last_not_of(" \t\r");
+    size_t e = s.find_last_not_of(kSpaces);
     return s.substr(b, e - b + 1);
 }
 
 std::vector<std::string> Split(const std::string& s) {
     std::vector<std::string> out;
-    std::istringstream in(s);
-    std::string w;
-    while (in >> w) out.push_back(w);
+    for (size_t b = s.find_first_not_of(kSpaces); b != std::string::npos; b = s.find_first_not_of(kSpaces, b)) {
+        size_t e = s.find_first_of(kSpaces, b);
+        out.push_back(s.substr(b, e == std::string::npos ? std::string::npos : e - b));
+        b = e;
+    }
     return out;
 }
 
@@ -48,9 +54,9 @@ std::optional<double> Number(const std::string& s) {
 
 // Everything after the first word, spaces inside kept.
 std::string RestAfterWord(const std::string& line) {
-    size_t p = line.find_first_of(" \t");
+    size_t p = line.find_first_of(kSpaces);
     if (p == std::string::npos) return "";
-    size_t q = line.find_first_not_of(" \t", p);
+    size_t q = line.find_first_not_of(kSpaces, p);
     return q == std::string::npos ? "" : line.substr(q);
 }
 

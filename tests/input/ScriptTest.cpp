@@ -68,6 +68,29 @@ TEST(ScriptParseTest, CommandsAndTheirArguments) {
     EXPECT_EQ(s->commands[10].line, 11);
 }
 
+// Every kind of space is one: a line of only a vertical tab or a form feed is
+// blank, and any of them separates words.
+TEST(ScriptParseTest, EveryKindOfSpaceIsBlankOrASeparator) {
+    std::string error;
+    auto s = Script::Parse(std::string("\v\n\f\n \v\f\t\r\n") + "wait\v0.5\n\ftap\f1\v2\f\n"
+                           "expect\vMain Canvas/Menu\factive\v\ntype\fHello\vthere\f\n",
+                           "v", &error);
+    ASSERT_TRUE(s) << error;
+    ASSERT_EQ(s->commands.size(), 4u);
+    EXPECT_EQ(s->commands[0].kind, ScriptCommand::Kind::Wait);
+    EXPECT_EQ(s->commands[0].line, 4);
+    EXPECT_EQ(s->commands[1].kind, ScriptCommand::Kind::TapPoint);
+    EXPECT_EQ(s->commands[1].a, Vector2(1, 2));
+    EXPECT_EQ(s->commands[2].path, "Main Canvas/Menu");
+    EXPECT_EQ(s->commands[3].text, "Hello\vthere");
+
+    const BadLine bad[] = {{"\v\n\f\nwait\v-1\n", 3, "wait needs SECONDS"}, {"\f\vquit\vnow\n", 1, "quit takes nothing"}};
+    for (const auto& c : bad) {
+        EXPECT_FALSE(Script::Parse(c.text, "visit.txt", &error));
+        EXPECT_NE(error.find("visit.txt:" + std::to_string(c.line) + ": " + c.why), std::string::npos) << error;
+    }
+}
+
 class Clicks : public Component, public IPointerClickHandler, public IDragHandler {
 public:
     void OnPointerClick(PointerEventData&) override { frames.push_back(Time::frameCount()); }

@@ -143,7 +143,11 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{R"({"items":{"data":[{"id":1},{"on":"yes"}]}})", "items.data[1].on: expected true or false"},
                       BadCase{R"({"tags":"a"})", "tags: expected a list"},
                       BadCase{R"([1,2])", "the text: expected an object, found a list"},
-                      BadCase{R"({"selected":[]})", "selected: expected an object"}));
+                      BadCase{R"({"selected":[]})", "selected: expected an object"},
+                      // Beyond the double range: damage with its place, not an exception.
+                      BadCase{"1e500", "line 1, column 1: number out of range '1e500'"},
+                      BadCase{"{\"count\":1,\n  \"ratio\": -1e500}", "line 2, column 12: number out of range"},
+                      BadCase{R"({"items":{"data":[{"id":2E+999}]}})", "line 1, column 25: number out of range"}));
 
 TEST(Json, PrettyOutputReadsBackTheSame) {
     Progress p;

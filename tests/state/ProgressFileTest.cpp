@@ -133,7 +133,10 @@ INSTANTIATE_TEST_SUITE_P(Files, CorruptFileTest,
                                            CorruptFileCase{"WrongKind", R"({"av9VisitedNumber":"three"})"},
                                            CorruptFileCase{"WrongNestedKind",
                                                            R"({"av11Unlockables":{"data":[{"id":true}]}})"},
-                                           CorruptFileCase{"OutOfRange", R"({"av9VisitedNumber":4294967296})"}),
+                                           CorruptFileCase{"OutOfRange", R"({"av9VisitedNumber":4294967296})"},
+                                           CorruptFileCase{"BeyondDoubles", "1e500"},
+                                           CorruptFileCase{"NestedBeyondDoubles",
+                                                           R"({"selectedAV9Audio":{"zoomPivot":{"x":-1e500}}})"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(StoreTest, TwoCorruptFilesInARowAreBothKept) {

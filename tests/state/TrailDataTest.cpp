@@ -153,7 +153,8 @@ INSTANTIATE_TEST_SUITE_P(Texts, TrailTextTest,
                                            TrailTextCase{"Truncated", R"({"tapestryData":{"data":[{"id":0,)", true},
                                            TrailTextCase{"Empty", "", true},
                                            TrailTextCase{"List", "[]", true},
-                                           TrailTextCase{"WrongKind", R"({"tapestryData":{"data":[{"id":"zero"}]}})", true}),
+                                           TrailTextCase{"WrongKind", R"({"tapestryData":{"data":[{"id":"zero"}]}})", true},
+                                           TrailTextCase{"BeyondDoubles", R"({"tapestryData":{"data":[{"id":1e500}]}})", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TrailData, AnUnreadableTextKeepsNoPartOfTheTrail) {
