@@ -159,7 +159,10 @@ std::vector<Item> BuildItems(std::string_view text, const TextSettings& s) {
                 if (ch == U'\t') it.ch = U' ';
                 const GlyphMetrics& m = fontcache::Glyph(*s.font, px, run.bold, run.italic, it.ch);
                 float adv = static_cast<float>(m.advance) * (ch == U'\t' ? 4.0f : 1.0f);
-                if (prev) adv += static_cast<float>(fontcache::Kerning(*s.font, px, run.bold, run.italic, prev, it.ch));
+                // The pair's kerning moves this letter, so it belongs to the previous one's advance.
+                if (prev && !items.empty())
+                    items.back().advance +=
+                        static_cast<float>(fontcache::Kerning(*s.font, px, run.bold, run.italic, prev, it.ch)) * k;
                 it.advance = adv * k;
                 prev = it.ch;
             }

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 
 #include "platform/render/Font.h"
+#include "platform/render/FontCache.h"
 #include "platform/render/TextLayout.h"
 #include "platform/ui/Text.h"
 #include "ui/UiFixture.h"
@@ -131,6 +133,34 @@ TEST(TextLayoutTest, SizeTagsMakeTallerLinesAndBoldIsWider) {
     EXPECT_NEAR(TextLayout::PreferredHeight("a<br>b<br>c", s, kInf), 3 * normal, 1.0f);
     s.lineSpacing = 1.5f;
     EXPECT_NEAR(TextLayout::PreferredHeight("a<br>b", s, kInf), 3 * normal, 1.0f);
+}
+
+// Each pair's kerning moves its second letter: "Ta" tucks the 'a' under the T's arm.
+TEST(TextLayoutTest, KerningMovesTheSecondLetterOfThePair) {
+    TextSettings s = Settings(40);
+    const Font& font = *s.font;
+    struct Case {
+        std::u32string text;
+    };
+    for (const Case& c : {Case{U"Tap"}, Case{U"AVA"}, Case{U"To"}}) {
+        std::string text = Utf8(c.text);
+        SCOPED_TRACE(text);
+        TextLayoutResult r = TextLayout::Layout(text, s, kInf, kInf);
+        ASSERT_EQ(r.glyphs.size(), c.text.size());
+        float x = 0, anyKern = 0;
+        for (size_t i = 0; i < c.text.size(); ++i) {
+            EXPECT_NEAR(r.glyphs[i].x, x, 0.01f) << "letter " << i;
+            x += static_cast<float>(fontcache::Glyph(font, 40, false, false, c.text[i]).advance);
+            if (i + 1 < c.text.size()) {
+                float kern = static_cast<float>(fontcache::Kerning(font, 40, false, false, c.text[i], c.text[i + 1]));
+                x += kern;
+                anyKern += std::abs(kern);
+            }
+        }
+        // The font must kern these pairs, or the case shows nothing.
+        EXPECT_GT(anyKern, 0.0f);
+        EXPECT_NEAR(r.width, x, 0.01f);
+    }
 }
 
 class TextGraphicTest : public testing_support::UiTest {};
