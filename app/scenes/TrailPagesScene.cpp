@@ -102,12 +102,17 @@ Kest::KUI_MediaPlayer* Player(GameObject* parent, float y, Color colour) {
     auto* player = g->AddComponent<Kest::KUI_MediaPlayer>();
     player->audioSource = g->AddComponent<platform::AudioSource>();
     GameObject* button = st::Placed("PlayPause", g, {0, 0.5f}, {90, 0}, {110, 110})->gameObject();
-    st::IconButton(button, "Icon_Play", colour, st::white)->onClick.AddPersistentListener(
-        [player] { player->PlayPause(); }, player);
+    Kest::KUI_TButton* playPause = st::IconButton(button, "Icon_Play", colour, st::white);
+    playPause->onClick.AddPersistentListener([player] { player->PlayPause(); }, player);
     GameObject* pause = st::Placed("PauseLook", button, {0.5f, 0.5f}, {0, 0}, {110, 110})->gameObject();
     st::Icon(st::Placed("Icon", pause, {0.5f, 0.5f}, {0, 0}, {60, 60})->gameObject(), "Icon_Pause", st::white);
     st::Icon(pause, "Shape_Circle", colour);
     player->playPauseToggle = FadeToggle(pause, st::timing::quick);
+    // A pale veil over the button while there is nothing to play.
+    GameObject* veil = st::Placed("OffLook", button, {0.5f, 0.5f}, {0, 0}, {110, 110})->gameObject();
+    st::Icon(veil, "Shape_Circle", Color{1, 1, 1, 0.65f})->raycastTarget = false;
+    playPause->tOnInteractable = FadeToggle(veil, st::timing::quick);
+    player->playPauseButton = playPause;
     GameObject* track = st::Placed("Track", g, {0, 0.5f}, {480, 0}, {600, 12})->gameObject();
     st::ThinPill(track, 12, st::hairline);
     auto* line = st::Placed("Line", track, {0, 0.5f}, {0, 0}, {600, 12});

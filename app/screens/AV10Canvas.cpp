@@ -29,9 +29,12 @@ void AV10Canvas::setData(std::shared_ptr<AudioData> d) {
     if (tapestryID) tapestryID->SetText(Pref::IDToString(data->id));
     if (auto* player = mediaPlayer.get()) {
         player->audioClip = Pref::GetAudioFile(data->audioFile);
+        // Without its sound the panel must not play the previous panel's narration.
         if (player->audioClip) {
             player->SetNewClip();
             player->ResetClip();
+        } else {
+            player->ClearClip();
         }
     }
 }

@@ -36,10 +36,12 @@ void AV9Canvas::setData(std::shared_ptr<AudioDataAV9> d) {
     if (tapestryID) tapestryID->SetText(Pref::IDToString(data->id));
     if (auto* player = mediaPlayer.get()) {
         player->audioClip = Pref::GetAudioFile(data->audioFile);
-        // Without a sound the player keeps what it showed.
+        // Without its sound the panel must not play the previous panel's narration.
         if (player->audioClip) {
             player->SetNewClip();
             player->ResetClip();
+        } else {
+            player->ClearClip();
         }
     }
     if (!data->QRCodeName.empty()) {

@@ -204,15 +204,29 @@ TEST_F(KAnimationBaseTest, RequestsOnAnInactiveObjectOrDisabledComponentAreIgnor
     EXPECT_EQ(probe->progress, 0.0f);
 }
 
-TEST_F(KAnimationBaseTest, DeactivationStopsTheRoutineButLeavesItMarkedRunning) {
-    probe->ExecuteTransition(probe->FromToEnd_IEanimation(0, 1, 1, journal.Note("end")));
-    probe->gameObject()->SetActive(false);
-    rt.StepFrames(12);
-    EXPECT_TRUE(probe->isRunning());
-    EXPECT_EQ(probe->executes, 1);
-    probe->gameObject()->SetActive(true);
-    probe->ExecuteTransition(probe->FromToEnd_IEanimation(probe->progress, 0, 0, nullptr));
-    EXPECT_FALSE(probe->isRunning()) << "the next request clears it";
+TEST_F(KAnimationBaseTest, DeactivationStopsTheRoutineAndItsRunningState) {
+    for (bool canCancel : {true, false}) {
+        SCOPED_TRACE(canCancel ? "can cancel" : "cannot cancel");
+        probe->canCancel = canCancel;
+        probe->progress = 0;
+        probe->executes = 0;
+        probe->ExecuteTransition(probe->FromToEnd_IEanimation(0, 1, 1, journal.Note("end")));
+        ASSERT_TRUE(probe->isRunning());
+        probe->gameObject()->SetActive(false);
+        rt.StepFrames(12);
+        EXPECT_FALSE(probe->isRunning());
+        EXPECT_EQ(probe->executes, 1);
+        probe->gameObject()->SetActive(true);
+        // A later request is granted and runs, also when nothing may cancel a running one.
+        bool ended = false;
+        probe->ExecuteTransition(probe->FromToEnd_IEanimation(probe->progress, 0, 0.2f, [&] { ended = true; }));
+        EXPECT_TRUE(probe->isRunning());
+        rt.StepFrames(4);
+        EXPECT_TRUE(ended);
+        EXPECT_EQ(probe->progress, 0.0f);
+    }
+    EXPECT_TRUE(std::none_of(journal.entries.begin(), journal.entries.end(),
+                             [](const std::string& e) { return e.rfind("end@", 0) == 0; }));
 }
 
 TEST_F(KAnimationBaseTest, ForceKillAllStopsEveryTaskOfTheComponent) {

@@ -236,13 +236,28 @@ TEST_F(TriggerZoneTest, TheSphereGrowsWhileSomethingIsInsideSoTheBoundaryDoesNot
     EXPECT_EQ(journal, (touch_test::Journal{"enter", "left"}));
 }
 
-TEST_F(TriggerZoneTest, TheFirstToLeaveEndsTheTriggerForAll) {
+TEST_F(TriggerZoneTest, TheZoneIsLeftWhenItsLastOccupantLeaves) {
     Put(a, {0.5f, 0, 0});
     Put(b, {-0.5f, 0, 0});
     Put(a, {5, 0, 0});
-    EXPECT_FALSE(zone->isTriggered);  // although B is still inside: occupants are not counted
+    EXPECT_TRUE(zone->isTriggered) << "B is still inside";
+    EXPECT_FLOAT_EQ(sphere->radius, 1.1f);
+    Put(a, {0.5f, 0, 0});
+    Put(b, {-5, 0, 0});
+    EXPECT_TRUE(zone->isTriggered) << "A came back";
+    Put(a, {5, 0, 0});
+    EXPECT_FALSE(zone->isTriggered);
     EXPECT_FLOAT_EQ(sphere->radius, 1.0f);
-    EXPECT_EQ(journal, (touch_test::Journal{"enter", "enter", "left"}));
+    EXPECT_EQ(journal, (touch_test::Journal{"enter", "left"}));
+}
+
+TEST_F(TriggerZoneTest, AnOccupantDestroyedInsideNoLongerCounts) {
+    Put(a, {0.5f, 0, 0});
+    Put(b, {-0.5f, 0, 0});
+    Object::DestroyImmediate(b);
+    Put(a, {5, 0, 0});
+    EXPECT_FALSE(zone->isTriggered);
+    EXPECT_EQ(journal, (touch_test::Journal{"enter", "left"}));
 }
 
 }  // namespace

@@ -92,6 +92,14 @@ protected:
         rt.Step();
     }
 
+    // The player's button and time label, as the scene gives them.
+    static void Player(Kest::KUI_MediaPlayer* player) {
+        player->timeText = MakeLabel("Time", player->gameObject());
+        auto* button = CreateUIObject("PlayPause", player->gameObject())->gameObject()->AddComponent<Kest::KUI_TButton>();
+        button->onClick.AddListener([player] { player->PlayPause(); });
+        player->playPauseButton = button;
+    }
+
     void BuildMain() {
         auto* pref = GameObject::Create("Registry")->AddComponent<Pref>();
         pref->collectableMenuItemPref = PrefItem::Of<CollectableMenuItem>(
@@ -144,6 +152,7 @@ protected:
         GameObject* player9 = CreateUIObject("Player", p9)->gameObject();
         av9->mediaPlayer = player9->AddComponent<Kest::KUI_MediaPlayer>();
         av9->mediaPlayer->audioSource = player9->AddComponent<AudioSource>();
+        Player(av9->mediaPlayer.get());
 
         // Panel page.
         GameObject* p10 = CreateUIObject("AV10", pagesCanvas)->gameObject();
@@ -159,6 +168,7 @@ protected:
         GameObject* player10 = CreateUIObject("Player", p10)->gameObject();
         av10->mediaPlayer = player10->AddComponent<Kest::KUI_MediaPlayer>();
         av10->mediaPlayer->audioSource = player10->AddComponent<AudioSource>();
+        Player(av10->mediaPlayer.get());
 
         // Kids' trail page.
         GameObject* p11 = CreateUIObject("AV11", pagesCanvas)->gameObject();
@@ -247,11 +257,42 @@ TEST_F(TrailPagesTest, TheAudioPageFillsFromAPanelAndShowsTheCodePanelOnlyWithou
         EXPECT_TRUE(log.Contains(LogType::Log, c.logged)) << c.code;
     }
 
-    // A missing sound leaves the player's display as it was.
-    auto silent = std::make_shared<AudioDataAV9>(*panel);
-    silent->audioFile = "NoSuchSound";
-    av9->setData(silent);
-    EXPECT_EQ(av9->mediaPlayer->audioClip, nullptr);
+}
+
+// A panel whose sound is missing must not offer the previous panel's narration.
+TEST_F(TrailPagesTest, APanelWithoutItsSoundClearsThePlayer) {
+    LoadMain();
+    auto panel = trails.av9.tapestryData.data.at(0);
+    for (Kest::KUI_MediaPlayer* player : {av9->mediaPlayer.get(), av10->mediaPlayer.get()}) {
+        bool isAv9 = player == av9->mediaPlayer.get();
+        SCOPED_TRACE(isAv9 ? "audio page" : "panel page");
+        auto show = [&](const std::string& sound) {
+            auto copy = std::make_shared<AudioDataAV9>(*panel);
+            copy->audioFile = sound;
+            if (isAv9) av9->setData(copy);
+            else av10->setData(copy);
+        };
+        show(panel->audioFile);
+        player->Play();
+        rt.StepSeconds(0.5);
+        ASSERT_TRUE(player->isPlaying);
+        show("NoSuchSound");
+        EXPECT_EQ(player->audioClip, nullptr);
+        EXPECT_EQ(player->audioSource->clip(), nullptr);
+        EXPECT_NE(player->audioSource->state(), platform::PlayState::Playing);
+        EXPECT_FALSE(player->isPlaying);
+        EXPECT_EQ(player->timeText->text(), "--:--");
+        EXPECT_FALSE(player->playPauseButton->interactable);
+        // A tap on the switched-off button plays nothing.
+        player->playPauseButton->OnButtonCliked();
+        rt.StepSeconds(0.5);
+        EXPECT_NE(player->audioSource->state(), platform::PlayState::Playing);
+        EXPECT_EQ(player->timeText->text(), "--:--");
+        // The next panel with a sound switches the player back on.
+        show(panel->audioFile);
+        EXPECT_TRUE(player->playPauseButton->interactable);
+        EXPECT_EQ(player->timeText->text(), Kest::KUI_MediaPlayer::FormatTime(player->audioClip->length()));
+    }
 }
 
 TEST_F(TrailPagesTest, TheAudioPageOpensOnceAndLeavesWithTheNarrationRewound) {

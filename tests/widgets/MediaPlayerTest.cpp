@@ -140,10 +140,27 @@ TEST_F(MediaPlayerTest, PauseHoldsSoundLineAndLabelAndPlayContinuesToTheEnd) {
     EXPECT_TRUE(player->isPlaying) << "it stays in the playing state until paused or reset";
 }
 
+// The button shows the state it is in, whatever came before: a repeated call does not flip it.
+TEST_F(MediaPlayerTest, TheButtonLookIsSetFromTheStateNotFlipped) {
+    Load(30);
+    struct Step {
+        const char* call;
+        bool pauseSymbol;
+    };
+    for (const Step& step : {Step{"pause", false}, Step{"play", true}, Step{"play", true}, Step{"pause", false},
+                             Step{"pause", false}, Step{"playpause", true}, Step{"playpause", false}}) {
+        std::string call = step.call;
+        if (call == "play") player->Play();
+        else if (call == "pause") player->Pause();
+        else player->PlayPause();
+        StepSeconds(0.3f);
+        EXPECT_EQ(player->playPauseToggle->isOpen, step.pauseSymbol) << "after " << call;
+        EXPECT_EQ(player->playPauseToggle->progress, step.pauseSymbol ? 1.0f : 0.0f) << "after " << call;
+    }
+}
+
 TEST_F(MediaPlayerTest, ResetRewindsTheSourceAndRestoresThePausedLook) {
     Load(30);
-    player->Pause();
-    EXPECT_TRUE(player->playPauseToggle->isOpen) << "a pause before any play flips to the playing look";
     player->ResetClip();
     StepSeconds(0.3f);
     EXPECT_FALSE(player->playPauseToggle->isOpen);

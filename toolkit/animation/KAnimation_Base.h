@@ -35,7 +35,9 @@ public:
     bool animating = false;
     bool canCancel = true;
 
-    bool isRunning() const { return mainTaskSet_; }
+    // A transition whose task was stopped with its host (deactivation) no longer runs,
+    // or a component with canCancel false would refuse every later request.
+    bool isRunning() const { return mainTaskSet_ && (!mainTask || mainTask.IsRunning()); }
     // Kept for the interface: the running state follows the transition only.
     void SetIsRunning(bool) {}
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "platform/Component.h"
 #include "platform/Events.h"
 #include "platform/Object.h"
@@ -7,10 +9,10 @@
 
 namespace Kest {
 
-// Turns another collider entering or leaving a sphere volume into events.
+// Turns other colliders entering or leaving a sphere volume into events.
 // While something is inside, the sphere is 10 % larger, so that an object
-// resting on the boundary does not flicker. It counts no occupants: the first
-// to leave shrinks it back and clears isTriggered.
+// resting on the boundary does not flicker. Occupants are counted: the zone is
+// entered by the first and left when the last one leaves.
 class KTriggerZone : public platform::Component, public platform::ITriggerHandler {
 public:
     platform::KestEvent onTriggerEnter;
@@ -30,6 +32,9 @@ public:
 
 protected:
     void Start() override;
+
+private:
+    std::vector<platform::Ref<platform::Collider>> occupants_;
 };
 
 }  // namespace Kest

@@ -46,6 +46,7 @@ void KUI_MediaPlayer::ShowTimeLeft(float seconds) {
 
 void KUI_MediaPlayer::SetClipAndLength(bool keepLengthWithoutClip) {
     if (audioSource) audioSource->SetClip(audioClip);
+    if (audioClip && playPauseButton) playPauseButton->SetInteractable(true);
     if (audioClip) audioTime = audioClip->length();
     else if (!keepLengthWithoutClip) audioTime = 0;
     ShowTimeLeft(audioTime);
@@ -68,7 +69,8 @@ bool KUI_MediaPlayer::FollowAudio() {
 void KUI_MediaPlayer::StopLabelTask() { KCouroutine::StopIfNotNull(&timeTextTask, this); }
 
 void KUI_MediaPlayer::Play() {
-    if (playPauseToggle) playPauseToggle->Toggle();
+    // The button's look follows the state, never flips: two Plays still show the pause symbol.
+    if (playPauseToggle) playPauseToggle->Show();
     if (audioLineToggle) audioLineToggle->isOpen = true;
     platform::AudioSource* source = audioSource.get();
     // Play after a pause resumes; a source already playing goes on.
@@ -91,7 +93,7 @@ void KUI_MediaPlayer::Play() {
 void KUI_MediaPlayer::Pause() {
     if (audioSource) audioSource->Pause();
     if (audioLineToggle) audioLineToggle->ForceKillAll();
-    if (playPauseToggle) playPauseToggle->Toggle();
+    if (playPauseToggle) playPauseToggle->Hide();
     StopLabelTask();
     // The label and line show the very place the sound stopped at.
     if (isPlaying && audioSource && audioSource->state() == platform::PlayState::Paused) FollowAudio();
@@ -110,6 +112,24 @@ void KUI_MediaPlayer::ResetClip() {
     StopLabelTask();
     // A new clip on the source also stops and rewinds it.
     SetNewClip();
+}
+
+void KUI_MediaPlayer::ClearClip() {
+    if (isPlaying) Pause();
+    isPlaying = false;
+    StopLabelTask();
+    if (playPauseToggle) playPauseToggle->QuickHide();
+    if (audioLineToggle) audioLineToggle->QuickHide();
+    audioClip = nullptr;
+    if (audioSource) {
+        audioSource->Stop();
+        audioSource->SetClip(nullptr);
+    }
+    audioTime = 0;
+    elapsedTime = 0;
+    if (audioLineToggle) audioLineToggle->time = 0;
+    if (timeText) timeText->SetText("--:--");
+    if (playPauseButton) playPauseButton->SetInteractable(false);
 }
 
 // ---------------------------------------------------------------- KUI_MediaPlayer_Tapestry

@@ -13,6 +13,7 @@
 #include "platform/ui/Text.h"
 #include "toolkit/animation/KToggle.h"
 #include "toolkit/animation/TM_RectTransform.h"
+#include "toolkit/ui/KUI_Button.h"
 
 namespace Kest {
 
@@ -36,6 +37,8 @@ public:
     bool isPlaying = false;
     // The line's track; its width at creation is the full width of the line.
     platform::Ref<platform::RectTransform> audioLineRT;
+    // Switched off while there is nothing to play.
+    platform::Ref<KUI_TButton> playPauseButton;
 
     virtual void Play();
     virtual void Pause();
@@ -45,6 +48,9 @@ public:
 
     void PlayPause();
     void ResetClip();
+    // Nothing to play (a panel without its sound): no clip on the source, the
+    // button switched off and the time shown as "--:--", so no earlier narration plays on.
+    void ClearClip();
 
     // "mm:ss" of a time span: minutes and whole seconds, hours not shown.
     static std::string FormatTime(float seconds);
