@@ -425,6 +425,12 @@ AV11Canvas* BuildAV11(MainParts& parts, GameObject* pagesCanvas, SelfieUI*& self
     auto* photo = st::Placed("Photo", photoBack, {0.5f, 0.5f}, {0, 0}, {760, 1351})->gameObject()->AddComponent<platform::RawImage>();
     photo->raycastTarget = false;
     selfie->_Photo = photo;
+    GameObject* note = st::Placed("SaveNote", frame, {0.5f, 0}, {0, 300}, {700, 90})->gameObject();
+    st::SlicedImage(note, st::shape::rounded, st::shape::roundedBorder)->SetColor(st::white);
+    selfie->saveMessage = st::Label(st::Placed("Text", note, {0.5f, 0.5f}, {0, 0}, {660, 80})->gameObject(), "",
+                                    st::type::caption, st::ink, platform::FontStyle::Bold,
+                                    platform::TextAnchor::MiddleCenter);
+    selfie->tSaveMessage = FadeToggle(note, st::timing::quick);
     struct Action {
         const char* name;
         const char* icon;

@@ -17,6 +17,7 @@
 #include "platform/render/Texture.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RawImage.h"
+#include "platform/ui/Text.h"
 #include "toolkit/animation/KToggle.h"
 
 namespace app {
@@ -49,6 +50,7 @@ void SelfieUI::Awake() {
 }
 
 void SelfieUI::OnDisable() {
+    closing_ = false;
     if (!capturing_) return;
     capturing_ = false;
     RestoreScene();
@@ -77,8 +79,9 @@ void SelfieUI::GetAllCanvases() {
 void SelfieUI::TakePhoto() {
     // A second tap while the screen is hidden would record the hidden state as
     // the one to give back.
-    if (capturing_) return;
+    if (capturing_ || closing_) return;
     capturing_ = true;
+    HideSaveMessage();
     if (_Can) _Can->SetEnabled(true);
     GetAllCanvases();
     if (tFlash) tFlash->Show();
@@ -140,6 +143,7 @@ platform::FrameTask SelfieUI::TakeSelfie() {
 }
 
 void SelfieUI::Save() {
+    if (closing_ || capturing_) return;
     const std::string file = CaptureFilePath();
     std::string error;
     if (!platform::Files::Exists(file)) {
@@ -147,13 +151,34 @@ void SelfieUI::Save() {
     } else if (auto saved = platform::Gallery::SaveImageToGallery(file, AlbumName, AlbumName + "{0}.png", &error)) {
         lastSavedPath_ = *saved;
         Debug::Log("Selfie saved as " + *saved, this);
+        ShowSaveMessage(SavedText);
+        closing_ = true;
+        StartCoroutine(CloseWhenSeen());
+        return;
     } else {
         Debug::LogError("Selfie: not saved: " + error, this);
     }
+    // The frame stays, so the visitor can try again, share or dismiss the photo.
+    ShowSaveMessage(NotSavedText);
+}
+
+void SelfieUI::ShowSaveMessage(const std::string& text) {
+    if (saveMessage) saveMessage->SetText(text);
+    if (tSaveMessage) tSaveMessage->QuickShow();
+}
+
+void SelfieUI::HideSaveMessage() {
+    if (tSaveMessage) tSaveMessage->QuickHide();
+}
+
+platform::FrameTask SelfieUI::CloseWhenSeen() {
+    co_await platform::WaitForSeconds(SavedMessageTime);
+    closing_ = false;
     if (tShowFrame) tShowFrame->Hide();
 }
 
 void SelfieUI::Share() {
+    if (closing_) return;
     if (shareCommand.empty() || shareCommand.front().empty()) {
         Debug::LogError("Selfie: no share command in the settings", this);
         return;
@@ -185,6 +210,7 @@ void SelfieUI::Dismiss() {
     // The photo may show a child: a dismissed one must not stay on the device.
     const std::string file = CaptureFilePath();
     if (platform::Files::Exists(file)) platform::Files::Delete(file);
+    HideSaveMessage();
     if (tShowFrame) tShowFrame->Hide();
 }
 

@@ -12,6 +12,7 @@ namespace platform {
 class Canvas;
 class GameObject;
 class RawImage;
+class RichTextLabel;
 class Texture2D;
 }  // namespace platform
 
@@ -31,11 +32,18 @@ public:
     // How long the capture may take before the screen is given back without a photo.
     static constexpr float CaptureTimeout = 5.0f;
     static constexpr int SettleFrames = 10;
+    // What the frame tells the visitor after Save; a saved photo's frame closes after a moment.
+    static inline const std::string SavedText = "Saved to your photo album";
+    static inline const std::string NotSavedText = "Your photo was not saved. Please try again.";
+    static constexpr float SavedMessageTime = 1.2f;
 
     platform::Ref<platform::Canvas> _Can;
     platform::Ref<KToggle> tFlash;
     platform::Ref<KToggle> tShowFrame;
     platform::Ref<platform::RawImage> _Photo;
+    // The line in the frame that says whether Save worked, and its toggle.
+    platform::Ref<platform::RichTextLabel> saveMessage;
+    platform::Ref<KToggle> tSaveMessage;
     // The album's folder name and the base of the capture file's name; from the settings.
     std::string AlbumName = "AR Album";
     // The sharing program and its leading arguments; from the settings.
@@ -75,9 +83,14 @@ protected:
 private:
     std::string CaptureFileName() const;
     void RestoreScene();
+    void ShowSaveMessage(const std::string& text);
+    void HideSaveMessage();
+    platform::FrameTask CloseWhenSeen();
     platform::FrameTask ReapShare(int pid);
 
     bool capturing_ = false;
+    // A saved photo's frame is closing: another tap must not save it twice.
+    bool closing_ = false;
     std::string lastSavedPath_;
     int lastSharePid_ = -1;
 };

@@ -218,7 +218,7 @@ TEST_F(VisitTest, StickersArePlacedDraggedBinnedAndPosedForASelfie) {
             // The other onto the bin.
             "drag 540 960 540 170 0.8 hold\nwait 0.4\n" +
             "screenshot sticker_bin\n" + "release\nwait 1\n" + "tap " + view + "Selfie\nwait 2\n" +
-            "screenshot selfie_frame\n" + "tap SelfieCanvas/Frame/Save\nwait 1\n" + "tap " + view +
+            "screenshot selfie_frame\n" + "tap SelfieCanvas/Frame/Save\nwait 0.5\n" + "screenshot selfie_saved\n" + "wait 1.5\n" + "tap " + view +
             "Selfie\nwait 2\n" + "tap SelfieCanvas/Frame/Dismiss\nwait 1\n" + "expect " + view +
             "Back active\n" + "quit\n",
         shots);

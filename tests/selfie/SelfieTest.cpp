@@ -13,6 +13,7 @@
 #include "platform/device/Process.h"
 #include "platform/render/Texture.h"
 #include "platform/ui/RawImage.h"
+#include "platform/ui/Text.h"
 #include "toolkit/animation/KToggle.h"
 #include "ui/UiFixture.h"
 
@@ -73,7 +74,13 @@ protected:
         frame = frameRect->gameObject()->AddComponent<KToggle>();
         frame->time = 0.1f;
         photo = MakeRect("Photo", frameRect->gameObject(), {0, 0}, {540, 960})->gameObject()->AddComponent<RawImage>();
+        auto* noteRect = MakeRect("Note", frameRect->gameObject(), {0, -400}, {500, 60});
+        note = noteRect->gameObject()->AddComponent<KToggle>();
+        note->time = 0.1f;
+        noteText = noteRect->gameObject()->AddComponent<RichTextLabel>();
         selfie = own->gameObject()->AddComponent<SelfieUI>();
+        selfie->saveMessage.Reset(noteText);
+        selfie->tSaveMessage.Reset(note);
         selfie->tFlash.Reset(flash);
         selfie->tShowFrame.Reset(frame);
         selfie->_Photo.Reset(photo);
@@ -100,6 +107,8 @@ protected:
     KToggle* flash = nullptr;
     KToggle* frame = nullptr;
     RawImage* photo = nullptr;
+    KToggle* note = nullptr;
+    RichTextLabel* noteText = nullptr;
     SelfieUI* selfie = nullptr;
 };
 
@@ -166,7 +175,14 @@ TEST_F(SelfieTest, SaveCopiesIntoTheAlbumWithoutOverwritingAndDismissDeletesTheC
     ASSERT_NE(saved, nullptr);
     EXPECT_EQ(saved->width(), 540);
     EXPECT_EQ(saved->height(), 960);
-    rt.StepFrames(20);
+    // The frame says so for a moment, then closes; a tap meanwhile saves nothing twice.
+    EXPECT_TRUE(note->isOpen);
+    EXPECT_EQ(noteText->text(), SelfieUI::SavedText);
+    selfie->Save();
+    EXPECT_EQ(Files::ListFiles(pics.File("Quillmoor_Selfie")).size(), 1u);
+    rt.StepSeconds(SelfieUI::SavedMessageTime * 0.8f);
+    EXPECT_TRUE(frame->isOpen);
+    rt.StepSeconds(SelfieUI::SavedMessageTime * 0.2f + 0.3f);
     EXPECT_FALSE(frame->isOpen);
     EXPECT_FALSE(ownCanvas->enabled());
 
@@ -178,9 +194,10 @@ TEST_F(SelfieTest, SaveCopiesIntoTheAlbumWithoutOverwritingAndDismissDeletesTheC
     EXPECT_NE(selfie->lastSavedPath(), firstSaved);
     EXPECT_EQ(*Files::ReadAllText(firstSaved), "an earlier photo");
     EXPECT_EQ(Files::ListFiles(pics.File("Quillmoor_Selfie")).size(), 2u);
-    rt.StepFrames(20);
+    rt.StepSeconds(SelfieUI::SavedMessageTime + 0.3f);
 
     TakeAndWait();
+    EXPECT_FALSE(note->isOpen) << "a new photo starts without the last one's note";
     ASSERT_TRUE(Files::Exists(selfie->CaptureFilePath()));
     selfie->Dismiss();
     EXPECT_FALSE(Files::Exists(selfie->CaptureFilePath()));
@@ -198,6 +215,13 @@ TEST_F(SelfieTest, AnAlbumNameWithAPathIsRefusedAndItsCaptureStillDismissed) {
         selfie->Save();
         EXPECT_TRUE(selfie->lastSavedPath().empty()) << bad;
         EXPECT_TRUE(log.Contains(LogType::Error, "not saved")) << bad;
+        // The visitor is told, and the frame stays for another try, a share or a dismiss.
+        rt.StepSeconds(SelfieUI::SavedMessageTime + 0.3f);
+        EXPECT_TRUE(frame->isOpen) << bad;
+        EXPECT_TRUE(note->isOpen) << bad;
+        EXPECT_EQ(noteText->text(), SelfieUI::NotSavedText) << bad;
+        selfie->Dismiss();
+        EXPECT_FALSE(note->isOpen) << bad;
         rt.StepFrames(20);
         TakeAndWait();
         selfie->Dismiss();
