@@ -16,6 +16,7 @@
 #include "app/screens/TrailPages.h"
 #include "app/screens/TutorialController.h"
 #include "app/state/Pref.h"
+#include "app/state/Usage.h"
 #include "platform/GameObject.h"
 #include "platform/Json.h"
 #include "platform/Log.h"
@@ -398,6 +399,7 @@ void BuildKidsTab(MainParts& parts) {
 void BuildMainScene(platform::Scene&) {
     MainParts parts;
 
+    usage::AddRecorder();
     GameObject::Create("EventSystem")->AddComponent<platform::EventSystem>();
 
     GameObject* registry = GameObject::Create("Registry");

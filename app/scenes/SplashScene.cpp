@@ -4,6 +4,7 @@
 
 #include "app/scenes/SceneStyle.h"
 #include "app/state/SplashSCreen.h"
+#include "app/state/Usage.h"
 #include "platform/GameObject.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"
@@ -31,6 +32,7 @@ void BuildSplashScene(platform::Scene&) {
     using platform::GameObject;
     using platform::Vector2;
 
+    usage::AddRecorder();
     GameObject::Create("EventSystem")->AddComponent<platform::EventSystem>();
 
     GameObject* page = platform::CreateUIObject("SplashCanvas")->gameObject();

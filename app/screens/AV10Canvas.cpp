@@ -3,6 +3,7 @@
 #include "app/screens/Hiding.h"
 #include "app/state/AppData.h"
 #include "app/state/Pref.h"
+#include "app/state/Usage.h"
 #include "platform/GameObject.h"
 #include "platform/Log.h"
 #include "platform/ui/Image.h"
@@ -36,6 +37,9 @@ void AV10Canvas::setData(std::shared_ptr<AudioData> d) {
         } else {
             player->ClearClip();
         }
+        if (narrationListener_) player->audioPlayedToEnd.RemoveListener(narrationListener_);
+        narrationListener_ = player->audioPlayedToEnd.AddListener(
+            [id = data->id] { usage::NarrationFinished(AVType::AV10, id); }, this);
     }
 }
 
@@ -46,6 +50,7 @@ void AV10Canvas::Show() {
 }
 
 void AV10Canvas::Hide() {
+    usage::PanelClosed();
     if (auto* player = mediaPlayer.get()) {
         player->Pause();
         player->ResetClip();

@@ -4,6 +4,7 @@
 
 #include "app/screens/TrailPages.h"
 #include "app/state/TrailData.h"
+#include "platform/Events.h"
 #include "platform/Object.h"
 
 namespace platform {
@@ -34,6 +35,9 @@ public:
     void Show() override;
     void Hide();
     void HasUnlocked();
+
+private:
+    platform::ListenerId narrationListener_ = 0;
 };
 
 }  // namespace app

@@ -5,6 +5,7 @@
 #include "app/screens/Hiding.h"
 #include "app/state/AppData.h"
 #include "app/state/Pref.h"
+#include "app/state/Usage.h"
 #include "app/state/SceneChanger.h"
 #include "platform/GameObject.h"
 #include "platform/Log.h"
@@ -176,7 +177,10 @@ void AV11Canvas::QuickShowSplash() {
     splashCanvasToggle->QuickShow();
 }
 
-void AV11Canvas::HideSplash() { HideThenDeactivate(splashCanvasToggle.get()); }
+void AV11Canvas::HideSplash() {
+    usage::PanelClosed();
+    HideThenDeactivate(splashCanvasToggle.get());
+}
 
 void AV11Canvas::ShowCollectable() {
     Debug::Log("Show AV11 Page", this);

@@ -3,6 +3,7 @@
 #include "app/screens/Hiding.h"
 #include "app/state/AppData.h"
 #include "app/state/Pref.h"
+#include "app/state/Usage.h"
 #include "app/state/SceneChanger.h"
 #include "platform/GameObject.h"
 #include "platform/Log.h"
@@ -43,6 +44,9 @@ void AV9Canvas::setData(std::shared_ptr<AudioDataAV9> d) {
         } else {
             player->ClearClip();
         }
+        if (narrationListener_) player->audioPlayedToEnd.RemoveListener(narrationListener_);
+        narrationListener_ = player->audioPlayedToEnd.AddListener(
+            [id = data->id] { usage::NarrationFinished(AVType::AV9, id); }, this);
     }
     if (!data->QRCodeName.empty()) {
         Debug::Log("Is not null", this);
@@ -66,6 +70,7 @@ void AV9Canvas::QuickShow() {
 }
 
 void AV9Canvas::Hide() {
+    usage::PanelClosed();
     if (auto* player = mediaPlayer.get()) {
         player->Pause();
         player->ResetClip();

@@ -4,6 +4,7 @@
 
 #include "app/screens/TrailPages.h"
 #include "app/state/TrailData.h"
+#include "platform/Events.h"
 #include "platform/Object.h"
 
 namespace platform {
@@ -57,6 +58,9 @@ public:
 
 protected:
     void Awake() override;
+
+private:
+    platform::ListenerId narrationListener_ = 0;
 };
 
 }  // namespace app

@@ -9,6 +9,7 @@
 #include "app/state/AppData.h"
 #include "app/state/Data_Controller.h"
 #include "app/state/Pref.h"
+#include "app/state/Usage.h"
 #include "app/state/SceneChanger.h"
 #include "platform/GameObject.h"
 #include "platform/resources/Resources.h"
@@ -140,6 +141,7 @@ void TapastryListCanvas::FillData(int _AVIndex) {
         p->DisableAllPlectrums();
     }
     currentlySelectedTrail = index;
+    if (index >= 0 && index <= 2) usage::TrailChosen(static_cast<AVType>(index));
     if (auto* c = contentPos.get()) c->SetAnchoredPosition({0, 0});
 
     const std::string* name = nullptr;
@@ -269,6 +271,7 @@ void TapastryListCanvas::FillAv11Data() {
 
 void TapastryListCanvas::AV9CardClicked(const std::shared_ptr<AudioDataAV9>& data) {
     if (!data) return;
+    usage::PanelOpened(AVType::AV9, data->id);
     if (AudioTrailPage* page = _AV9Canvas.get()) {
         page->setData(data);
         page->Show();
@@ -279,6 +282,7 @@ void TapastryListCanvas::AV9CardClicked(const std::shared_ptr<AudioDataAV9>& dat
 
 void TapastryListCanvas::AV10CardClicked(const std::shared_ptr<AudioData>& data) {
     if (!data) return;
+    usage::PanelOpened(AVType::AV10, data->id);
     if (PanelTrailPage* page = _AV10Canvas.get()) {
         page->setData(data);
         page->Show();
@@ -287,6 +291,7 @@ void TapastryListCanvas::AV10CardClicked(const std::shared_ptr<AudioData>& data)
 
 void TapastryListCanvas::AV11CardClicked(const std::shared_ptr<KidsTrailData>& data) {
     if (!data) return;
+    usage::PanelOpened(AVType::AV11, data->id);
     if (KidsTrailPage* page = _AV11Canvas.get()) {
         page->Setdata(data);
         page->FillCollectableList(_AV11Data);

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "app/selfie/SelfieSettings.h"
+#include "app/state/Usage.h"
 #include "platform/Application.h"
 #include "platform/Files.h"
 #include "platform/GameObject.h"
@@ -150,6 +151,7 @@ void SelfieUI::Save() {
         Debug::LogError("Selfie: nothing to save, the capture file is missing", this);
     } else if (auto saved = platform::Gallery::SaveImageToGallery(file, AlbumName, AlbumName + "{0}.png", &error)) {
         lastSavedPath_ = *saved;
+        usage::SelfieSaved();
         Debug::Log("Selfie saved as " + *saved, this);
         ShowSaveMessage(SavedText);
         closing_ = true;

@@ -220,16 +220,20 @@ TEST_F(TapestryPlayerTest, WithoutAClipTheTapestryPlayerKeepsThePreviousLength) 
 }
 
 TEST_F(TapestryPlayerTest, TheFinishActionRunsOnceWhenTheNarrationEnds) {
-    int finished = 0;
+    int finished = 0, heard = 0;
     player->SetAudioFinishAction([&] { ++finished; });
+    player->audioPlayedToEnd.AddListener([&] { ++heard; });
     Load(1);
     player->Play();
     StepSeconds(0.5f);
     EXPECT_EQ(finished, 0);
+    EXPECT_EQ(heard, 0);
     StepSeconds(1);
     EXPECT_EQ(finished, 1);
+    EXPECT_EQ(heard, 1);
     StepSeconds(1);
     EXPECT_EQ(finished, 1);
+    EXPECT_EQ(heard, 1);
 }
 
 class TapestryCircleTest : public TapestryPlayerTest {

@@ -85,7 +85,10 @@ void KUI_MediaPlayer::Play() {
         [this, hadSound] {
             // The sound has played out: the player stays "playing" with a full
             // line and 00:00 until paused or reset.
-            if (hadSound && isPlaying) OnAudioFinished();
+            if (hadSound && isPlaying) {
+                audioPlayedToEnd.Invoke();
+                OnAudioFinished();
+            }
         },
         this);
 }

@@ -39,6 +39,8 @@ public:
     platform::Ref<platform::RectTransform> audioLineRT;
     // Switched off while there is nothing to play.
     platform::Ref<KUI_TButton> playPauseButton;
+    // Fired once each time the sound plays to its end (usage records listen).
+    platform::KestEvent audioPlayedToEnd;
 
     virtual void Play();
     virtual void Pause();
