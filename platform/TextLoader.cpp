@@ -53,7 +53,27 @@ TextRequest::TextRequest(std::string address) : address_(std::move(address)) {
     if (Runtime* rt = Runtime::Current()) firstDoneFrame_ = rt->frameCount() + 1;
 }
 
+void TextRequest::FinishFrom(std::shared_ptr<HttpRequest> request) {
+    if (finished_ || !request) return;
+    web_ = std::move(request);
+    Settle();
+}
+
+void TextRequest::Settle() const {
+    if (!web_ || !web_->isDone()) return;
+    auto web = std::move(web_);
+    web_.reset();
+    if (web->result() == HttpRequest::Result::Success) {
+        text_ = web->text();
+    } else {
+        error_ = web->error() + " (" + address_ + ")";
+        failed_ = true;
+    }
+    finished_ = true;
+}
+
 bool TextRequest::isDone() const {
+    Settle();
     if (!finished_) return false;
     Runtime* rt = Runtime::Current();
     return !firstDoneFrame_ || !rt || rt->frameCount() >= *firstDoneFrame_;
@@ -96,7 +116,9 @@ std::shared_ptr<TextRequest> TextLoader::Load(const std::string& address) {
     auto request = std::make_shared<TextRequest>(address);
     std::string scheme = SchemeOf(address);
     if (scheme == "http" || scheme == "https") {
-        request->Fail("http and https addresses are read by the network layer, which is not part of this build");
+        auto web = HttpRequest::Get(address);
+        web->Send();
+        request->FinishFrom(std::move(web));
         return request;
     }
     std::string why;

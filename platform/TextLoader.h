@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/FrameTask.h"
+#include "platform/net/Http.h"
 
 namespace platform {
 
@@ -28,19 +29,24 @@ public:
     // For loaders: one of these ends the request.
     void Finish(std::string text);
     void Fail(std::string error);
+    // Ends with the answer of a web request once it is done.
+    void FinishFrom(std::shared_ptr<HttpRequest> request);
 
 private:
+    void Settle() const;
+    mutable std::shared_ptr<HttpRequest> web_;
     std::string address_;
-    std::string text_;
-    std::string error_;
-    bool finished_ = false;
-    bool failed_ = false;
+    mutable std::string text_;
+    mutable std::string error_;
+    mutable bool finished_ = false;
+    mutable bool failed_ = false;
     std::optional<uint64_t> firstDoneFrame_;  // none without a running runtime
 };
 
 struct TextLoader {
-    // Reads a text from a file path or a file:// address. Await the request in a
-    // frame task (WaitForOperation) or poll it once per frame.
+    // Reads a text from a file path, a file:// address or an http(s):// address
+    // (through the request engine, with its time-outs and cap). Await the request
+    // in a frame task (WaitForOperation) or poll it once per frame.
     static std::shared_ptr<TextRequest> Load(const std::string& address);
 
     // The local path that a file path or file:// address names; none (with the

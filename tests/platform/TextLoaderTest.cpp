@@ -57,7 +57,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TextLoaderTest, FailuresAreReportedOnTheNextFrameToo) {
-    for (std::string address : {dir.File("absent.json"), std::string("https://example.org/a.json"),
+    for (std::string address : {dir.File("absent.json"), std::string("ftp://127.0.0.1/a.json"),
                                 std::string("file://server/a.json"), dir.path /* a folder */}) {
         SCOPED_TRACE(address);
         auto request = TextLoader::Load(address);

@@ -1,0 +1,11 @@
+#include "toolkit/network/KNetworkSettings.h"
+
+#include "platform/Settings.h"
+
+namespace Kest {
+
+KNetworkSettings KNetworkSettings::Load(const std::string& contentFolder) {
+    return platform::Settings::Load<KNetworkSettings>("Network", contentFolder);
+}
+
+}  // namespace Kest

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/Application.h"
+
+namespace Kest {
+
+// Where the guide's requests go, from the deployment settings ("settings.json"
+// beside the content). Time-outs, redirects, the CA file and the answer cap are
+// the request engine's own keys in the same file (platform::HttpSettings).
+struct KNetworkSettings {
+    std::string networkCheckURL;     // full address of the network check
+    std::string contentServerURL;    // API base of the content server, ending in "/"
+    std::string feedbackURL;         // full address the survey answers are posted to
+    std::string analyticsUploadURL;  // full address usage records are uploaded to
+    int32_t contentProjectId = 0;
+    int32_t networkCheckAttempts = 5;  // answers the network check waits for before it gives up
+
+    template <class F> void Fields(F& f) {
+        f("networkCheckURL", networkCheckURL);
+        f("contentServerURL", contentServerURL);
+        f("feedbackURL", feedbackURL);
+        f("analyticsUploadURL", analyticsUploadURL);
+        f("contentProjectId", contentProjectId);
+        f("networkCheckAttempts", networkCheckAttempts);
+    }
+
+    // The defaults above, with the reason in the log, when the file is missing or damaged.
+    static KNetworkSettings Load(const std::string& contentFolder = platform::Application::contentPath());
+};
+
+}  // namespace Kest
