@@ -341,7 +341,12 @@ float HttpRequest::progress() const {
 
 const HttpSettings& Http::settings() {
     Engine& e = engine();
-    if (!e.settings) e.settings = Checked(Settings::Load<HttpSettings>("Network"));
+    if (!e.settings) {
+        HttpSettings s = Settings::Load<HttpSettings>("Network");
+        // A CA file named in the settings sits beside them.
+        if (!s.networkCAFile.empty()) s.networkCAFile = Path::Combine(Application::contentPath(), s.networkCAFile);
+        e.settings = Checked(s);
+    }
     return *e.settings;
 }
 

@@ -304,6 +304,15 @@ private:
         const std::string& album = settings.galleryAlbumName;
         if (!album.empty() && !Path::IsPlainFileName(album))
             Add(rel, "galleryAlbumName", Quoted(album) + " is not a plain file name");
+        // A zero or negative time-out would mean none; the guide falls back to its own.
+        for (auto [key, value] : {std::pair<const char*, double>{"networkConnectTimeout", settings.networkConnectTimeout},
+                                  {"networkTimeout", settings.networkTimeout},
+                                  {"networkDownloadTimeout", settings.networkDownloadTimeout},
+                                  {"networkMaxBodyBytes", static_cast<double>(settings.networkMaxBodyBytes)}})
+            if (doc->root()[key].exists() && !(value > 0)) Add(rel, key, "must be above 0");
+        const std::string& ca = settings.networkCAFile;
+        if (!ca.empty() && !Files::Exists(Path::Combine(root_, ca)))
+            Add(rel, "networkCAFile", "no file at " + Quoted(ca));
     }
 
     std::string root_;

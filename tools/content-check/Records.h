@@ -48,6 +48,13 @@ struct DeploymentSettings {
     std::string contentServerURL;
     std::string analyticsUploadURL;
     int32_t contentProjectId = 0;
+    int32_t networkCheckAttempts = 0;
+    float networkConnectTimeout = 0;
+    float networkTimeout = 0;
+    float networkDownloadTimeout = 0;
+    int32_t networkMaxRedirects = 0;
+    std::string networkCAFile;
+    int64_t networkMaxBodyBytes = 0;
     float stationIdleTime = 0;
     std::string galleryAlbumName;
     std::vector<std::string> shareCommand;
@@ -57,6 +64,13 @@ struct DeploymentSettings {
         f("contentServerURL", contentServerURL);
         f("analyticsUploadURL", analyticsUploadURL);
         f("contentProjectId", contentProjectId);
+        f("networkCheckAttempts", networkCheckAttempts);
+        f("networkConnectTimeout", networkConnectTimeout);
+        f("networkTimeout", networkTimeout);
+        f("networkDownloadTimeout", networkDownloadTimeout);
+        f("networkMaxRedirects", networkMaxRedirects);
+        f("networkCAFile", networkCAFile);
+        f("networkMaxBodyBytes", networkMaxBodyBytes);
         f("stationIdleTime", stationIdleTime);
         f("galleryAlbumName", galleryAlbumName);
         f("shareCommand", shareCommand);
