@@ -7,6 +7,7 @@
 #include "toolkit/analytics/AnalyticsSettings.h"
 #include "toolkit/analytics/KAnalytics.h"
 #include "toolkit/analytics/KAnalyticsDataController.h"
+#include "toolkit/analytics/KAnalyticsUploader.h"
 
 using platform::Debug;
 
@@ -27,6 +28,10 @@ void KAnalyticsController::Awake() {
     owner_ = true;
     const auto settings = platform::Settings::Load<AnalyticsSettings>("Analytics");
     KAnalyticsDataController::SetMaxSessions(static_cast<size_t>(std::max(1, settings.analyticsMaxSessions)));
+    auto* up = gameObject()->AddComponent<KAnalyticsUploader>();
+    up->endpoint = settings.analyticsUploadURL;
+    up->uploadOnStart = settings.analyticsUpload;
+    uploader_ = up;
     platform::DontDestroyOnLoad(gameObject());
 }
 

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Component.h"
+#include "platform/FrameTask.h"
+#include "toolkit/analytics/KSession.h"
+
+namespace platform {
+class HttpRequest;
+}
+
+// Sends the cumulative analytics file to the museum's server as a multipart form.
+// Sessions the server confirmed are then dropped from the file, so it never
+// grows without end on a guide that can reach its server.
+class KAnalyticsUploader : public platform::Component {
+public:
+    std::string endpoint = "http://127.0.0.1:3000/api/analytics/upload-payload";
+    // Upload once when the component starts (the deployment settings decide).
+    bool uploadOnStart = false;
+    // The outcome: the HTTP status, 0 when no answer came (tests and screens).
+    std::function<void(long)> onFinished;
+
+    void UploadData();
+    bool uploading() const { return uploading_; }
+
+protected:
+    void Start() override;
+
+private:
+    platform::FrameTask Upload(std::shared_ptr<platform::HttpRequest> www, std::vector<KSession> sent,
+                               std::function<void(const std::string&)> uploadStatus);
+    bool uploading_ = false;
+};
