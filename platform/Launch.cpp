@@ -9,6 +9,7 @@
 #include "platform/Log.h"
 #include "platform/Runtime.h"
 #include "platform/render/Frontend.h"
+#include "platform/vision/VisionServer.h"
 
 namespace platform {
 
@@ -24,6 +25,7 @@ const std::vector<FlagSpec>& LaunchFlags() {
         {"--scene", "INDEX", "build index of the first scene (default 0)"},
         {"--script", "FILE", "play a scripted visit (commands in README.md)"},
         {"--screenshots", "DIR", "save the script's screenshots, and the last frame as final.png, in DIR"},
+        {"--camera", "SOURCE", "camera: auto, /dev/videoN or N, a video file, or a folder of pictures (DIR or DIR@FPS)"},
     };
     return flags;
 }
@@ -163,6 +165,7 @@ int RunApp(const AppInfo& app, int argc, char** argv) {
     if (auto it = o.extra.find("--script"); it != o.extra.end()) frontend.scriptPath = it->second;
     if (auto it = o.extra.find("--screenshots"); it != o.extra.end()) frontend.screenshotDir = it->second;
     if (int code = InstallFrontend(rt, frontend, app.executable)) return code;
+    if (auto it = o.extra.find("--camera"); it != o.extra.end()) VisionServer::SetSourceOverride(it->second);
     if (app.onStart) app.onStart(rt);
     // A scene the build lacks is logged by the loader; the run goes on empty, as the engine would.
     rt.LoadSceneNow(o.scene);

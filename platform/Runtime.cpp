@@ -441,7 +441,7 @@ void Runtime::PerformSceneLoad(int buildIndex) {
         ConstructionScope scope;
         buildList_[buildIndex].build(*activeScene_);
     }
-    for (auto& s : subsystems_) s->OnSceneLoaded(activeScene_.get());
+    for (size_t i = 0; i < subsystems_.size(); ++i) subsystems_[i]->OnSceneLoaded(activeScene_.get());
     SceneManager::sceneLoaded().Invoke(activeScene_.get());
 }
 
@@ -474,7 +474,8 @@ void Runtime::Step() {
         static_cast<SceneLoadOperation*>(load.op.get())->done = true;
     }
 
-    for (auto& s : subsystems_) s->EarlyUpdate();
+    // A subsystem made during the frame joins at once without upsetting the loop.
+    for (size_t i = 0; i < subsystems_.size(); ++i) subsystems_[i]->EarlyUpdate();
     RunStarts();
 
     size_t n = frameList_.size();
@@ -489,8 +490,8 @@ void Runtime::Step() {
         if (c && c->live_ && c->started_) c->LateUpdate();
     }
 
-    for (auto& s : subsystems_) s->PreRender();
-    for (auto& s : subsystems_) s->Render();
+    for (size_t i = 0; i < subsystems_.size(); ++i) subsystems_[i]->PreRender();
+    for (size_t i = 0; i < subsystems_.size(); ++i) subsystems_[i]->Render();
 
     inEndOfFrame_ = true;
     ResumeTasks(true);
@@ -500,7 +501,7 @@ void Runtime::Step() {
         if (c && c->live_ && c->started_) c->OnEndOfFrame();
     }
     inEndOfFrame_ = false;
-    for (auto& s : subsystems_) s->PostRender();
+    for (size_t i = 0; i < subsystems_.size(); ++i) subsystems_[i]->PostRender();
 
     // Deferred destruction; OnDestroy may ask for more.
     while (!pendingDestroy_.empty()) {

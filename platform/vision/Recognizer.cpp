@@ -1,0 +1,483 @@
+#include "platform/vision/Recognizer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <opencv2/calib3d.hpp>
+#include <opencv2/core/hal/hal.hpp>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+#include <opencv2/objdetect.hpp>
+#include <opencv2/video/tracking.hpp>
+#include <opencv2/wechat_qrcode.hpp>
+
+#include "platform/vision/VisionImpl.h"
+
+namespace platform {
+
+namespace vision {
+
+cv::Mat GrayOf(const CameraFrame& frame) {
+    cv::Mat rgb(frame.height, frame.width, CV_8UC3, const_cast<uint8_t*>(frame.rgb.data()));
+    cv::Mat gray;
+    cv::cvtColor(rgb, gray, cv::COLOR_RGB2GRAY);
+    return Normalised(gray);
+}
+
+cv::Mat Normalised(const cv::Mat& gray) {
+    // Dim and bright rooms: stretch what the camera got to the full range, so
+    // the detector's fixed thresholds see the same contrast as on the target.
+    double lo = 0, hi = 255;
+    cv::minMaxLoc(gray, &lo, &hi);
+    if (hi - lo < 8 || (lo <= 2 && hi >= 253)) return gray;
+    cv::Mat out;
+    gray.convertTo(out, CV_8U, 255.0 / (hi - lo), -lo * 255.0 / (hi - lo));
+    return out;
+}
+
+cv::Ptr<cv::ORB> MakeOrb(int features) {
+    return cv::ORB::create(features, 1.2f, 8, 19, 0, 2, cv::ORB::HARRIS_SCORE, 19, 12);
+}
+
+bool Plausible(const cv::Mat& h, cv::Size target, cv::Size frame, Outline* outline) {
+    if (h.empty()) return false;
+    std::vector<cv::Point2f> corners = {{0, 0},
+                                        {float(target.width), 0},
+                                        {float(target.width), float(target.height)},
+                                        {0, float(target.height)}};
+    std::vector<cv::Point2f> out;
+    cv::perspectiveTransform(corners, out, h);
+    // Convex, not mirrored, a fair part of the frame, no side collapsed.
+    double area = 0;
+    float longest = 0, shortest = 1e9f;
+    for (int i = 0; i < 4; ++i) {
+        cv::Point2f a = out[i], b = out[(i + 1) % 4], c = out[(i + 2) % 4];
+        float cross = (b - a).x * (c - b).y - (b - a).y * (c - b).x;
+        if (cross <= 0) return false;
+        area += a.x * b.y - b.x * a.y;
+        float len = std::hypot((b - a).x, (b - a).y);
+        longest = std::max(longest, len);
+        shortest = std::min(shortest, len);
+    }
+    area = std::abs(area) / 2;
+    double frameArea = double(frame.width) * frame.height;
+    if (area < frameArea * 0.005 || area > frameArea * 4) return false;
+    if (shortest < longest * 0.2f) return false;
+    if (outline)
+        for (int i = 0; i < 4; ++i) (*outline)[i] = {out[i].x, out[i].y};
+    return true;
+}
+
+TargetPose PoseOf(const Outline& o, cv::Size target, cv::Size frame, float fovDegrees) {
+    float w = 1, hgt = float(target.height) / float(std::max(1, target.width));
+    std::vector<cv::Point3f> object = {{0, 0, 0}, {w, 0, 0}, {w, hgt, 0}, {0, hgt, 0}};
+    std::vector<cv::Point2f> image;
+    for (auto& p : o) image.emplace_back(p.x, p.y);
+    double f = frame.width / 2.0 / std::tan(fovDegrees * CV_PI / 360.0);
+    cv::Matx33d k(f, 0, frame.width / 2.0, 0, f, frame.height / 2.0, 0, 0, 1);
+    cv::Mat rvec, tvec;
+    TargetPose pose;
+    if (!cv::solvePnP(object, image, k, cv::noArray(), rvec, tvec, false, cv::SOLVEPNP_IPPE)) return pose;
+    cv::Matx33d r;
+    cv::Rodrigues(rvec, r);
+    // OpenCV's camera looks down +z with y down; ours has y up. Flipping y on both
+    // sides keeps the rotation proper.
+    Vector3 forward{float(r(0, 2)), float(-r(1, 2)), float(r(2, 2))};
+    Vector3 up{float(-r(0, 1)), float(r(1, 1)), float(-r(2, 1))};
+    pose.rotation = Quaternion::LookRotation(forward, up);
+    // The origin at the picture's centre rather than its corner.
+    cv::Matx31d centre = r * cv::Matx31d(w / 2, hgt / 2, 0);
+    pose.position = {float(tvec.at<double>(0) + centre(0)), float(-(tvec.at<double>(1) + centre(1))),
+                     float(tvec.at<double>(2) + centre(2))};
+    return pose;
+}
+
+std::vector<std::pair<std::string, std::vector<cv::Point2f>>> FindCodes(const cv::Mat& gray) {
+    // The plain detector locates codes but cannot read them; the contrib reader
+    // reads them but, without its models, cannot say where. So: locate, turn
+    // each one upright, read it there.
+    std::vector<std::pair<std::string, std::vector<cv::Point2f>>> out;
+    thread_local cv::QRCodeDetector detector;
+    thread_local cv::wechat_qrcode::WeChatQRCode reader;
+    std::vector<cv::Point2f> corners;
+    try {
+        if (!detector.detectMulti(gray, corners)) corners.clear();
+    } catch (const cv::Exception&) {
+        corners.clear();
+    }
+    if (corners.size() <= 4) {
+        // One code or none seen: the single detector finds some the other misses,
+        // and gives the corners from the code's own top-left.
+        std::vector<cv::Point2f> one;
+        try {
+            if (detector.detect(gray, one) && one.size() == 4) corners = one;
+        } catch (const cv::Exception&) {
+        }
+    }
+    for (size_t i = 0; i + 3 < corners.size(); i += 4) {
+        std::vector<cv::Point2f> quad(corners.begin() + long(i), corners.begin() + long(i) + 4);
+        // Clockwise on screen, or the upright copy would be mirrored and unreadable.
+        cv::Point2f a = quad[1] - quad[0], b = quad[2] - quad[1];
+        if (a.x * b.y - a.y * b.x < 0) std::swap(quad[1], quad[3]);
+        constexpr float side = 200, margin = 40;
+        std::vector<cv::Point2f> upright = {{margin, margin}, {margin + side, margin}, {margin + side, margin + side}, {margin, margin + side}};
+        cv::Mat h = cv::getPerspectiveTransform(quad, upright), flat;
+        cv::warpPerspective(gray, flat, h, cv::Size(int(side + 2 * margin), int(side + 2 * margin)), cv::INTER_LINEAR,
+                            cv::BORDER_CONSTANT, cv::Scalar(255));
+        for (auto& text : reader.detectAndDecode(flat))
+            if (!text.empty()) {
+                out.emplace_back(text, quad);
+                break;
+            }
+    }
+    return out;
+}
+
+}  // namespace vision
+
+// ---- targets
+
+TargetModel::TargetModel(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+TargetModel::~TargetModel() = default;
+const std::string& TargetModel::name() const { return impl_->name; }
+TargetKind TargetModel::kind() const { return impl_->kind; }
+const std::string& TargetModel::codeText() const { return impl_->codeText; }
+int TargetModel::width() const { return impl_->width; }
+int TargetModel::height() const { return impl_->height; }
+int TargetModel::featureCount() const { return impl_->descriptors.rows; }
+
+namespace {
+
+constexpr int kTargetSide = 480;       // feature picture's longer side
+constexpr int kTargetFeatures = 500;   // per pyramid copy
+constexpr int kFrameFeatures = 1500;
+constexpr int kMinFeatures = 40;
+
+std::shared_ptr<const TargetModel> Fail(std::string* error, std::string why) {
+    if (error) *error = std::move(why);
+    return nullptr;
+}
+
+}  // namespace
+
+std::shared_ptr<const TargetModel> TargetModel::Load(const std::string& path, const std::string& name,
+                                                     std::string* error) {
+    cv::Mat file;
+    try {
+        file = cv::imread(path, cv::IMREAD_GRAYSCALE);
+    } catch (const cv::Exception& e) {
+        return Fail(error, std::string("cannot read the picture: ") + e.what());
+    }
+    if (file.empty()) return Fail(error, "missing or not a picture");
+    auto impl = std::make_unique<Impl>();
+    impl->name = name;
+    auto codes = vision::FindCodes(file);
+    if (!codes.empty()) {
+        impl->kind = TargetKind::Code;
+        impl->codeText = codes[0].first;
+        impl->codeBox = codes[0].second;
+        impl->width = file.cols;
+        impl->height = file.rows;
+        return std::shared_ptr<const TargetModel>(new TargetModel(std::move(impl)));
+    }
+    float scale = float(kTargetSide) / float(std::max(file.cols, file.rows));
+    cv::Mat gray;
+    cv::resize(file, gray, cv::Size(), scale, scale, cv::INTER_AREA);
+    gray = vision::Normalised(gray);
+    impl->gray = gray;
+    impl->width = gray.cols;
+    impl->height = gray.rows;
+    impl->scaleToFile = 1 / scale;
+    // Two copies, the second a third the size: the frame may show the target
+    // anywhere from a fifth of its width to all of it, more than one pyramid spans.
+    auto orb = vision::MakeOrb(kTargetFeatures);
+    for (float copy : {1.0f, 1.0f / 3.0f}) {
+        cv::Mat img = gray;
+        if (copy != 1.0f) cv::resize(gray, img, cv::Size(), copy, copy, cv::INTER_AREA);
+        std::vector<cv::KeyPoint> kps;
+        cv::Mat desc;
+        orb->detectAndCompute(img, cv::noArray(), kps, desc);
+        for (size_t i = 0; i < kps.size(); ++i) {
+            impl->points.push_back(kps[i].pt / copy);
+            impl->sizes.push_back(kps[i].size / copy);
+        }
+        if (!desc.empty()) impl->descriptors.push_back(desc);
+    }
+    if (impl->descriptors.rows < kMinFeatures)
+        return Fail(error, "too little detail to recognise (" + std::to_string(impl->descriptors.rows) + " features)");
+    return std::shared_ptr<const TargetModel>(new TargetModel(std::move(impl)));
+}
+
+// ---- recognition
+
+struct Recognizer::Impl {
+    Options options;
+    std::vector<TargetPtr> targets;
+    std::vector<State> states;
+    struct Follow {
+        bool active = false;
+        std::vector<cv::Point2f> targetPoints;  // feature-picture pixels
+        std::vector<cv::Point2f> framePoints;   // in the previous frame
+        int seenStreak = 0, missStreak = 0;
+    };
+    std::vector<Follow> follows;
+    cv::Mat previous;
+    int framesSinceSearch = 1 << 20;
+    cv::Ptr<cv::ORB> orb = vision::MakeOrb(kFrameFeatures);
+    cv::BFMatcher matcher{cv::NORM_HAMMING};
+    // Descriptors of every picture target in one matrix, with their owner.
+    cv::Mat allDescriptors;
+    std::vector<int> owner, ownerRow;
+
+    void Rebuild() {
+        allDescriptors.release();
+        owner.clear();
+        ownerRow.clear();
+        for (size_t t = 0; t < targets.size(); ++t) {
+            const auto& m = targets[t]->impl();
+            if (m.kind != TargetKind::Picture) continue;
+            allDescriptors.push_back(m.descriptors);
+            for (int r = 0; r < m.descriptors.rows; ++r) {
+                owner.push_back(int(t));
+                ownerRow.push_back(r);
+            }
+        }
+    }
+
+    // The first fit may rest on one corner of the picture; match again near where
+    // each of its points should now lie, over the whole picture, and fit again.
+    void Refine(size_t t, const std::vector<cv::KeyPoint>& kps, const cv::Mat& desc, cv::Size frameSize, Outline* outline,
+                Follow* f) {
+        const auto& m = targets[t]->impl();
+        std::vector<cv::Point2f> corners = {{0, 0}, {float(m.width), 0}, {float(m.width), float(m.height)}, {0, float(m.height)}};
+        std::vector<cv::Point2f> seenAt;
+        for (auto& c : *outline) seenAt.emplace_back(c.x, c.y);
+        cv::Mat h = cv::getPerspectiveTransform(corners, seenAt);
+        std::vector<cv::Point2f> projected;
+        cv::perspectiveTransform(m.points, projected, h);
+        constexpr float cell = 16, radius = 8;
+        int cols = int(frameSize.width / cell) + 1, rows = int(frameSize.height / cell) + 1;
+        std::vector<std::vector<int>> grid(size_t(cols * rows));
+        for (int i = 0; i < int(kps.size()); ++i) {
+            int cx = std::clamp(int(kps[i].pt.x / cell), 0, cols - 1), cy = std::clamp(int(kps[i].pt.y / cell), 0, rows - 1);
+            grid[size_t(cy * cols + cx)].push_back(i);
+        }
+        std::vector<cv::Point2f> tp, fp;
+        for (size_t j = 0; j < projected.size(); ++j) {
+            cv::Point2f p = projected[j];
+            int best = -1, bestDist = 50;
+            for (int gy = int((p.y - radius) / cell); gy <= int((p.y + radius) / cell); ++gy)
+                for (int gx = int((p.x - radius) / cell); gx <= int((p.x + radius) / cell); ++gx) {
+                    if (gx < 0 || gy < 0 || gx >= cols || gy >= rows) continue;
+                    for (int i : grid[size_t(gy * cols + gx)]) {
+                        cv::Point2f d = kps[i].pt - p;
+                        if (d.x * d.x + d.y * d.y > radius * radius) continue;
+                        int dist = cv::hal::normHamming(desc.ptr<uint8_t>(i), m.descriptors.ptr<uint8_t>(int(j)), desc.cols);
+                        if (dist < bestDist) {
+                            bestDist = dist;
+                            best = i;
+                        }
+                    }
+                }
+            if (best >= 0) {
+                tp.push_back(m.points[j]);
+                fp.push_back(kps[best].pt);
+            }
+        }
+        Outline better;
+        Follow kept;
+        if (int(tp.size()) > int(f->targetPoints.size()) && Solve(t, tp, fp, frameSize, 14, &better, &kept)) {
+            *outline = better;
+            f->targetPoints = std::move(kept.targetPoints);
+            f->framePoints = std::move(kept.framePoints);
+        }
+    }
+
+    bool Solve(size_t t, const std::vector<cv::Point2f>& tp, const std::vector<cv::Point2f>& fp, cv::Size frameSize,
+               int minInliers, Outline* outline, Follow* keep) {
+        if (int(tp.size()) < minInliers) return false;
+        std::vector<uint8_t> mask;
+        cv::Mat h = cv::findHomography(tp, fp, cv::RANSAC, 4.0, mask, 500, 0.995);
+        if (h.empty()) return false;
+        int inliers = 0;
+        for (auto m : mask) inliers += m != 0;
+        if (inliers < minInliers) return false;
+        const auto& m = targets[t]->impl();
+        if (!vision::Plausible(h, {m.width, m.height}, frameSize, outline)) return false;
+        if (keep) {
+            keep->targetPoints.clear();
+            keep->framePoints.clear();
+            for (size_t i = 0; i < mask.size(); ++i)
+                if (mask[i]) {
+                    keep->targetPoints.push_back(tp[i]);
+                    keep->framePoints.push_back(fp[i]);
+                }
+        }
+        return true;
+    }
+};
+
+Recognizer::Recognizer() : Recognizer(Options{}) {}
+Recognizer::Recognizer(Options options) : impl_(std::make_unique<Impl>()) { impl_->options = options; }
+Recognizer::~Recognizer() = default;
+
+void Recognizer::SetTargets(std::vector<TargetPtr> targets) {
+    std::vector<State> states(targets.size());
+    std::vector<Impl::Follow> follows(targets.size());
+    for (size_t i = 0; i < targets.size(); ++i)
+        for (size_t j = 0; j < impl_->targets.size(); ++j)
+            if (impl_->targets[j] == targets[i]) {
+                states[i] = impl_->states[j];
+                follows[i] = impl_->follows[j];
+            }
+    impl_->targets = std::move(targets);
+    impl_->states = std::move(states);
+    impl_->follows = std::move(follows);
+    impl_->Rebuild();
+}
+
+const std::vector<TargetPtr>& Recognizer::targets() const { return impl_->targets; }
+
+void Recognizer::Reset() {
+    for (auto& s : impl_->states) s = State{};
+    for (auto& f : impl_->follows) f = Impl::Follow{};
+    impl_->previous.release();
+    impl_->framesSinceSearch = 1 << 20;
+}
+
+const std::vector<Recognizer::State>& Recognizer::Process(const CameraFrame& frame) {
+    Impl& m = *impl_;
+    const Options& o = m.options;
+    if (frame.empty() || frame.rgb.size() < size_t(frame.width) * frame.height * 3) return m.states;
+    cv::Mat gray = vision::GrayOf(frame);
+    cv::Size size(frame.width, frame.height);
+    size_t n = m.targets.size();
+    std::vector<bool> seen(n, false);
+    std::vector<Outline> outlines(n);
+
+    // Follow what was seen in the last frame.
+    bool anyFollowed = false;
+    if (o.followBetweenFrames && !m.previous.empty() && m.previous.size() == gray.size()) {
+        for (size_t t = 0; t < n; ++t) {
+            auto& f = m.follows[t];
+            if (!f.active || f.framePoints.size() < 8) continue;
+            std::vector<cv::Point2f> next;
+            std::vector<uint8_t> status;
+            std::vector<float> err;
+            cv::calcOpticalFlowPyrLK(m.previous, gray, f.framePoints, next, status, err, cv::Size(15, 15), 2);
+            std::vector<cv::Point2f> tp, fp;
+            for (size_t i = 0; i < next.size(); ++i)
+                if (status[i] && next[i].x >= 0 && next[i].y >= 0 && next[i].x < size.width && next[i].y < size.height) {
+                    tp.push_back(f.targetPoints[i]);
+                    fp.push_back(next[i]);
+                }
+            if (m.Solve(t, tp, fp, size, 8, &outlines[t], &f)) {
+                seen[t] = true;
+                anyFollowed = true;
+            }
+        }
+    }
+
+    // Search: always without following, else when nothing is followed or now and then.
+    bool trackedUnfollowed = false;
+    // Also while a target is half found (seen, not yet tracked), so its streak goes on.
+    for (size_t t = 0; t < n; ++t)
+        trackedUnfollowed |= (m.states[t].tracked && !seen[t]) || (!m.states[t].tracked && m.follows[t].seenStreak > 0);
+    bool search = !o.followBetweenFrames || !anyFollowed || trackedUnfollowed || ++m.framesSinceSearch >= o.searchEvery;
+    if (search) {
+        m.framesSinceSearch = 0;
+        bool anyPicture = !m.allDescriptors.empty();
+        bool anyCode = std::any_of(m.targets.begin(), m.targets.end(),
+                                   [](const TargetPtr& t) { return t->kind() == TargetKind::Code; });
+        if (anyPicture) {
+            std::vector<cv::KeyPoint> kps;
+            cv::Mat desc;
+            m.orb->detectAndCompute(gray, cv::noArray(), kps, desc);
+            if (desc.rows >= 2) {
+                std::vector<std::vector<cv::DMatch>> knn;
+                m.matcher.knnMatch(desc, m.allDescriptors, knn, 2);
+                std::vector<std::vector<cv::Point2f>> tp(n), fp(n);
+                for (auto& pair : knn) {
+                    if (pair.size() < 2) continue;
+                    const cv::DMatch& best = pair[0];
+                    int who = m.owner[best.trainIdx];
+                    // A feature two targets share (a common header) says nothing about which one it is,
+                    // so the runner-up only counts when it belongs to another target.
+                    bool sameOwner = m.owner[pair[1].trainIdx] == who;
+                    if (!sameOwner && best.distance > 0.8f * pair[1].distance) continue;
+                    if (best.distance > 64) continue;
+                    if (seen[who]) continue;
+                    tp[who].push_back(m.targets[who]->impl().points[m.ownerRow[best.trainIdx]]);
+                    fp[who].push_back(kps[best.queryIdx].pt);
+                }
+                for (size_t t = 0; t < n; ++t) {
+                    if (seen[t] || m.targets[t]->kind() != TargetKind::Picture) continue;
+                    auto& f = m.follows[t];
+                    if (!m.Solve(t, tp[t], fp[t], size, 14, &outlines[t], &f)) continue;
+                    seen[t] = true;
+                    m.Refine(t, kps, desc, size, &outlines[t], &f);
+                }
+            }
+        }
+        if (anyCode) {
+            for (auto& [text, quad] : vision::FindCodes(gray)) {
+                for (size_t t = 0; t < n; ++t) {
+                    if (seen[t] || m.targets[t]->kind() != TargetKind::Code || m.targets[t]->codeText() != text) continue;
+                    // The code's own square, widened to the whole target picture.
+                    const auto& ti = m.targets[t]->impl();
+                    cv::Mat h = cv::getPerspectiveTransform(ti.codeBox, quad);
+                    if (!vision::Plausible(h, {ti.width, ti.height}, size, &outlines[t])) continue;
+                    seen[t] = true;
+                }
+            }
+        }
+    }
+
+    // Two pictures in one place: a feature they share (a common header) let the
+    // weaker one through. The one with more agreeing points is the one there.
+    auto centreOf = [](const Outline& o) {
+        return cv::Point2f((o[0].x + o[1].x + o[2].x + o[3].x) / 4, (o[0].y + o[1].y + o[2].y + o[3].y) / 4);
+    };
+    auto polygon = [](const Outline& o) {
+        std::vector<cv::Point2f> p;
+        for (auto& c : o) p.emplace_back(c.x, c.y);
+        return p;
+    };
+    for (size_t a = 0; a < n; ++a)
+        for (size_t b = 0; b < n; ++b) {
+            if (a == b || !seen[a] || !seen[b] || m.targets[a]->kind() != TargetKind::Picture ||
+                m.targets[b]->kind() != TargetKind::Picture)
+                continue;
+            if (cv::pointPolygonTest(polygon(outlines[a]), centreOf(outlines[b]), false) < 0) continue;
+            size_t weaker = m.follows[a].targetPoints.size() >= m.follows[b].targetPoints.size() ? b : a;
+            seen[weaker] = false;
+        }
+
+    for (size_t t = 0; t < n; ++t) {
+        auto& s = m.states[t];
+        auto& f = m.follows[t];
+        // A target neither followed nor searched for this frame keeps its streaks.
+        if (!search && !f.active) continue;
+        s.seen = seen[t];
+        if (seen[t]) {
+            f.seenStreak++;
+            f.missStreak = 0;
+            f.active = m.targets[t]->kind() == TargetKind::Picture && o.followBetweenFrames;
+            s.outline = outlines[t];
+            const auto& ti = m.targets[t]->impl();
+            s.pose = vision::PoseOf(outlines[t], {ti.width, ti.height}, size, o.horizontalFovDegrees);
+            if (f.seenStreak >= o.framesToFind) s.tracked = true;
+        } else {
+            f.missStreak++;
+            f.seenStreak = 0;
+            f.active = false;
+            f.framePoints.clear();
+            f.targetPoints.clear();
+            if (f.missStreak >= o.framesToLose) s.tracked = false;
+        }
+    }
+    m.previous = gray;
+    return m.states;
+}
+
+}  // namespace platform

@@ -1,0 +1,43 @@
+#pragma once
+
+// OpenCV side of the image tracking; included by the platform's .cpp files only.
+#include <opencv2/core.hpp>
+#include <opencv2/features2d.hpp>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/vision/CameraFrame.h"
+#include "platform/vision/Recognizer.h"
+
+namespace platform {
+
+struct TargetModel::Impl {
+    std::string name;
+    TargetKind kind = TargetKind::Picture;
+    std::string codeText;
+    int width = 0, height = 0;  // of the feature picture (the loaded one scaled)
+    float scaleToFile = 1;      // feature picture pixels -> file pixels
+    cv::Mat gray;               // feature picture
+    std::vector<cv::Point2f> points;  // keypoints in feature-picture pixels
+    std::vector<float> sizes;
+    cv::Mat descriptors;              // ORB, one row per point
+    std::vector<cv::Point2f> codeBox;  // code targets: the code's square in the picture
+};
+
+namespace vision {
+
+// Grey, contrast-stretched picture of a frame, as features are computed on.
+cv::Mat GrayOf(const CameraFrame& frame);
+cv::Mat Normalised(const cv::Mat& gray);
+// The detector used for targets and frames alike.
+cv::Ptr<cv::ORB> MakeOrb(int features);
+// A homography that maps a target onto a plausible quadrilateral of the frame.
+bool Plausible(const cv::Mat& h, cv::Size target, cv::Size frame, Outline* outline);
+// Every printed code that can be read: its text and its corners.
+std::vector<std::pair<std::string, std::vector<cv::Point2f>>> FindCodes(const cv::Mat& gray);
+TargetPose PoseOf(const Outline& outline, cv::Size target, cv::Size frame, float fovDegrees);
+
+}  // namespace vision
+}  // namespace platform

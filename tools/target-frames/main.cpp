@@ -1,0 +1,89 @@
+// Writes a camera sequence that passes over every target picture of a content
+// folder in turn, with empty wall between them, for trying the image tracking
+// without a camera (--camera DIR).
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "TargetFrames.h"
+
+namespace fs = std::filesystem;
+
+int main(int argc, char** argv) {
+    std::string content = "content", out;
+    int perTarget = 6, gap = 3;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto value = [&]() -> std::string {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "quillmoor-target-frames: %s needs a value\n", a.c_str());
+                std::exit(2);
+            }
+            return argv[++i];
+        };
+        if (a == "--content") content = value();
+        else if (a == "--out") out = value();
+        else if (a == "--frames-per-target") perTarget = std::max(1, std::atoi(value().c_str()));
+        else if (a == "--help") {
+            std::printf("Usage: quillmoor-target-frames --out DIR [--content DIR] [--frames-per-target N]\n"
+                        "Writes frame_NNNN.png: the camera passes over each picture of CONTENT/Targets in turn.\n");
+            return 0;
+        } else {
+            std::fprintf(stderr, "quillmoor-target-frames: unknown flag '%s'\n", a.c_str());
+            return 2;
+        }
+    }
+    if (out.empty()) {
+        std::fprintf(stderr, "quillmoor-target-frames: --out DIR is needed\n");
+        return 2;
+    }
+    std::vector<std::string> pictures;
+    std::error_code ec;
+    for (auto& e : fs::directory_iterator(fs::path(content) / "Targets", ec))
+        if (e.path().extension() == ".png") pictures.push_back(e.path().string());
+    if (pictures.empty()) {
+        std::fprintf(stderr, "quillmoor-target-frames: no target pictures in %s/Targets\n", content.c_str());
+        return 1;
+    }
+    std::sort(pictures.begin(), pictures.end());
+    fs::create_directories(out, ec);
+    std::vector<std::string> walls;
+    for (auto& e : fs::directory_iterator(fs::path(content) / "TapestryImages", ec))
+        if (e.path().filename().string().rfind("Panel_", 0) == 0) walls.push_back(e.path().string());
+    std::sort(walls.begin(), walls.end());
+
+    int index = 0;
+    auto write = [&](const targetframes::Shot& shot) {
+        auto r = targetframes::Render(shot);
+        char name[32];
+        std::snprintf(name, sizeof name, "frame_%04d.png", index++);
+        std::string error;
+        if (!targetframes::WritePng(r.frame, (fs::path(out) / name).string(), &error)) {
+            std::fprintf(stderr, "quillmoor-target-frames: %s\n", error.c_str());
+            std::exit(1);
+        }
+    };
+    for (size_t t = 0; t < pictures.size(); ++t) {
+        targetframes::Shot shot;
+        if (!walls.empty()) shot.background = walls[t % walls.size()];
+        shot.seed = uint32_t(t + 1);
+        for (int g = 0; g < gap; ++g) write(shot);
+        for (int k = 0; k < perTarget; ++k) {
+            float s = float(k) / std::max(1, perTarget - 1);
+            targetframes::Placement p;
+            p.picture = pictures[t];
+            p.size = 0.55f + 0.1f * s;
+            p.centreX = 0.42f + 0.16f * s;
+            p.roll = -8 + 16 * s;
+            p.tiltY = 20 - 30 * s;
+            shot.targets = {p};
+            write(shot);
+        }
+        shot.targets.clear();
+    }
+    std::printf("%d frames of %zu targets in %s\n", index, pictures.size(), out.c_str());
+    return 0;
+}
