@@ -1,12 +1,14 @@
 #include "platform/Files.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -136,13 +138,38 @@ bool Files::WriteAllText(const std::string& path, std::string_view text, std::st
     return WriteAllBytes(path, text.data(), text.size(), error);
 }
 
+namespace {
+const std::string kTemporaryMark = ".tmp-";
+}
+
+int Files::RemoveLeftoverTemporaries(const std::string& path) {
+    std::string dir = Path::GetDirectoryName(path);
+    std::string prefix = Path::GetFileName(path) + kTemporaryMark;
+    int removed = 0;
+    for (const std::string& file : ListFiles(dir.empty() ? "." : dir)) {
+        std::string name = Path::GetFileName(file);
+        if (name.rfind(prefix, 0) != 0) continue;
+        // "<name>.tmp-<pid>-<n>": a writer still running may be about to rename its file.
+        std::string rest = name.substr(prefix.size());
+        size_t dash = rest.find('-');
+        if (dash == std::string::npos || dash == 0) continue;
+        std::string pidText = rest.substr(0, dash);
+        if (!std::all_of(pidText.begin(), pidText.end(), [](char c) { return c >= '0' && c <= '9'; })) continue;
+        long pid = std::strtol(pidText.c_str(), nullptr, 10);
+        bool alive = pid == ::getpid() || (pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM));
+        if (alive) continue;
+        if (Delete(file)) ++removed;
+    }
+    return removed;
+}
+
 bool Files::WriteAllBytes(const std::string& path, const void* data, size_t size, std::string* error) {
     static std::atomic<unsigned> counter{0};
     auto fail = [&](const std::string& what) {
         if (error) *error = what + ": " + std::strerror(errno);
         return false;
     };
-    std::string tmp = path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+    std::string tmp = path + kTemporaryMark + std::to_string(::getpid()) + "-" + std::to_string(counter++);
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return fail("cannot create " + tmp);
     const char* p = static_cast<const char*>(data);

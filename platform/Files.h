@@ -35,6 +35,9 @@ struct Files {
     // renames it over the target, so a crash leaves the old file or the new one.
     static bool WriteAllText(const std::string& path, std::string_view text, std::string* error = nullptr);
     static bool WriteAllBytes(const std::string& path, const void* data, size_t size, std::string* error = nullptr);
+    // Deletes the temporary files that writes of `path` left behind when their
+    // process was killed mid-write (those of living processes stay); returns how many.
+    static int RemoveLeftoverTemporaries(const std::string& path);
 };
 
 }  // namespace platform

@@ -169,29 +169,49 @@ template <class T> std::string ToJson(const T& value, bool pretty = false) {
     return w.Take();
 }
 
-// Reading. `path` names the place for error messages.
-template <class T> bool ReadValue(const Node& n, T& out, const std::string& path, std::string* error);
+// Reading. `path` names the place for error messages. With `skipped` set, a
+// field or list item of the wrong kind keeps its value from before (a new
+// record's default) and its reason is added to `skipped`; the rest is read.
+template <class T>
+bool ReadValue(const Node& n, T& out, const std::string& path, std::string* error,
+               std::vector<std::string>* skipped = nullptr);
 
 namespace detail {
 bool Fail(std::string* error, const std::string& path, const char* expected, const Node& n);
 bool FailRange(std::string* error, const std::string& path, const char* what);
 std::string Join(const std::string& path, const char* key);
 
+// Reads `n` into `out`; when skipping, a failure leaves `out` as it was and is noted.
+template <class V>
+bool ReadOrSkip(const Node& n, V& out, const std::string& path, std::string* error,
+                std::vector<std::string>* skipped) {
+    if (!skipped) return ReadValue(n, out, path, error, nullptr);
+    V before = out;
+    std::string why;
+    if (ReadValue(n, out, path, &why, skipped)) return true;
+    out = std::move(before);
+    skipped->push_back(std::move(why));
+    return true;
+}
+
 struct FieldReader {
     const Node& obj;
     const std::string& path;
     std::string* error;
+    std::vector<std::string>* skipped = nullptr;
     bool ok = true;
     template <class V> void operator()(const char* name, V& value) {
         if (!ok) return;
         Node child = obj[std::string_view(name)];
         if (!child.exists()) return;
-        ok = ReadValue(child, value, Join(path, name), error);
+        ok = ReadOrSkip(child, value, Join(path, name), error, skipped);
     }
 };
 }  // namespace detail
 
-template <class T> bool ReadValue(const Node& n, T& out, const std::string& path, std::string* error) {
+template <class T>
+bool ReadValue(const Node& n, T& out, const std::string& path, std::string* error,
+               std::vector<std::string>* skipped) {
     Kind k = n.kind();
     if constexpr (detail::IsOptional<T>::value) {
         if (k == Kind::Null) {
@@ -199,12 +219,12 @@ template <class T> bool ReadValue(const Node& n, T& out, const std::string& path
             return true;
         }
         typename T::value_type v{};
-        if (!ReadValue(n, v, path, error)) return false;
+        if (!ReadValue(n, v, path, error, skipped)) return false;
         out = std::move(v);
         return true;
     } else if constexpr (detail::IsShared<T>::value) {
         auto v = std::make_shared<typename T::element_type>();
-        if (k != Kind::Null && !ReadValue(n, *v, path, error)) return false;
+        if (k != Kind::Null && !ReadValue(n, *v, path, error, skipped)) return false;
         out = std::move(v);
         return true;
     } else if constexpr (std::is_same_v<T, std::string>) {
@@ -224,7 +244,8 @@ template <class T> bool ReadValue(const Node& n, T& out, const std::string& path
         T list;
         list.resize(n.size());
         for (size_t i = 0; i < list.size(); ++i)
-            if (!ReadValue(n[i], list[i], path + "[" + std::to_string(i) + "]", error)) return false;
+            if (!detail::ReadOrSkip(n[i], list[i], path + "[" + std::to_string(i) + "]", error, skipped))
+                return false;
         out = std::move(list);
         return true;
     } else if constexpr (std::is_same_v<T, bool>) {
@@ -259,7 +280,7 @@ template <class T> bool ReadValue(const Node& n, T& out, const std::string& path
             return true;
         }
         if (k != Kind::Object) return detail::Fail(error, path, "an object", n);
-        detail::FieldReader fr{n, path, error};
+        detail::FieldReader fr{n, path, error, skipped};
         out.Fields(fr);
         return fr.ok;
     }

@@ -26,7 +26,9 @@ AppData& Record() {
 bool g_loaded = false;
 std::string g_folder;  // the data folder the record belongs to
 
-std::optional<AppData> Parse(const std::string& text, std::string* error) {
+// Fields of the wrong kind keep their new-record values and are listed in
+// `skipped`: one bad field must not cost the visitor the rest of the record.
+std::optional<AppData> Parse(const std::string& text, std::string* error, std::vector<std::string>* skipped) {
     Json::Document doc;
     if (!doc.Parse(text, error)) return std::nullopt;
     if (doc.root().kind() != Json::Kind::Object) {
@@ -34,8 +36,14 @@ std::optional<AppData> Parse(const std::string& text, std::string* error) {
         return std::nullopt;
     }
     AppData data;  // keys the file lacks keep their new-record values
-    if (!Json::ReadValue(doc.root(), data, "", error)) return std::nullopt;
+    if (!Json::ReadValue(doc.root(), data, "", error, skipped)) return std::nullopt;
     return data;
+}
+
+std::string JoinReasons(const std::vector<std::string>& reasons) {
+    std::string out;
+    for (const std::string& r : reasons) out += (out.empty() ? "" : "; ") + r;
+    return out;
 }
 
 std::string TimeStamp() {
@@ -48,17 +56,17 @@ std::string TimeStamp() {
 }
 
 // Keeps a damaged file for a person to look at; never replaces an earlier one.
-void MoveAside(const std::string& path, const std::string& reason) {
+// `outcome` says what the store does instead ("started a new progress record").
+void MoveAside(const std::string& path, const std::string& problem, const std::string& outcome) {
     std::string aside = path + ".corrupt-" + TimeStamp();
     for (int n = 2; Files::Exists(aside) || Files::DirectoryExists(aside); ++n)
         aside = path + ".corrupt-" + TimeStamp() + "-" + std::to_string(n);
     std::string error;
     if (Files::Move(path, aside, &error)) {
-        Debug::LogError("the progress file " + path + " cannot be read (" + reason + "); moved it to " + aside +
-                        " and started a new progress record");
+        Debug::LogError("the progress file " + path + " " + problem + "; moved it to " + aside + " and " + outcome);
     } else {
-        Debug::LogError("the progress file " + path + " cannot be read (" + reason + ") and could not be moved to " +
-                        aside + " (" + error + "); starting a new progress record");
+        Debug::LogError("the progress file " + path + " " + problem + " and could not be moved to " + aside + " (" +
+                        error + "); " + outcome);
     }
 }
 
@@ -66,21 +74,28 @@ void Load() {
     g_folder = Application::persistentDataPath();
     g_loaded = true;
     std::string path = Data_Controller::FilePath();
+    // A save killed between writing and renaming leaves its temporary file behind.
+    Files::RemoveLeftoverTemporaries(path);
     if (!Files::Exists(path)) {
         Record() = AppData{};
         Data_Controller::SaveData();
         return;
     }
     std::string error;
+    std::vector<std::string> skipped;
     if (auto text = Files::ReadAllText(path, &error)) {
-        if (auto data = Parse(*text, &error)) {
+        if (auto data = Parse(*text, &error, &skipped)) {
             Record() = std::move(*data);
+            if (skipped.empty()) return;
+            MoveAside(path, "has fields that cannot be read (" + JoinReasons(skipped) + ")",
+                      "kept every other field, the unreadable ones as in a new record");
+            Data_Controller::SaveData();
             return;
         }
     } else {
         error = "reading failed: " + error;
     }
-    MoveAside(path, error);
+    MoveAside(path, "cannot be read (" + error + ")", "started a new progress record");
     Record() = AppData{};
     Data_Controller::SaveData();
 }

@@ -1,5 +1,7 @@
 #include <sys/resource.h>
 
+#include <unistd.h>
+
 #include <csignal>
 
 #include "StoreFixture.h"
@@ -130,14 +132,85 @@ INSTANTIATE_TEST_SUITE_P(Files, CorruptFileTest,
                                            CorruptFileCase{"List", R"([{"av9VisitedNumber":1}])"},
                                            CorruptFileCase{"Number", "42"},
                                            CorruptFileCase{"Null", "null"},
-                                           CorruptFileCase{"WrongKind", R"({"av9VisitedNumber":"three"})"},
-                                           CorruptFileCase{"WrongNestedKind",
-                                                           R"({"av11Unlockables":{"data":[{"id":true}]}})"},
-                                           CorruptFileCase{"OutOfRange", R"({"av9VisitedNumber":4294967296})"},
                                            CorruptFileCase{"BeyondDoubles", "1e500"},
                                            CorruptFileCase{"NestedBeyondDoubles",
                                                            R"({"selectedAV9Audio":{"zoomPivot":{"x":-1e500}}})"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// One field of the wrong kind costs only that field: the visitor keeps the
+// rest (tutorials seen, panels visited); the original is still kept aside.
+struct BadFieldCase {
+    const char* name;
+    const char* file;
+    const char* badField;  // named in the log
+    int av9VisitedNumber;
+    bool av9TutorialViewed;
+    std::vector<int> av11Ids;  // the kids' trail entries read back, in order
+};
+
+class BadFieldTest : public StoreTest, public ::testing::WithParamInterface<BadFieldCase> {};
+
+TEST_P(BadFieldTest, KeepsEveryReadableFieldAndDefaultsOnlyTheBadOnes) {
+    const auto& c = GetParam();
+    WriteFile(c.file);
+    AppData& data = AppData::Data();
+    EXPECT_EQ(data.av9VisitedNumber, c.av9VisitedNumber);
+    EXPECT_EQ(data.AV9TutotialViewed, c.av9TutorialViewed);
+    EXPECT_FALSE(data.firstRunFlags.firstRun);
+    EXPECT_EQ(data.av10VisitedNumber, 2);
+    std::vector<int> ids;
+    for (const auto& u : data.av11Unlockables.data) ids.push_back(u.id);
+    EXPECT_EQ(ids, c.av11Ids);
+
+    std::vector<std::string> aside;
+    for (const auto& f : platform::Files::ListFiles(dir.path))
+        if (platform::Path::GetFileName(f).rfind("UserProgress.json.corrupt-", 0) == 0) aside.push_back(f);
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(platform::Files::ReadAllText(aside[0]), std::string(c.file));
+    ASSERT_EQ(log.Count(LogType::Error), 1);
+    EXPECT_TRUE(log.Contains(LogType::Error, c.badField));
+    EXPECT_TRUE(log.Contains(LogType::Error, aside[0]));
+
+    // The mended record is what the file now holds, and it reads back cleanly.
+    EXPECT_EQ(FileText(), platform::Json::ToJson(data));
+    Relaunch();
+    log.messages.clear();
+    EXPECT_EQ(AppData::Data().av10VisitedNumber, 2);
+    EXPECT_EQ(log.Count(LogType::Error), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, BadFieldTest,
+    ::testing::Values(
+        BadFieldCase{"WrongKind",
+                     R"({"av9VisitedNumber":"three","av10VisitedNumber":2,"AV9TutotialViewed":true,"firstRunFlags":{"firstRun":false}})",
+                     "av9VisitedNumber", 0, true, {}},
+        BadFieldCase{"OutOfRange",
+                     R"({"av9VisitedNumber":4294967296,"av10VisitedNumber":2,"AV9TutotialViewed":true,"firstRunFlags":{"firstRun":false}})",
+                     "av9VisitedNumber", 0, true, {}},
+        BadFieldCase{"WrongNestedKind",
+                     R"({"av11Unlockables":{"data":[{"id":true,"isUnlocked":true},{"id":4}]},"av9VisitedNumber":5,"av10VisitedNumber":2,"firstRunFlags":{"firstRun":false}})",
+                     "av11Unlockables.data[0].id", 5, false, {0, 4}},
+        BadFieldCase{"ListOfTheWrongKind",
+                     R"({"av11Unlockables":{"data":"none"},"av9VisitedNumber":1,"av10VisitedNumber":2,"AV9TutotialViewed":"yes","firstRunFlags":{"firstRun":false}})",
+                     "AV9TutotialViewed", 1, false, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(StoreTest, TheTemporaryFileOfAKilledSaveIsRemovedAtStart) {
+    // Two writers killed mid-save, and one that still runs (this process).
+    const std::string dead1 = FilePath() + ".tmp-999999998-0", dead2 = FilePath() + ".tmp-999999999-3";
+    const std::string live = FilePath() + ".tmp-" + std::to_string(::getpid()) + "-99";
+    const std::string other = dir.File("Other.json.tmp-999999999-0");
+    for (const auto& f : {dead1, dead2, live, other}) ASSERT_TRUE(platform::Files::WriteAllText(f, "{\"av9Visi"));
+    AppData::SaveData();
+    Relaunch();
+    AppData::Data();
+    EXPECT_FALSE(platform::Files::Exists(dead1));
+    EXPECT_FALSE(platform::Files::Exists(dead2));
+    EXPECT_TRUE(platform::Files::Exists(live)) << "a living writer may still rename it";
+    EXPECT_TRUE(platform::Files::Exists(other)) << "only the progress file's own";
+    EXPECT_EQ(log.Count(LogType::Error), 0);
+}
 
 TEST_F(StoreTest, TwoCorruptFilesInARowAreBothKept) {
     WriteFile("{broken");
