@@ -18,12 +18,13 @@ struct RunningRead {
 };
 RunningRead g_read;
 
-FrameTask ReadRoutine(std::string address, std::function<void(const std::string&)> onFinished) {
+FrameTask ReadRoutine(std::string address, DataReader::TextCallback onFinished) {
     auto request = TextLoader::Load(address);
     co_await WaitForOperation(request);
     g_read = {};
     if (!request->succeeded()) {
         Debug::LogError("cannot read the text at " + address + ": " + request->error());
+        if (onFinished) onFinished(std::nullopt);
         co_return;
     }
     if (onFinished) onFinished(request->text());
@@ -36,12 +37,12 @@ bool DataReader::ReportUnreadable(const std::string& path, const std::string& er
     return false;
 }
 
-void DataReader::ReadTextFile(const std::string& FileName, std::function<void(const std::string&)> On_Finished,
-                              Component* _This) {
+void DataReader::ReadTextFile(const std::string& FileName, TextCallback On_Finished, Component* _This) {
     if (Component* host = g_read.host.get()) host->StopCoroutine(g_read.task);
     g_read = {};
     if (!_This || _This->IsDestroyed() || !_This->gameObject()->activeInHierarchy()) {
         Debug::LogError("cannot read " + FileName + ": no active component to run the read on");
+        if (On_Finished) On_Finished(std::nullopt);
         return;
     }
     g_read.host.Reset(_This);

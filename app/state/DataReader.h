@@ -26,9 +26,10 @@ struct DataReader {
     // Reads the text at an address (a file path or a file:// address) in a frame
     // task hosted on _This and hands it to On_Finished on a later frame. One read
     // at a time: a read still running from an earlier call is stopped first. A
-    // read that fails is logged as an error and On_Finished is not called.
-    static void ReadTextFile(const std::string& FileName, std::function<void(const std::string&)> On_Finished,
-                             platform::Component* _This);
+    // read that fails is logged as an error and On_Finished gets none, so the
+    // caller never waits for a text that will not come (nor takes it for an empty one).
+    using TextCallback = std::function<void(const std::optional<std::string>& text)>;
+    static void ReadTextFile(const std::string& FileName, TextCallback On_Finished, platform::Component* _This);
 
 private:
     static bool ReportUnreadable(const std::string& path, const std::string& error);

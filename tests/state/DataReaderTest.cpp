@@ -57,7 +57,7 @@ TEST_F(DataReaderTest, ReadTextFileDeliversTheTextOnALaterFrame) {
     for (const Case& c : {Case{dir.File("a.txt"), "first text"}, Case{"file://" + dir.path + "/b%20b.txt", "second text"}}) {
         SCOPED_TRACE(c.address);
         std::vector<std::string> got;
-        DataReader::ReadTextFile(c.address, [&](const std::string& t) { got.push_back(t); }, Host());
+        DataReader::ReadTextFile(c.address, [&](const std::optional<std::string>& t) { got.push_back(t.value_or("<none>")); }, Host());
         EXPECT_TRUE(got.empty());
         rt.StepFrames(2);
         EXPECT_EQ(got, std::vector<std::string>{c.text});
@@ -69,12 +69,12 @@ TEST_F(DataReaderTest, ANewReadStopsTheOneStillRunning) {
     ASSERT_TRUE(platform::Files::WriteAllText(dir.File("b.txt"), "B"));
     std::vector<std::string> got;
     auto* host = Host();
-    DataReader::ReadTextFile(dir.File("a.txt"), [&](const std::string& t) { got.push_back("1:" + t); }, host);
-    DataReader::ReadTextFile(dir.File("b.txt"), [&](const std::string& t) { got.push_back("2:" + t); }, Host("Other"));
+    DataReader::ReadTextFile(dir.File("a.txt"), [&](const std::optional<std::string>& t) { got.push_back("1:" + t.value_or("<none>")); }, host);
+    DataReader::ReadTextFile(dir.File("b.txt"), [&](const std::optional<std::string>& t) { got.push_back("2:" + t.value_or("<none>")); }, Host("Other"));
     rt.StepFrames(3);
     EXPECT_EQ(got, std::vector<std::string>{"2:B"});
     // Once done, the next read runs on its own.
-    DataReader::ReadTextFile(dir.File("a.txt"), [&](const std::string& t) { got.push_back("3:" + t); }, host);
+    DataReader::ReadTextFile(dir.File("a.txt"), [&](const std::optional<std::string>& t) { got.push_back("3:" + t.value_or("<none>")); }, host);
     rt.StepFrames(2);
     EXPECT_EQ(got, (std::vector<std::string>{"2:B", "3:A"}));
 }
@@ -83,21 +83,37 @@ TEST_F(DataReaderTest, AReadEndsWhenItsHostIsDeactivated) {
     ASSERT_TRUE(platform::Files::WriteAllText(dir.File("a.txt"), "A"));
     std::vector<std::string> got;
     auto* host = Host();
-    DataReader::ReadTextFile(dir.File("a.txt"), [&](const std::string& t) { got.push_back(t); }, host);
+    DataReader::ReadTextFile(dir.File("a.txt"), [&](const std::optional<std::string>& t) { got.push_back(t.value_or("<none>")); }, host);
     host->gameObject()->SetActive(false);
     rt.StepFrames(3);
     EXPECT_TRUE(got.empty());
-    DataReader::ReadTextFile(dir.File("a.txt"), [&](const std::string& t) { got.push_back(t); }, Host());
+    DataReader::ReadTextFile(dir.File("a.txt"), [&](const std::optional<std::string>& t) { got.push_back(t.value_or("<none>")); }, Host());
     rt.StepFrames(2);
     EXPECT_EQ(got, std::vector<std::string>{"A"});
 }
 
-TEST_F(DataReaderTest, AFailedReadIsAnErrorWithoutACallback) {
-    bool called = false;
-    DataReader::ReadTextFile(dir.File("absent.txt"), [&](const std::string&) { called = true; }, Host());
-    rt.StepFrames(3);
-    EXPECT_FALSE(called);
-    EXPECT_TRUE(log.Contains(LogType::Error, dir.File("absent.txt")));
+// A failed read still answers, with none rather than an empty text.
+TEST_F(DataReaderTest, AFailedReadIsAnErrorAndCallsBackWithNone) {
+    ASSERT_TRUE(platform::Files::WriteAllText(dir.File("empty.txt"), ""));
+    struct Case {
+        std::string address;
+        std::optional<std::string> text;
+    };
+    for (const Case& c : {Case{dir.File("absent.txt"), std::nullopt}, Case{dir.File("empty.txt"), ""}}) {
+        SCOPED_TRACE(c.address);
+        log.messages.clear();
+        int calls = 0;
+        std::optional<std::string> got = "unset";
+        DataReader::ReadTextFile(c.address, [&](const std::optional<std::string>& t) { ++calls, got = t; }, Host());
+        rt.StepFrames(3);
+        EXPECT_EQ(calls, 1);
+        EXPECT_EQ(got, c.text);
+        EXPECT_EQ(log.Contains(LogType::Error, c.address), !c.text.has_value());
+    }
+    // Without a host to run on, the answer comes at once.
+    int calls = 0;
+    DataReader::ReadTextFile(dir.File("empty.txt"), [&](const std::optional<std::string>& t) { calls += !t; }, nullptr);
+    EXPECT_EQ(calls, 1);
 }
 
 }  // namespace
