@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <set>
 
 #include "TestSupport.h"
@@ -32,16 +33,27 @@ protected:
     KGraph g = Sample();
 };
 
+// Counts the frames a task on the same host is resumed in.
+FrameTask CountResumes(int* resumes) {
+    for (;;) {
+        co_await NextFrame{};
+        ++*resumes;
+    }
+}
+
 TEST_F(KGraphTest, SearchFindsAPathOneExpansionPerFrame) {
+    // From 0 to 4: 0 is expanded inside the call, then 1, 3 and 2 (a tie with 4,
+    // listed first) on the next three resumptions; 4 is taken on the fourth.
     std::vector<int> path;
-    int calls = 0;
-    g.FindDevPath(0, 4, [&](std::vector<int> p) { path = p, ++calls; }, host);
+    int calls = 0, resumes = 0, calledAt = -1;
+    host->StartCoroutine(CountResumes(&resumes));
+    g.FindDevPath(0, 4, [&](std::vector<int> p) { path = p, ++calls, calledAt = resumes; }, host);
     EXPECT_EQ(calls, 0) << "one expansion per frame: not inside the call";
     rt.StepFrames(10);
     ASSERT_EQ(calls, 1);
-    EXPECT_EQ(path.front(), 0);
-    EXPECT_EQ(path.back(), 4);
-    EXPECT_EQ(path.size(), 3u);
+    // The counter runs first in each frame, so it has counted the frame of the callback.
+    EXPECT_EQ(calledAt, 4) << "the search took another number of frames than it has expansions";
+    EXPECT_EQ(path, (std::vector<int>{0, 3, 4}));
 }
 
 TEST_F(KGraphTest, SearchToItselfCallsBackAtOnceWithOneId) {
@@ -87,11 +99,13 @@ TEST_F(KGraphTest, RandomDraws) {
     Random::InitState(3);
     KGraph two;
     two.nodes = {{0, 0, 0}, {1, 0, 0}};
-    int last = 0;
-    for (int i = 0; i < 10; ++i) {
-        int before = last;
-        two.GetRandomNode(last);
-        EXPECT_NE(last, before) << "two nodes alternate";
+    for (int start : {0, 1}) {
+        int last = start;
+        for (int i = 0; i < 10; ++i) {
+            int before = last;
+            two.GetRandomNode(last);
+            EXPECT_NE(last, before) << "two nodes alternate";
+        }
     }
     for (int i = 0; i < 50; ++i) {
         float x = g.GetRandomNodeWithWeight(1).x;
@@ -106,6 +120,26 @@ TEST_F(KGraphTest, RandomDraws) {
     EXPECT_TRUE(id == 0 || id == 1);
 }
 
+// A last node that is no node excludes nothing: each of the six comes up about equally.
+TEST_F(KGraphTest, ADrawAfterNoNodeIsUniformOverAll) {
+    Random::InitState(11);
+    for (int notANode : {-1, 6, 1000}) {
+        SCOPED_TRACE(notANode);
+        std::vector<int> counts(6, 0);
+        for (int i = 0; i < 6000; ++i) {
+            int last = notANode;
+            Vector3 p = g.GetRandomNode(last);
+            ASSERT_TRUE(g.HasNode(last));
+            EXPECT_EQ(p, g.GetNode(last));
+            ++counts[static_cast<size_t>(last)];
+        }
+        for (int c : counts) {
+            EXPECT_GT(c, 850);
+            EXPECT_LT(c, 1150);
+        }
+    }
+}
+
 TEST_F(KGraphTest, DistributedPointsFillTheListWithoutRepeatsUntilTheLimitShrinks) {
     Random::InitState(7);
     auto list = std::make_shared<std::vector<int>>();
@@ -116,6 +150,100 @@ TEST_F(KGraphTest, DistributedPointsFillTheListWithoutRepeatsUntilTheLimitShrink
     EXPECT_TRUE(done);
     std::set<int> unique(list->begin(), list->end());
     EXPECT_EQ(unique.size(), 6u) << "count is clamped to the node count and no id repeats";
+}
+
+// Three nodes closer than any limit: only shrinking the limit to 0 lets the list fill.
+TEST_F(KGraphTest, ALimitShrunkPastZeroStopsAtZero) {
+    KGraph close;
+    close.nodes = {{0, 0, 0}, {0.1f, 0, 0}, {0.2f, 0, 0}};
+    auto list = std::make_shared<std::vector<int>>();
+    bool done = false;
+    // 0.5 - 1 would be -0.5, whose square (0.25) brings every conflict back.
+    close.getDistrubutedPoints(list, 3, 0.5f, 1.0f, [&](KGraph::IdList l) { done = l->size() == 3; }, host);
+    rt.StepFrames(60);
+    EXPECT_TRUE(done);
+    int at = -1;
+    auto one = std::make_shared<std::vector<int>>(std::vector<int>{0, 1, 2});
+    close.getDistrubutedPoint(one, 0.5f, 1.0f, [&](int index, KGraph::IdList) { at = index; }, host);
+    rt.StepFrames(60);
+    EXPECT_EQ(at, 3);
+}
+
+// Limits that never shrink, or that are no numbers, still end every spreading task.
+TEST_F(KGraphTest, SpreadingEndsWhateverTheLimitAndStep) {
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* name;
+        float minDistance, distanceDelta;
+    } cases[] = {{"zero step", 50, 0}, {"negative step", 50, -1}, {"step not a number", 50, nan},
+                 {"limit not a number", nan, 0.1f}, {"endless limit", inf, 0.1f}, {"endless step", 50, inf}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Random::InitState(5);
+        bool many = false;
+        int oneIndex = -1, avoided = -1;
+        auto list = std::make_shared<std::vector<int>>();
+        TaskHandle a = g.getDistrubutedPoints(list, 6, c.minDistance, c.distanceDelta, [&](KGraph::IdList) { many = true; }, host);
+        auto full = std::make_shared<std::vector<int>>(std::vector<int>{0, 1, 2, 3, 4, 5});
+        TaskHandle b = g.getDistrubutedPoint(full, c.minDistance, c.distanceDelta, [&](int i, KGraph::IdList) { oneIndex = i; }, host);
+        auto others = std::make_shared<std::vector<int>>(std::vector<int>{0});
+        TaskHandle d = g.getDistrubutedPoint(others, {Vector3(9, 9, 0)}, c.minDistance, c.distanceDelta,
+                                             [&](int id) { avoided = id; }, host);
+        rt.StepFrames(200);
+        EXPECT_TRUE(many);
+        EXPECT_EQ(list->size(), 6u);
+        EXPECT_EQ(oneIndex, 6);
+        EXPECT_TRUE(g.HasNode(avoided));
+        EXPECT_FALSE(a.IsRunning() || b.IsRunning() || d.IsRunning());
+    }
+}
+
+TEST_F(KGraphTest, TheDirectionSearchEndsOnUnusableAngles) {
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* name;
+        int start;
+        Vector2 direction;
+        float startAngle, deltaAngle;
+        int expected;
+    } cases[] = {
+        {"start not a number", 0, {0, 1}, nan, 10, 0},   {"step not a number", 0, {0, 1}, 10, nan, 0},
+        {"zero step", 0, {0, 1}, 10, 0, 0},               {"endless step", 0, {0, 1}, 10, inf, 0},
+        {"direction not a number", 0, {nan, nan}, 10, 10, 1}, {"endless direction", 0, {inf, 0}, 10, 10, 1},
+        {"no lower limit", 0, {0, 1}, -inf, 10, 1},        {"a step too small to widen", 0, {-1, 0}, 10, 1e-30f, 1},
+        {"a node without neighbours", 5, {0, 1}, 10, 10, 5}, {"no such node", 42, {0, 1}, 10, 10, 42},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(g.GetNodeInDirectionFrom(c.start, c.direction, c.startAngle, c.deltaAngle), c.expected);
+    }
+}
+
+// An empty graph and a node without neighbours are logged, never read past their end.
+TEST_F(KGraphTest, AnEmptyGraphAndALonelyNodeAreLoggedNotReadOutOfBounds) {
+    KGraph empty;
+    int last = 3;
+    EXPECT_EQ(empty.GetNode(0), Vector3());
+    EXPECT_EQ(empty.GetRandomNode(), Vector3());
+    EXPECT_EQ(empty.GetRandomNode(last), Vector3());
+    EXPECT_EQ(empty.GetRandomNodeWithWeight(1), Vector3());
+    EXPECT_EQ(empty.GetClosestNode({1, 1, 0}), Vector3());
+    EXPECT_EQ(empty.GetRandomNodeClosestTo(Vector3(1, 1, 0), 3), Vector3());
+    EXPECT_TRUE(empty.GetClosestX({1, 1, 0}, 3).empty());
+    EXPECT_TRUE(log.Contains(LogType::Error, "no node 0 in a graph of 0 nodes"));
+    bool called = false;
+    TaskHandle t = empty.FindDevPath(0, 0, [&](std::vector<int>) { called = true; }, host);
+    rt.StepFrames(3);
+    EXPECT_FALSE(called);
+    EXPECT_FALSE(t.IsRunning());
+
+    log.messages.clear();
+    int alone = 5;
+    EXPECT_EQ(g.getRandomConnectedNode(alone), g.GetNode(5));
+    EXPECT_EQ(alone, 5);
+    EXPECT_TRUE(log.Contains(LogType::Warning, "node 5 has no neighbours"));
+    EXPECT_EQ(g.GetNode(-1), Vector3());
+    EXPECT_TRUE(log.Contains(LogType::Error, "no node -1"));
 }
 
 TEST_F(KGraphTest, DistributedPointAddsOneFarEnoughNode) {

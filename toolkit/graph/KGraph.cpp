@@ -19,6 +19,12 @@ std::vector<Vector3> KGraph::getPositions(const std::vector<int>& IDs) const {
     return out;
 }
 
+Vector3 KGraph::MissingNode(int ID) const {
+    Debug::LogError("KGraph: no node " + std::to_string(ID) + " in a graph of " + std::to_string(NodeCount()) +
+                    " nodes");
+    return Vector3{};
+}
+
 float KGraph::Distance(int startID, int endID) const { return Vector3::Distance(GetNode(startID), GetNode(endID)); }
 
 int KGraph::GetRandomNodeID() const { return Random::Range(0, NodeCount()); }
@@ -32,8 +38,13 @@ Vector3 KGraph::GetRandomNode(int& lastNode) const {
         lastNode = 0;
         return GetNode(0);
     }
+    // A lastNode that is no node excludes nothing: every node is equally likely.
+    if (!HasNode(lastNode)) {
+        lastNode = Random::Range(0, n);
+        return GetNode(lastNode);
+    }
     int pick = Random::Range(0, n - 1);
-    if (lastNode >= 0 && lastNode < n && pick >= lastNode) ++pick;
+    if (pick >= lastNode) ++pick;
     lastNode = pick;
     return GetNode(pick);
 }
@@ -62,6 +73,10 @@ std::vector<int> KGraph::getConnectedNodes(int node) const {
 
 Vector3 KGraph::getRandomConnectedNode(int& lastNode) const {
     std::vector<int> next = getConnectedNodes(lastNode);
+    if (next.empty()) {
+        Debug::LogWarning("KGraph: node " + std::to_string(lastNode) + " has no neighbours; staying there");
+        return GetNode(lastNode);
+    }
     lastNode = next[static_cast<size_t>(Random::Range(0, static_cast<int>(next.size())))];
     return GetNode(lastNode);
 }
@@ -110,6 +125,7 @@ std::vector<Vector3> KGraph::GetClosestX(Vector3 target, int count) const {
 
 Vector3 KGraph::GetRandomNodeClosestTo(Vector3 target, int count) const {
     std::vector<Vector3> sorted = SortClosestTo(target);
+    if (sorted.empty()) return GetNode(0);  // logged there
     count = std::clamp(count, 0, static_cast<int>(sorted.size()));
     if (count == 0) return sorted.front();
     return sorted[static_cast<size_t>(Random::Range(0, count))];
@@ -121,7 +137,12 @@ Vector3 KGraph::GetRandomNodeClosestTo(int targetId, int count) const {
 
 int KGraph::GetNodeInDirectionFrom(int startNodeID, Vector2 currentDirection, float startAngle, float deltaAngle) const {
     std::vector<int> next = getConnectedNodes(startNodeID);
-    if (next.empty() || deltaAngle <= 0) return startNodeID;  // callers never pass these; don't spin
+    // The widening below must reach 180 degrees, where every neighbour qualifies.
+    if (next.empty() || !(deltaAngle > 0) || !std::isfinite(deltaAngle) || std::isnan(startAngle)) {
+        Debug::LogWarning("KGraph: no direction search from node " + std::to_string(startNodeID) +
+                          (next.empty() ? " (it has no neighbours)" : " (the angles are not usable numbers)"));
+        return startNodeID;
+    }
     Vector2 start = GetNode(startNodeID);
     for (;;) {
         for (int id : next) {
@@ -132,7 +153,11 @@ int KGraph::GetNodeInDirectionFrom(int startNodeID, Vector2 currentDirection, fl
                 angle = std::acos(std::clamp(Vector2::Dot(currentDirection, to) / denom, -1.0f, 1.0f)) * Mathf::Rad2Deg;
             if (angle < startAngle) return id;
         }
-        startAngle += deltaAngle;
+        // A direction that is no number gives no angle; past a half turn every finite one fits.
+        if (startAngle > 180) return next.front();
+        // A step too small to change the limit (or a limit of minus infinity) would never widen it.
+        float wider = startAngle + deltaAngle;
+        startAngle = wider > startAngle ? wider : 181.0f;
     }
 }
 
@@ -236,8 +261,13 @@ TaskHandle KGraph::getDistrubutedPoint(IdList currentList, std::vector<Vector3> 
 }
 
 // The distance limit stops shrinking at 0: below it, squaring would bring the
-// conflicts back and a full list could never be reached.
-static float Shrink(float minDistance, float delta) { return std::max(0.0f, minDistance - delta); }
+// conflicts back and a full list could never be reached. A step that cannot
+// shrink it (zero, negative, not a number) or a limit without end drops the
+// limit at once, so the task still ends.
+static float Shrink(float minDistance, float delta) {
+    if (!(delta > 0) || !std::isfinite(delta) || !std::isfinite(minDistance)) return 0;
+    return std::max(0.0f, minDistance - delta);
+}
 
 FrameTask KGraph::getDistrubutedPointsIE(IdList list, int count, float minDistance, float distanceDelta,
                                          std::function<void(IdList)> onDone) const {

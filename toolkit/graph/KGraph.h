@@ -42,7 +42,8 @@ public:
     bool HasNode(int id) const { return id >= 0 && id < NodeCount(); }
 
     // ---- lookups
-    platform::Vector3 GetNode(int ID) const { return nodes[static_cast<size_t>(ID)]; }
+    // A missing node (an empty graph, a bad id) is logged and reads as the origin.
+    platform::Vector3 GetNode(int ID) const { return HasNode(ID) ? nodes[static_cast<size_t>(ID)] : MissingNode(ID); }
     std::vector<platform::Vector3> getPositions(const std::vector<int>& IDs) const;
     float Distance(int startID, int endID) const;
     int GetRandomNodeID() const;
@@ -91,6 +92,7 @@ public:
 
 private:
     bool Conflicts(int candidate, const std::vector<int>& list, float minDistance) const;
+    platform::Vector3 MissingNode(int ID) const;
 };
 
 // The same graph, whose positions are read in the local space of an object.
