@@ -55,6 +55,26 @@ TEST_F(AudioControllerTest, OverlappingSoundsGetTheirOwnSources) {
     EXPECT_TRUE(a->sources[0]->isPlaying()) << "the long sound was not cut off";
 }
 
+// A burst of sounds reuses the source playing longest once the cap is reached.
+TEST_F(AudioControllerTest, ExtraSourcesAreCappedAndTheOldestIsReused) {
+    AudioController* a = AudioController::I();
+    a->maxSources = 3;
+    std::vector<std::shared_ptr<AudioClip>> clips;
+    for (int i = 0; i < 5; ++i) clips.push_back(Tone(("Tone" + std::to_string(i)).c_str(), 5.0f));
+    for (int i = 0; i < 3; ++i) a->Play(clips[static_cast<size_t>(i)]);
+    ASSERT_EQ(a->sources.size(), 3u);
+    a->Play(clips[3]);
+    ASSERT_EQ(a->sources.size(), 3u) << "no source beyond the cap";
+    EXPECT_EQ(a->sources[0]->clip(), clips[3]) << "the first sound was the oldest";
+    EXPECT_TRUE(a->sources[0]->isPlaying());
+    EXPECT_EQ(a->sources[1]->clip(), clips[1]);
+    a->Play(clips[4]);
+    EXPECT_EQ(a->sources.size(), 3u);
+    EXPECT_EQ(a->sources[1]->clip(), clips[4]) << "then the second; the one just restarted is the newest";
+    EXPECT_EQ(a->sources[0]->clip(), clips[3]);
+    EXPECT_EQ(a->sources[2]->clip(), clips[2]);
+}
+
 TEST_F(AudioControllerTest, NoneWithoutAControllerInTheScene) {
     ASSERT_NE(AudioController::I(), nullptr);
     rt.LoadSceneNow(1);

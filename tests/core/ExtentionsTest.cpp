@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+#include <vector>
+
 #include "TestSupport.h"
 #include "platform/Random.h"
 #include "toolkit/core/ArrayExtention.h"
@@ -83,10 +87,43 @@ TEST(Angles, Clamp180) {
 }
 
 TEST(Angles, RotationSmoothingReachesTheTargetTheShortWay) {
+    // 350 to 20 degrees is 30 degrees forward across 0; the long way round
+    // passes 180, which is 160 degrees from the target.
     Quaternion current = Quaternion::Euler(0, 350, 0), target = Quaternion::Euler(0, 20, 0);
     Vector3 velocity;
-    for (int i = 0; i < 240; ++i) current = Extentions::SmoothDamp(current, target, velocity, 0.2f, Mathf::Infinity, 1 / 60.0f);
+    float farthest = 0, last = Quaternion::Angle(current, target);
+    bool closerEveryFrame = true;
+    for (int i = 0; i < 240; ++i) {
+        current = Extentions::SmoothDamp(current, target, velocity, 0.2f, Mathf::Infinity, 1 / 60.0f);
+        float away = Quaternion::Angle(current, target);
+        farthest = std::max(farthest, away);
+        closerEveryFrame = closerEveryFrame && away <= last + 1e-3f;
+        last = away;
+    }
     EXPECT_LT(Quaternion::Angle(current, target), 0.1f);
+    EXPECT_LE(farthest, 30.01f) << "it turned away from the target";
+    EXPECT_TRUE(closerEveryFrame);
+}
+
+// Three items have six orders; a fair shuffle makes each about a sixth of the time.
+TEST(Arrays, ShuffleMakesEveryOrderEquallyLikely) {
+    Random::InitState(21);
+    std::map<std::vector<int>, int> seen;
+    const int rounds = 60000;
+    for (int i = 0; i < rounds; ++i) {
+        std::vector<int> v{0, 1, 2};
+        ArrayExtention::Shuffle(v);
+        ++seen[v];
+    }
+    EXPECT_EQ(seen.size(), 6u);
+    for (const auto& [order, count] : seen) {
+        EXPECT_GT(count, rounds / 6 - 500) << order[0] << order[1] << order[2];
+        EXPECT_LT(count, rounds / 6 + 500) << order[0] << order[1] << order[2];
+    }
+    std::vector<int> none, one{7};
+    ArrayExtention::Shuffle(none);
+    ArrayExtention::Shuffle(one);
+    EXPECT_EQ(one, std::vector<int>{7});
 }
 
 TEST(Texts, CutOffAndNewLines) {

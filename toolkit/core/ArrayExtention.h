@@ -75,10 +75,11 @@ struct ArrayExtention {
         for (auto& row : grid) std::fill(row.begin(), row.end(), v);
         return grid;
     }
-    // For each index in order, swap with a uniformly chosen element of the whole array.
+    // Fisher-Yates: each index, from the last down, swaps with one at or before it,
+    // so every order is equally likely (a swap with the whole array favours some).
     template <class T> static void Shuffle(std::vector<T>& value) {
-        int n = static_cast<int>(value.size());
-        for (int i = 0; i < n; ++i) std::swap(value[static_cast<size_t>(i)], value[static_cast<size_t>(platform::Random::Range(0, n))]);
+        for (int i = static_cast<int>(value.size()) - 1; i > 0; --i)
+            std::swap(value[static_cast<size_t>(i)], value[static_cast<size_t>(platform::Random::Range(0, i + 1))]);
     }
     template <class T> static const T& Random(const std::vector<T>& value) {
         return value[static_cast<size_t>(platform::Random::Range(0, static_cast<int>(value.size())))];

@@ -1,5 +1,7 @@
 #include "toolkit/core/AudioController.h"
 
+#include <algorithm>
+
 #include "platform/GameObject.h"
 #include "platform/Log.h"
 #include "platform/Runtime.h"
@@ -21,10 +23,26 @@ AudioController* AudioController::I() {
 
 void AudioController::Play(std::shared_ptr<platform::AudioClip> clip) {
     if (!clip) return;
+    startedAt_.resize(sources.size(), 0);  // sources may also be added by hand
     platform::AudioSource* source = GetSilent();
-    if (!source) source = CreateNewSource();
+    if (!source) source = static_cast<int>(sources.size()) < std::max(1, maxSources) ? CreateNewSource() : Oldest();
+    if (!source) source = CreateNewSource();  // every source was destroyed
+    startedAt_.resize(sources.size(), 0);
     source->SetClip(std::move(clip));
     source->Play();
+    for (size_t i = 0; i < sources.size(); ++i)
+        if (sources[i].get() == source) startedAt_[i] = ++plays_;
+}
+
+platform::AudioSource* AudioController::Oldest() const {
+    platform::AudioSource* oldest = nullptr;
+    uint64_t when = UINT64_MAX;
+    for (size_t i = 0; i < sources.size(); ++i)
+        if (platform::AudioSource* s = sources[i].get(); s && startedAt_[i] < when) {
+            oldest = s;
+            when = startedAt_[i];
+        }
+    return oldest;
 }
 
 platform::AudioSource* AudioController::GetSilent() const {
@@ -37,6 +55,7 @@ platform::AudioSource* AudioController::CreateNewSource() {
     auto* s = gameObject()->AddComponent<platform::AudioSource>();
     s->playOnAwake = false;
     sources.emplace_back(s);
+    startedAt_.push_back(0);
     return s;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -14,11 +15,14 @@ class AudioSource;
 namespace Kest {
 
 // Plays short sounds side by side: each clip goes to a source that is free,
-// and a new source joins when all are busy, so no sound cuts another off.
+// and a new source joins when all are busy, so no sound cuts another off. The
+// sources are capped: past `maxSources` the one playing longest is reused, so
+// a burst of sounds cannot pile up sources without end.
 class AudioController : public platform::Component {
 public:
     // The sources on this object, in the order made.
     std::vector<platform::Ref<platform::AudioSource>> sources;
+    int maxSources = 8;
 
     // The controller of the loaded scenes, set up on first use with one quiet
     // source; none, with an error, when no scene has one.
@@ -31,7 +35,13 @@ public:
     platform::AudioSource* CreateNewSource();
 
 private:
+    // The source that began playing longest ago.
+    platform::AudioSource* Oldest() const;
+
     static inline platform::Ref<AudioController> _instance;
+    // When each source (same index) last began playing, by play count.
+    std::vector<uint64_t> startedAt_;
+    uint64_t plays_ = 0;
 };
 
 }  // namespace Kest
