@@ -1,0 +1,153 @@
+#include "tools/server/ContentIndex.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <map>
+
+#include "tools/server/Clock.h"
+#include "tools/server/Text.h"
+
+namespace qmserver {
+namespace fs = std::filesystem;
+
+std::optional<std::int32_t> ParseProjectId(const std::string& text) {
+    if (text.empty() || text.size() > 11) return std::nullopt;
+    for (size_t i = 0; i < text.size(); ++i)
+        if (!std::isdigit(static_cast<unsigned char>(text[i])) && !(i == 0 && text[i] == '-' && text.size() > 1))
+            return std::nullopt;
+    std::int32_t v = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return v;
+}
+
+std::string MediaTypeOf(const std::string& fileName) {
+    static const std::map<std::string, std::string> types = {
+        {".png", "image/png"},       {".jpg", "image/jpeg"},         {".jpeg", "image/jpeg"},
+        {".gif", "image/gif"},       {".webp", "image/webp"},        {".svg", "image/svg+xml"},
+        {".mp4", "video/mp4"},       {".webm", "video/webm"},        {".mov", "video/quicktime"},
+        {".mp3", "audio/mpeg"},      {".ogg", "audio/ogg"},          {".wav", "audio/wav"},
+        {".json", "application/json"}, {".txt", "text/plain"},       {".zip", "application/zip"},
+        {".pdf", "application/pdf"},
+    };
+    std::string ext = fs::path(fileName).extension().string();
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    auto it = types.find(ext);
+    return it == types.end() ? "application/octet-stream" : it->second;
+}
+
+namespace {
+
+bool Hidden(const std::string& name) { return name.empty() || name[0] == '.'; }
+
+// A name the guide can use as one piece of a path.
+bool PlainName(const std::string& name) {
+    return IsPlainText(name) && name.find_first_of("\\\t\r\n") == std::string::npos && name != "." &&
+           name != "..";
+}
+
+std::string Shown(const fs::path& p) { return p.string(); }
+
+}  // namespace
+
+std::vector<ContentFile> ContentScan::Project(std::int32_t id) const {
+    std::vector<ContentFile> out;
+    for (const auto& f : files)
+        if (f.projectId == id) out.push_back(f);
+    return out;
+}
+
+const ContentFile* ContentScan::Find(const std::string& folder, const std::string& name) const {
+    std::string filepath = folder + "/" + name;
+    for (const auto& f : files)
+        if (f.filepath == filepath) return &f;
+    return nullptr;
+}
+
+ContentScan ScanContent(const fs::path& root) {
+    ContentScan scan;
+    std::error_code ec;
+    if (root.empty() || !fs::is_directory(root, ec)) return scan;
+    auto sorted = [](const fs::path& dir, std::error_code& e) {
+        std::vector<fs::directory_entry> entries;
+        for (fs::directory_iterator it(dir, e), end; !e && it != end; it.increment(e)) entries.push_back(*it);
+        std::sort(entries.begin(), entries.end(),
+                  [](const auto& a, const auto& b) { return a.path().filename() < b.path().filename(); });
+        return entries;
+    };
+    // The guide downloads by "folder/name" alone, so a folder name belongs to one project.
+    std::map<std::string, std::int32_t> folderOwner;
+    std::map<std::string, std::vector<std::int32_t>> clashes;
+    for (const auto& projectEntry : sorted(root, ec)) {
+        std::string projectName = projectEntry.path().filename().string();
+        if (Hidden(projectName)) continue;
+        if (!projectEntry.is_directory(ec)) {
+            scan.problems.push_back(Shown(projectEntry.path()) + ": not in a project folder (content/<project id>/<folder>/<file>)");
+            continue;
+        }
+        auto id = ParseProjectId(projectName);
+        if (!id) {
+            scan.problems.push_back(Shown(projectEntry.path()) + ": a project folder is named by its id, a whole number");
+            continue;
+        }
+        scan.projects.push_back(*id);
+        std::error_code e2;
+        for (const auto& folderEntry : sorted(projectEntry.path(), e2)) {
+            std::string folder = folderEntry.path().filename().string();
+            if (Hidden(folder)) continue;
+            if (!folderEntry.is_directory(e2)) {
+                scan.problems.push_back(Shown(folderEntry.path()) + ": files go in a folder inside the project folder");
+                continue;
+            }
+            if (!PlainName(folder)) {
+                scan.problems.push_back(Shown(folderEntry.path()) + ": the folder's name is not plain UTF-8 text");
+                continue;
+            }
+            auto [owner, fresh] = folderOwner.emplace(folder, *id);
+            if (!fresh) {
+                clashes[folder].push_back(*id);
+                continue;
+            }
+            std::error_code e3;
+            for (const auto& fileEntry : sorted(folderEntry.path(), e3)) {
+                std::string name = fileEntry.path().filename().string();
+                if (Hidden(name)) continue;
+                if (!fileEntry.is_regular_file(e3)) {
+                    scan.problems.push_back(Shown(fileEntry.path()) + ": folders inside a folder are not served");
+                    continue;
+                }
+                if (!PlainName(name)) {
+                    scan.problems.push_back(Shown(fileEntry.path()) + ": the file's name is not plain UTF-8 text");
+                    continue;
+                }
+                ContentFile f;
+                f.filename = name;
+                f.filepath = folder + "/" + name;
+                f.filetype = MediaTypeOf(name);
+                f.projectId = *id;
+                f.path = fileEntry.path();
+                f.size = fileEntry.file_size(e3);
+                auto changed = fileEntry.last_write_time(e3);
+                f.updatedAt = FormatUtc(std::chrono::file_clock::to_sys(changed));
+                scan.files.push_back(std::move(f));
+            }
+        }
+    }
+    for (const auto& [folder, others] : clashes) {
+        std::int32_t first = folderOwner[folder];
+        std::string list = std::to_string(first);
+        for (auto o : others) list += ", " + std::to_string(o);
+        scan.problems.push_back("folder '" + folder + "' is in projects " + list +
+                                "; a folder name may belong to one project only, so none of them is served");
+        std::erase_if(scan.files, [&](const ContentFile& f) { return f.filepath.starts_with(folder + "/"); });
+    }
+    // Two files of one name in one project: the name alone would not say which.
+    std::map<std::pair<std::int32_t, std::string>, int> names;
+    for (const auto& f : scan.files) ++names[{f.projectId, f.filename}];
+    for (auto& f : scan.files)
+        if (names[{f.projectId, f.filename}] > 1) f.filename = f.filepath;
+    return scan;
+}
+
+}  // namespace qmserver

@@ -1,0 +1,88 @@
+#include <httplib.h>
+
+#include <algorithm>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "tools/server/Clock.h"
+#include "tools/server/ContentIndex.h"
+#include "tools/server/Routes.h"
+#include "tools/server/Text.h"
+#include "tools/server/UploadStore.h"
+
+namespace qmserver {
+namespace {
+
+// The form's parts in a fixed order, so a repeat with a new boundary hashes the same.
+std::string PartsHash(const std::map<std::string, FormPart>& parts) {
+    std::string all;
+    for (const auto& [name, part] : parts)
+        all += std::to_string(name.size()) + ":" + name + std::to_string(part.filename.size()) + ":" +
+               part.filename + std::to_string(part.content.size()) + ":" + part.content;
+    return Sha256Hex(all);
+}
+
+}  // namespace
+
+void AddContentRoutes(httplib::Server& server, ServerContext& ctx) {
+    server.Get(R"(/api/upload/get-project/([^/]*))", [&ctx](const httplib::Request& req, httplib::Response& res) {
+        Respond(ctx, res, [&] {
+            auto id = ParseProjectId(req.matches[1]);
+            if (!id) throw Rejection(400, "a project id is a whole number");
+            ContentScan scan = ScanContent(ctx.contentDir);
+            if (std::find(scan.projects.begin(), scan.projects.end(), *id) == scan.projects.end())
+                throw Rejection(404, "no project " + std::to_string(*id) + " in the content folder");
+            nlohmann::ordered_json list = nlohmann::ordered_json::array();
+            for (const ContentFile& f : scan.Project(*id))
+                list.push_back({{"filename", f.filename},
+                                {"filepath", f.filepath},
+                                {"filetype", f.filetype},
+                                {"project_id", f.projectId},
+                                {"updated_at", f.updatedAt}});
+            return Answer{200, list.dump()};
+        });
+    });
+
+    server.Post("/api/upload",
+                [&ctx](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) {
+                    Respond(ctx, res, [&] {
+                        auto key = CheckRequestKey(req.get_header_value("Idempotency-Key"));
+                        auto parts = ReadMultipart(req, reader, ctx.limits.uploadBytes);
+                        Upload upload = ParseUpload(parts, ctx.limits);
+                        return StoreOnce(ctx.db, "upload", key, PartsHash(parts), [&](Connection& c) {
+                            std::int64_t id = StoreUpload(c, upload, NowUtc());
+                            return Answer{201, nlohmann::json{{"status", 201},
+                                                              {"message", "upload stored"},
+                                                              {"id", id},
+                                                              {"size", upload.content.size()},
+                                                              {"sha256", upload.sha256}}
+                                                   .dump()};
+                        });
+                    });
+                });
+
+    // A file of a manifest, by its filepath under the API base. Only files the
+    // scan lists are served, so no request can name anything else on disk.
+    server.Get(R"(/api/([^/]+)/([^/]+))", [&ctx](const httplib::Request& req, httplib::Response& res) {
+        ContentScan scan = ScanContent(ctx.contentDir);
+        const ContentFile* file = scan.Find(req.matches[1], req.matches[2]);
+        auto stream = file ? std::make_shared<std::ifstream>(file->path, std::ios::binary) : nullptr;
+        if (!file || !*stream) {
+            res.status = 404;
+            res.set_content(StatusBody(404, "no such file in the content folder"), "application/json");
+            return;
+        }
+        res.set_content_provider(static_cast<size_t>(file->size), file->filetype,
+                                 [stream](size_t offset, size_t length, httplib::DataSink& sink) {
+                                     char buf[64 * 1024];
+                                     stream->seekg(static_cast<std::streamoff>(offset));
+                                     stream->read(buf, static_cast<std::streamsize>(std::min(length, sizeof buf)));
+                                     std::streamsize got = stream->gcount();
+                                     // A file cut short while it is sent ends the answer, never pads it.
+                                     if (got <= 0) return false;
+                                     return sink.write(buf, static_cast<size_t>(got));
+                                 });
+    });
+}
+
+}  // namespace qmserver

@@ -1,0 +1,136 @@
+#include "tools/server/ExhibitionServer.h"
+
+#include <httplib.h>
+
+#include <sys/socket.h>
+
+#include <chrono>
+#include <cstdio>
+
+#include "tools/server/Clock.h"
+#include "tools/server/Text.h"
+
+namespace qmserver {
+namespace {
+
+thread_local std::chrono::steady_clock::time_point requestStart{};
+
+// A path as it may stand in one log line: control characters and quotes escaped.
+std::string LogSafe(const std::string& s) {
+    std::string out;
+    for (unsigned char c : s) {
+        if (c < 0x20 || c == 0x7F || c == '"' || c == '\\') {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\x%02x", c);
+            out += buf;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+ExhibitionServer::ExhibitionServer(ServeOptions options, Database& db, std::ostream& log)
+    : options_(std::move(options)), db_(db), log_(log) {}
+
+ExhibitionServer::~ExhibitionServer() = default;
+
+void ExhibitionServer::Log(const std::string& line) {
+    std::lock_guard lock(logMutex_);
+    log_ << line << '\n' << std::flush;
+}
+
+std::string ExhibitionServer::Url() const {
+    std::string host = options_.bind.find(':') != std::string::npos ? "[" + options_.bind + "]" : options_.bind;
+    return (options_.certFile.empty() ? "http://" : "https://") + host + ":" + std::to_string(port_);
+}
+
+bool ExhibitionServer::Bind(std::string& error) {
+    if (!options_.certFile.empty() || !options_.keyFile.empty()) {
+        auto tls = std::make_unique<httplib::SSLServer>(options_.certFile.c_str(), options_.keyFile.c_str());
+        if (!tls->is_valid()) {
+            error = "cannot use the certificate " + options_.certFile + " with the key " + options_.keyFile +
+                    " (unreadable, not PEM, or not a pair)";
+            return false;
+        }
+        http_ = std::move(tls);
+    } else {
+        http_ = std::make_unique<httplib::Server>();
+    }
+    // Address reuse for a quick restart, but no port sharing: a second server on
+    // a port in use must fail, not take half of the first one's requests.
+    http_->set_socket_options([this](int sock) {
+        int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        listenSocket_ = sock;
+    });
+    size_t threads = options_.threads ? options_.threads : 1;
+    http_->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
+    // The largest body any route takes; each route holds its own smaller limit.
+    http_->set_payload_max_length(std::max({options_.limits.uploadBytes, options_.limits.analyticsBytes,
+                                            options_.limits.feedbackBytes}) + 64 * 1024);
+    http_->set_read_timeout(30);
+    http_->set_write_timeout(30);
+
+    ctx_ = std::make_unique<ServerContext>(ServerContext{db_, options_.limits, options_.contentDir,
+                                                         [this](const std::string& e) { Log("error: " + e); }});
+    http_->set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {
+        requestStart = std::chrono::steady_clock::now();
+        return httplib::Server::HandlerResponse::Unhandled;
+    });
+    http_->set_error_handler([](const httplib::Request&, httplib::Response& res) {
+        if (!res.body.empty()) return;
+        const char* reason = res.status == 404   ? "no such address on this server"
+                             : res.status == 413 ? "the body is too large"
+                             : res.status == 400 ? "bad request"
+                                                 : "the request was not handled";
+        res.set_content(StatusBody(res.status, reason), "application/json");
+    });
+    http_->set_logger([this](const httplib::Request& req, const httplib::Response& res) {
+        std::string took = "-";
+        if (requestStart != std::chrono::steady_clock::time_point{}) {
+            double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - requestStart)
+                            .count();
+            char buf[32];
+            std::snprintf(buf, sizeof buf, "%.1fms", ms);
+            took = buf;
+            requestStart = {};
+        }
+        Log(NowUtc() + " " + req.remote_addr + " \"" + LogSafe(req.method) + " " + LogSafe(req.path) + "\" " +
+            std::to_string(res.status) + " " + std::to_string(res.body.empty() ? res.content_length_ : res.body.size()) + "B " + took);
+    });
+
+    AddStatusRoutes(*http_, *ctx_);
+    AddFeedbackRoutes(*http_, *ctx_);
+    AddAnalyticsRoutes(*http_, *ctx_);
+    AddContentRoutes(*http_, *ctx_);
+
+    if (options_.port == 0) {
+        port_ = http_->bind_to_any_port(options_.bind);
+        if (port_ <= 0) {
+            error = "cannot listen on " + options_.bind;
+            return false;
+        }
+    } else {
+        if (!http_->bind_to_port(options_.bind, options_.port)) {
+            error = "cannot listen on " + options_.bind + ":" + std::to_string(options_.port) +
+                    " (in use, or not an address of this machine)";
+            return false;
+        }
+        port_ = options_.port;
+    }
+    // The library listens with a queue of 5; a room of guides posting at once
+    // would find connections dropped. Listening again only lengthens the queue.
+    if (listenSocket_ >= 0) ::listen(listenSocket_, SOMAXCONN);
+    return true;
+}
+
+void ExhibitionServer::Run() { http_->listen_after_bind(); }
+
+void ExhibitionServer::Stop() {
+    if (http_) http_->stop();
+}
+
+}  // namespace qmserver

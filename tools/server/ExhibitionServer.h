@@ -1,0 +1,58 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <ostream>
+#include <string>
+
+#include "tools/server/Database.h"
+#include "tools/server/Limits.h"
+#include "tools/server/Routes.h"
+
+namespace httplib {
+class Server;
+}
+
+namespace qmserver {
+
+struct ServeOptions {
+    std::string bind = "127.0.0.1";
+    int port = 3000;  // 0: any free port (the start-up line names it)
+    std::filesystem::path contentDir;
+    std::string certFile, keyFile;  // both set: HTTPS
+    size_t threads = 16;
+    Limits limits;
+};
+
+// The HTTP(S) server of the exhibition: the routes over one database, one log
+// line per request.
+class ExhibitionServer {
+public:
+    ExhibitionServer(ServeOptions options, Database& db, std::ostream& log);
+    ~ExhibitionServer();
+
+    // Binds the address; false with `error` set when it cannot (or the
+    // certificate and key do not load).
+    bool Bind(std::string& error);
+    int port() const { return port_; }
+    std::string Url() const;
+    // Serves until Stop().
+    void Run();
+    void Stop();
+
+    void Log(const std::string& line);
+
+private:
+    ServeOptions options_;
+    Database& db_;
+    std::ostream& log_;
+    std::mutex logMutex_;
+    std::unique_ptr<httplib::Server> http_;
+    std::unique_ptr<ServerContext> ctx_;
+    int port_ = 0;
+    int listenSocket_ = -1;
+};
+
+}  // namespace qmserver

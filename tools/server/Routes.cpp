@@ -1,0 +1,81 @@
+#include "tools/server/Routes.h"
+
+#include <httplib.h>
+
+#include "tools/server/Text.h"
+
+namespace qmserver {
+
+void Respond(ServerContext& ctx, httplib::Response& res, const std::function<Answer()>& work) {
+    Answer answer;
+    try {
+        answer = work();
+    } catch (const Rejection& r) {
+        answer = {r.status, StatusBody(r.status, r.what())};
+        // The rest of a refused body is not read: the connection cannot carry another request.
+        if (r.status == 413) res.set_header("Connection", "close");
+    } catch (const std::exception& e) {
+        if (ctx.logError) ctx.logError(e.what());
+        answer = {500, StatusBody(500, "the server could not store or read the data; nothing was stored")};
+    }
+    res.status = answer.status;
+    res.set_content(answer.body, "application/json");
+}
+
+std::string ReadBody(const httplib::ContentReader& reader, size_t limit) {
+    std::string body;
+    bool tooLarge = false;
+    reader([&](const char* data, size_t length) {
+        if (body.size() + length > limit) {
+            tooLarge = true;
+            return false;
+        }
+        body.append(data, length);
+        return true;
+    });
+    if (tooLarge) throw Rejection(413, "the body is larger than " + std::to_string(limit) + " bytes");
+    return body;
+}
+
+std::map<std::string, FormPart> ReadMultipart(const httplib::Request& req, const httplib::ContentReader& reader,
+                                              size_t limit) {
+    if (MediaType(req.get_header_value("Content-Type")) != "multipart/form-data")
+        throw Rejection(415, "the body must be multipart/form-data");
+    std::map<std::string, FormPart> parts;
+    FormPart* current = nullptr;
+    size_t total = 0;
+    bool tooLarge = false;
+    std::string twice;
+    bool ok = reader(
+        [&](const httplib::MultipartFormData& header) {
+            auto [it, fresh] = parts.emplace(header.name, FormPart{header.filename, header.content_type, {}});
+            if (!fresh) {
+                twice = header.name;
+                return false;
+            }
+            current = &it->second;
+            return true;
+        },
+        [&](const char* data, size_t length) {
+            total += length;
+            if (total > limit) {
+                tooLarge = true;
+                return false;
+            }
+            current->content.append(data, length);
+            return true;
+        });
+    if (tooLarge) throw Rejection(413, "the body is larger than " + std::to_string(limit) + " bytes");
+    if (!twice.empty()) throw Rejection(400, "the form has \"" + twice + "\" more than once");
+    if (!ok) throw Rejection(400, "the multipart body is malformed");
+    return parts;
+}
+
+void AddStatusRoutes(httplib::Server& server, ServerContext& ctx) {
+    // The guide's network check reads {"status","message"}: 200 and a message mean "reachable".
+    server.Get("/api/network-check", [&ctx](const httplib::Request&, httplib::Response& res) {
+        Respond(ctx, res, [] { return Answer{200, StatusBody(200, "Quillmoor server is running")}; });
+    });
+}
+
+}  // namespace qmserver

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+
+#include "tools/server/Database.h"
+#include "tools/server/Limits.h"
+#include "tools/server/RequestKeys.h"
+
+namespace httplib {
+class Server;
+struct Request;
+struct Response;
+class ContentReader;
+}  // namespace httplib
+
+namespace qmserver {
+
+// What every route reaches.
+struct ServerContext {
+    Database& db;
+    Limits limits;
+    std::filesystem::path contentDir;  // empty: no content is served
+    // Where a route says what went wrong inside (the request log has the line itself).
+    std::function<void(const std::string&)> logError;
+};
+
+// Runs `work`, which fills the answer: a Rejection becomes its 4xx with the
+// reason as {"status","message"}, anything else a 500 with the cause logged.
+void Respond(ServerContext& ctx, httplib::Response& res, const std::function<Answer()>& work);
+
+// The request's body, read through the content reader, at most `limit` bytes
+// (413 past that).
+std::string ReadBody(const httplib::ContentReader& reader, size_t limit);
+
+// One part of a multipart/form-data body.
+struct FormPart {
+    std::string filename;
+    std::string contentType;
+    std::string content;
+};
+// name -> part; a name sent twice is refused. At most `limit` bytes of parts.
+std::map<std::string, FormPart> ReadMultipart(const httplib::Request& req, const httplib::ContentReader& reader,
+                                              size_t limit);
+
+// The areas of the API, each in its own file.
+void AddStatusRoutes(httplib::Server& server, ServerContext& ctx);     // network check
+void AddFeedbackRoutes(httplib::Server& server, ServerContext& ctx);   // survey answers
+void AddAnalyticsRoutes(httplib::Server& server, ServerContext& ctx);  // usage sessions
+void AddContentRoutes(httplib::Server& server, ServerContext& ctx);    // manifest, files, uploads
+
+}  // namespace qmserver

@@ -1,0 +1,142 @@
+// SQLite: one file, one connection. Requests take turns on it; WAL lets the
+// export command read while the server writes.
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <mutex>
+
+#include "tools/server/Database.h"
+
+namespace qmserver {
+namespace {
+
+class SqliteConnection final : public Connection {
+public:
+    explicit SqliteConnection(sqlite3* db) : db_(db) {}
+
+    Rows Query(std::string_view sql, const std::vector<Value>& params) override {
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &stmt, nullptr) != SQLITE_OK)
+            Fail("prepare");
+        struct Finalize {
+            sqlite3_stmt* s;
+            ~Finalize() { sqlite3_finalize(s); }
+        } finalize{stmt};
+        if (sqlite3_bind_parameter_count(stmt) != static_cast<int>(params.size()))
+            throw DatabaseError("statement wants " + std::to_string(sqlite3_bind_parameter_count(stmt)) +
+                                " parameters, got " + std::to_string(params.size()));
+        for (size_t i = 0; i < params.size(); ++i) {
+            int at = static_cast<int>(i + 1);
+            int rc = std::visit(
+                [&](const auto& v) -> int {
+                    using T = std::decay_t<decltype(v)>;
+                    if constexpr (std::is_same_v<T, std::nullptr_t>) return sqlite3_bind_null(stmt, at);
+                    else if constexpr (std::is_same_v<T, std::int64_t>) return sqlite3_bind_int64(stmt, at, v);
+                    else if constexpr (std::is_same_v<T, double>) return sqlite3_bind_double(stmt, at, v);
+                    else if constexpr (std::is_same_v<T, std::string>)
+                        return sqlite3_bind_text64(stmt, at, v.data(), v.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+                    else
+                        return sqlite3_bind_blob64(stmt, at, v.bytes.data(), v.bytes.size(), SQLITE_TRANSIENT);
+                },
+                params[i]);
+            if (rc != SQLITE_OK) Fail("bind");
+        }
+        Rows rows;
+        for (;;) {
+            int rc = sqlite3_step(stmt);
+            if (rc == SQLITE_DONE) break;
+            if (rc != SQLITE_ROW) Fail("step");
+            int n = sqlite3_column_count(stmt);
+            std::vector<std::optional<std::string>> cols;
+            cols.reserve(n);
+            for (int c = 0; c < n; ++c) {
+                int type = sqlite3_column_type(stmt, c);
+                if (type == SQLITE_NULL) {
+                    cols.emplace_back();
+                } else if (type == SQLITE_BLOB) {
+                    const void* p = sqlite3_column_blob(stmt, c);
+                    int len = sqlite3_column_bytes(stmt, c);
+                    cols.emplace_back(std::string(static_cast<const char*>(p), static_cast<size_t>(len)));
+                } else {
+                    const unsigned char* p = sqlite3_column_text(stmt, c);
+                    int len = sqlite3_column_bytes(stmt, c);
+                    cols.emplace_back(std::string(reinterpret_cast<const char*>(p), static_cast<size_t>(len)));
+                }
+            }
+            rows.emplace_back(std::move(cols));
+        }
+        return rows;
+    }
+
+    void ExecuteScript(std::string_view sql) override {
+        std::string text(sql);
+        char* error = nullptr;
+        if (sqlite3_exec(db_, text.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+            std::string message = error ? error : "unknown error";
+            sqlite3_free(error);
+            throw DatabaseError("SQLite: " + message);
+        }
+    }
+
+    Dialect dialect() const override { return Dialect::SQLite; }
+
+private:
+    [[noreturn]] void Fail(const char* what) {
+        DatabaseError e(std::string("SQLite ") + what + ": " + sqlite3_errmsg(db_));
+        e.uniqueViolation = sqlite3_extended_errcode(db_) == SQLITE_CONSTRAINT_UNIQUE ||
+                            sqlite3_extended_errcode(db_) == SQLITE_CONSTRAINT_PRIMARYKEY;
+        throw e;
+    }
+    sqlite3* db_;
+};
+
+class SqliteDatabase final : public Database {
+public:
+    explicit SqliteDatabase(std::string path) : path_(std::move(path)) {
+        if (sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+                            nullptr) != SQLITE_OK) {
+            std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
+            sqlite3_close(db_);
+            throw DatabaseError("cannot open " + path_ + ": " + message);
+        }
+        sqlite3_busy_timeout(db_, 10000);
+        SqliteConnection c(db_);
+        // Every stored submission survives a power cut once it is answered.
+        c.ExecuteScript("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON;");
+    }
+    ~SqliteDatabase() override { sqlite3_close(db_); }
+
+    void Transaction(const std::function<void(Connection&)>& work) override {
+        std::lock_guard lock(mutex_);
+        SqliteConnection c(db_);
+        // IMMEDIATE takes the write lock up front, so a reader in another process
+        // never turns this into a failed upgrade half way.
+        c.ExecuteScript("BEGIN IMMEDIATE");
+        try {
+            work(c);
+            c.ExecuteScript("COMMIT");
+        } catch (...) {
+            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+            throw;
+        }
+    }
+
+    Dialect dialect() const override { return Dialect::SQLite; }
+    std::string Describe() const override { return "SQLite " + path_; }
+
+private:
+    std::string path_;
+    sqlite3* db_ = nullptr;
+    std::mutex mutex_;
+};
+
+}  // namespace
+
+std::unique_ptr<Database> OpenSqlite(const std::string& dataDir) {
+    std::error_code ec;
+    std::filesystem::create_directories(dataDir, ec);
+    if (ec) throw DatabaseError("cannot make the data folder " + dataDir + ": " + ec.message());
+    return std::make_unique<SqliteDatabase>((std::filesystem::path(dataDir) / "quillmoor.db").string());
+}
+
+}  // namespace qmserver

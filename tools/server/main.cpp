@@ -1,0 +1,214 @@
+// quillmoor-server: what a museum runs beside its guides and feedback stations.
+//   quillmoor-server [--port N] [--bind ADDR] [--data DIR | --database URL] ...
+//   quillmoor-server export feedback|analytics --csv [--data DIR | --database URL]
+// Exit status: 0 done, 1 failed (database, address, certificate), 2 bad usage.
+#include <signal.h>
+
+#include <charconv>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "tools/server/ContentIndex.h"
+#include "tools/server/Database.h"
+#include "tools/server/ExhibitionServer.h"
+#include "tools/server/Export.h"
+
+namespace {
+
+constexpr const char* kName = "quillmoor-server";
+
+void Usage(std::FILE* to) {
+    std::fprintf(to,
+                 "usage: %s [options]                      serve the guides\n"
+                 "       %s export feedback|analytics --csv [--data DIR | --database URL]\n"
+                 "\n"
+                 "Storage (one of):\n"
+                 "  --data DIR          keep everything in DIR/quillmoor.db (SQLite; DIR is made when missing)\n"
+                 "  --database URL      PostgreSQL, e.g. postgresql://quillmoor@localhost/quillmoor\n"
+                 "Serving:\n"
+                 "  --port N            port to listen on (default 3000; 0 picks a free one)\n"
+                 "  --bind ADDR         address to listen on (default 127.0.0.1; 0.0.0.0 for every network)\n"
+                 "  --content DIR       the content folder: DIR/<project id>/<folder>/<file>\n"
+                 "                      (default DIR/content of --data)\n"
+                 "  --cert FILE --key FILE  serve HTTPS with this PEM certificate and private key\n"
+                 "  --max-upload-mb N   largest file the upload takes (default 64)\n"
+                 "  --threads N         requests handled at once (default 16)\n"
+                 "  --help              show this help and exit\n"
+                 "Export:\n"
+                 "  export feedback --csv   one row per survey submission, every answer as sent\n"
+                 "  export analytics --csv  one row per visitor session, its events as sent\n"
+                 "\n"
+                 "Answers: GET /api/network-check, POST /api/feedback, GET /api/upload/get-project/<id>,\n"
+                 "GET /api/<folder>/<file>, POST /api/upload, POST /api/analytics/upload-payload.\n"
+                 "One line per request goes to standard error.\n",
+                 kName, kName);
+}
+
+int BadUsage(const std::string& message) {
+    std::fprintf(stderr, "%s: %s\n(%s --help lists the options)\n", kName, message.c_str(), kName);
+    return 2;
+}
+
+bool ParseCount(std::string_view text, long min, long max, long& out) {
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return ec == std::errc() && end == text.data() + text.size() && out >= min && out <= max;
+}
+
+struct Args {
+    std::vector<std::string> words;  // not options: "export", "feedback"
+    std::string data, database, content, cert, key, bind = "127.0.0.1";
+    long port = 3000, maxUploadMb = 64, threads = 16;
+    bool csv = false;
+};
+
+// Fills `args`; returns an empty text, or what is wrong.
+std::string Parse(int argc, char** argv, Args& args, bool& help) {
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        std::string value;
+        size_t eq = arg.find('=');
+        bool inlineValue = arg.rfind("--", 0) == 0 && eq != std::string::npos;
+        if (inlineValue) {
+            value = arg.substr(eq + 1);
+            arg = arg.substr(0, eq);
+        }
+        auto take = [&](std::string& into) -> std::string {
+            if (!inlineValue) {
+                if (i + 1 >= argc) return arg + " needs a value";
+                value = argv[++i];
+            }
+            if (value.empty()) return arg + " needs a value";
+            into = value;
+            return {};
+        };
+        auto number = [&](long& into, long min, long max) -> std::string {
+            std::string text;
+            if (auto e = take(text); !e.empty()) return e;
+            if (!ParseCount(text, min, max, into))
+                return "bad value '" + text + "' for " + arg + " (a whole number from " + std::to_string(min) +
+                       " to " + std::to_string(max) + ")";
+            return {};
+        };
+        std::string error;
+        if (arg == "--help" || arg == "-h") help = true;
+        else if (arg == "--data") error = take(args.data);
+        else if (arg == "--database") error = take(args.database);
+        else if (arg == "--content") error = take(args.content);
+        else if (arg == "--cert") error = take(args.cert);
+        else if (arg == "--key") error = take(args.key);
+        else if (arg == "--bind") error = take(args.bind);
+        else if (arg == "--port") error = number(args.port, 0, 65535);
+        else if (arg == "--max-upload-mb") error = number(args.maxUploadMb, 1, 4096);
+        else if (arg == "--threads") error = number(args.threads, 1, 256);
+        else if (arg == "--csv" && !inlineValue) args.csv = true;
+        else if (arg.rfind("-", 0) == 0) error = "unknown option '" + arg + "'";
+        else args.words.push_back(arg);
+        if (!error.empty()) return error;
+    }
+    if (!args.database.empty() && args.database.rfind("postgresql://", 0) != 0 &&
+        args.database.rfind("postgres://", 0) != 0)
+        return "--database takes a postgresql:// URL";
+    if (args.data.empty() && args.database.empty())
+        return "say where to keep the data: --data DIR (SQLite) or --database postgresql://...";
+    if (args.cert.empty() != args.key.empty()) return "HTTPS needs both --cert and --key";
+    return {};
+}
+
+int Export(const Args& args) {
+    if (args.words.size() != 2) return BadUsage("export takes one of: feedback, analytics");
+    const std::string& what = args.words[1];
+    if (what != "feedback" && what != "analytics")
+        return BadUsage("nothing called '" + what + "' to export (feedback, analytics)");
+    if (!args.csv) return BadUsage("export writes CSV: add --csv");
+    if (args.database.empty() &&
+        !std::filesystem::exists(std::filesystem::path(args.data) / "quillmoor.db"))
+        return std::fprintf(stderr, "%s: no data in %s (no quillmoor.db there)\n", kName, args.data.c_str()), 1;
+    try {
+        auto db = qmserver::OpenDatabase(args.data, args.database, 1);
+        qmserver::ExportCsv(*db, what, std::cout);
+        std::cout.flush();
+        return std::cout ? 0 : 1;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s: %s\n", kName, e.what());
+        return 1;
+    }
+}
+
+int Serve(const Args& args) {
+    // Signals are taken by one thread of their own, so the server stops between requests.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    signal(SIGPIPE, SIG_IGN);
+
+    std::unique_ptr<qmserver::Database> db;
+    try {
+        db = qmserver::OpenDatabase(args.data, args.database, static_cast<size_t>(args.threads));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s: %s\n", kName, e.what());
+        return 1;
+    }
+    qmserver::ServeOptions options;
+    options.bind = args.bind;
+    options.port = static_cast<int>(args.port);
+    options.certFile = args.cert;
+    options.keyFile = args.key;
+    options.threads = static_cast<size_t>(args.threads);
+    options.limits.uploadBytes = static_cast<size_t>(args.maxUploadMb) * 1024 * 1024;
+    if (!args.content.empty()) {
+        options.contentDir = args.content;
+    } else if (!args.data.empty()) {
+        options.contentDir = std::filesystem::path(args.data) / "content";
+        std::error_code ec;
+        std::filesystem::create_directories(options.contentDir, ec);
+    }
+
+    qmserver::ExhibitionServer server(options, *db, std::cerr);
+    std::string error;
+    if (!server.Bind(error)) {
+        std::fprintf(stderr, "%s: %s\n", kName, error.c_str());
+        return 1;
+    }
+    qmserver::ContentScan scan = qmserver::ScanContent(options.contentDir);
+    for (const auto& p : scan.problems) server.Log("content: " + p);
+    std::string content = options.contentDir.empty()
+                              ? "no content folder"
+                              : "content " + options.contentDir.string() + " (" + std::to_string(scan.projects.size()) +
+                                    " projects, " + std::to_string(scan.files.size()) + " files)";
+    server.Log(std::string(kName) + ": listening on " + server.Url() + " (" + db->Describe() + ", " + content + ")");
+
+    std::thread stopper([&] {
+        int sig = 0;
+        sigwait(&stopSignals, &sig);
+        server.Stop();
+    });
+    server.Run();
+    // Wake the signal thread when the server ended by itself.
+    kill(getpid(), SIGTERM);
+    stopper.join();
+    server.Log(std::string(kName) + ": stopped");
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Args args;
+    bool help = false;
+    std::string error = Parse(argc, argv, args, help);
+    if (help) {
+        Usage(stdout);
+        return 0;
+    }
+    if (!error.empty()) return BadUsage(error);
+    if (!args.words.empty() && args.words[0] == "export") return Export(args);
+    if (!args.words.empty()) return BadUsage("unknown command '" + args.words[0] + "' (export, or options only)");
+    return Serve(args);
+}

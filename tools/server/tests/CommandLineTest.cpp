@@ -1,0 +1,76 @@
+// The program's command line, as staff and the service unit use it.
+#include <gtest/gtest.h>
+
+#include "ServerHarness.h"
+
+namespace servertest {
+namespace {
+
+TEST(CommandLine, HelpNamesEveryOption) {
+    Outcome r = RunProgram({"--help"});
+    EXPECT_EQ(r.code, 0);
+    for (const char* option : {"--port", "--bind", "--data", "--database", "--content", "--cert", "--key",
+                               "--max-upload-mb", "export feedback", "export analytics", "--csv"})
+        EXPECT_NE(r.out.find(option), std::string::npos) << option;
+}
+
+TEST(CommandLine, BadUsageSaysWhatIsWrong) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* message;
+    };
+    TempDir dir;
+    const std::vector<Case> cases = {
+        {{}, "--data DIR (SQLite) or --database"},
+        {{"--data", dir.path, "--port", "70000"}, "bad value '70000' for --port"},
+        {{"--data", dir.path, "--port"}, "--port needs a value"},
+        {{"--data", dir.path, "--nope"}, "unknown option '--nope'"},
+        {{"--database", "mysql://x"}, "postgresql:// URL"},
+        {{"--data", dir.path, "--cert", "c.pem"}, "both --cert and --key"},
+        {{"export", "feedback", "--data", dir.path}, "add --csv"},
+        {{"export", "visitors", "--csv", "--data", dir.path}, "nothing called 'visitors'"},
+        {{"serve-now", "--data", dir.path}, "unknown command 'serve-now'"},
+    };
+    for (const Case& c : cases) {
+        std::string shown;
+        for (const auto& a : c.args) shown += a + " ";
+        SCOPED_TRACE(shown);
+        Outcome r = RunProgram(c.args);
+        EXPECT_EQ(r.code, 2);
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    }
+}
+
+TEST(CommandLine, ExportOfAnEmptyFolderFailsPlainly) {
+    TempDir dir;
+    Outcome r = RunProgram({"export", "feedback", "--csv", "--data", dir.path});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("no data in " + dir.path), std::string::npos) << r.err;
+}
+
+TEST(CommandLine, APortInUseIsReportedAndTheProgramEnds) {
+    TempDir a, b;
+    ServerProcess first({"--data", a.path});
+    ASSERT_TRUE(first.started()) << first.Log();
+    Outcome r = RunProgram({"--data", b.path, "--port", std::to_string(first.port())});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("cannot listen on 127.0.0.1:" + std::to_string(first.port())), std::string::npos) << r.err;
+}
+
+TEST(CommandLine, StopsOnSigtermAndLogsOneLinePerRequest) {
+    TempDir dir;
+    ServerProcess server({"--data", dir.path});
+    ASSERT_TRUE(server.started()) << server.Log();
+    httplib::Client client("127.0.0.1", server.port());
+    for (const char* path : {"/api/network-check", "/api/nothing-here", "/api/network-check"}) client.Get(path);
+    EXPECT_EQ(server.Stop(), 0);
+    std::string log = server.Log();
+    size_t requests = 0;
+    for (size_t at = 0; (at = log.find(" \"GET /api/", at)) != std::string::npos; ++at) ++requests;
+    EXPECT_EQ(requests, 3u) << log;
+    EXPECT_NE(log.find("\"GET /api/nothing-here\" 404"), std::string::npos) << log;
+    EXPECT_NE(log.find("quillmoor-server: stopped"), std::string::npos) << log;
+}
+
+}  // namespace
+}  // namespace servertest
