@@ -1,4 +1,5 @@
 // The visitor guide: splash 0, main 1, camera code 2, sticker camera 3, feedback 4.
+#include "app/scenes/DeveloperConsole.h"
 #include "app/scenes/MainScene.h"
 #include "app/scenes/SplashScene.h"
 #include "app/scenes/Templates.h"
@@ -17,6 +18,9 @@ int main(int argc, char** argv) {
         {"StickerCamera", nullptr},
         {"Feedback", nullptr},
     };
-    app.onStart = [](platform::Runtime&) { app::RegisterTemplates(); };
+    app.onStart = [](platform::Runtime&) {
+        app::RegisterTemplates();
+        app::AddDeveloperConsoleIfSet();
+    };
     return platform::RunApp(app, argc, argv);
 }

@@ -17,6 +17,9 @@ struct Process {
     static std::optional<int> TryWait(int pid);
     // Waits for the end; the exit code, 128 + signal when killed, -1 on error.
     static int Wait(int pid);
+    // Hands a web or mail address to the desktop's opener (xdg-open). Other
+    // schemes are refused, so an address can never start a local program.
+    static bool OpenURL(const std::string& url, std::string* error = nullptr);
 };
 
 }  // namespace platform

@@ -7,6 +7,7 @@
 #include "platform/Log.h"
 #include "platform/render/DrawContext.h"
 #include "platform/render/Painter.h"
+#include "platform/render/RenderTexture.h"
 #include "platform/render/Screen.h"
 #include "platform/render/SdlSupport.h"
 #include "platform/ui/Canvas.h"
@@ -72,10 +73,10 @@ std::vector<Canvas*> DrawnCanvases() {
 
 }  // namespace
 
-void RenderSystem::DrawCanvas(Canvas* canvas, const Rect* cameraRect) {
+void RenderSystem::DrawCanvas(Painter& painter, Canvas* canvas, const Rect* cameraRect) {
     Camera* cam = canvas->eventCamera();
     ScreenMapping mapping = cam ? ScreenMapping(*cam) : ScreenMapping();
-    UIDrawContext ctx(*painter_, mapping);
+    UIDrawContext ctx(painter, mapping);
     CanvasWalker walker(mapping);
     std::optional<Rect> currentClip;
     bool clipSet = false;
@@ -84,7 +85,7 @@ void RenderSystem::DrawCanvas(Canvas* canvas, const Rect* cameraRect) {
         if (!item.draw || item.alpha <= 0.0f) return;
         std::optional<Rect> clip = Intersect(base, item.clip);
         if (!clipSet || clip != currentClip) {
-            painter_->SetClip(clip);
+            painter.SetClip(clip);
             currentClip = clip;
             clipSet = true;
         }
@@ -92,7 +93,45 @@ void RenderSystem::DrawCanvas(Canvas* canvas, const Rect* cameraRect) {
         ctx.alpha = item.alpha;
         item.graphic->Draw(ctx);
     });
-    painter_->SetClip(std::nullopt);
+    painter.SetClip(std::nullopt);
+}
+
+void RenderSystem::DrawCamera(Painter& p, Camera* cam, const std::vector<Canvas*>& canvases) {
+    Rect pr = cam->pixelRect();
+    if (pr.width <= 0 || pr.height <= 0) return;
+    p.SetClip(pr);
+    if (cam->clearFlags == CameraClearFlags::SolidColor) p.FillRect(pr, cam->backgroundColor);
+    WorldDrawContext ctx(p, *cam);
+    auto planes = GeometryUtility::CalculateFrustumPlanes(*cam);
+    Vector3 camPos = cam->transform()->position(), fwd = cam->transform()->forward();
+    struct Item {
+        Renderer* r;
+        float distance;
+    };
+    std::vector<Item> items;
+    for (Renderer* r : Renderer::all()) {
+        GameObject* g = r->gameObject();
+        if (!(cam->cullingMask & (1 << (g->layer & 31)))) continue;
+        Bounds b = r->bounds();
+        if (!GeometryUtility::TestPlanesAABB(planes, b)) continue;
+        items.push_back({r, Vector3::Dot(b.center - camPos, fwd)});
+    }
+    // Back to front within the same sorting layer and order.
+    std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+        if (a.r->sortingLayer != b.r->sortingLayer) return a.r->sortingLayer < b.r->sortingLayer;
+        if (a.r->sortingOrder != b.r->sortingOrder) return a.r->sortingOrder < b.r->sortingOrder;
+        return a.distance > b.distance;
+    });
+    p.SetClip(pr);
+    for (const Item& it : items) it.r->Draw(ctx);
+    for (Canvas* c : canvases) {
+        RenderMode mode = c->rootCanvas()->renderMode;
+        if (mode == RenderMode::ScreenSpaceOverlay) continue;
+        if (c->eventCamera() != cam) continue;
+        if (mode == RenderMode::WorldSpace && !(cam->cullingMask & (1 << (c->gameObject()->layer & 31)))) continue;
+        DrawCanvas(p, c, &pr);
+    }
+    p.SetClip(std::nullopt);
 }
 
 void RenderSystem::DrawFrame() {
@@ -106,43 +145,24 @@ void RenderSystem::DrawFrame() {
     std::stable_sort(cams.begin(), cams.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
     std::vector<Canvas*> canvases = DrawnCanvases();
 
+    // Cameras with a target texture first, so the screen shows this frame's picture of them.
     for (Camera* cam : cams) {
-        Rect pr = cam->pixelRect();
-        if (pr.width <= 0 || pr.height <= 0) continue;
-        p.SetClip(pr);
-        if (cam->clearFlags == CameraClearFlags::SolidColor) p.FillRect(pr, cam->backgroundColor);
-        WorldDrawContext ctx(p, *cam);
-        auto planes = GeometryUtility::CalculateFrustumPlanes(*cam);
-        Vector3 camPos = cam->transform()->position(), fwd = cam->transform()->forward();
-        struct Item {
-            Renderer* r;
-            float distance;
-        };
-        std::vector<Item> items;
-        for (Renderer* r : Renderer::all()) {
-            GameObject* g = r->gameObject();
-            if (!(cam->cullingMask & (1 << (g->layer & 31)))) continue;
-            Bounds b = r->bounds();
-            if (!GeometryUtility::TestPlanesAABB(planes, b)) continue;
-            items.push_back({r, Vector3::Dot(b.center - camPos, fwd)});
+        if (!cam->targetTexture) continue;
+        RenderTexture& target = *cam->targetTexture;
+        Painter& tp = target.painter();
+        tp.BeginFrame();
+        tp.Clear(Color::clear());
+        DrawCamera(tp, cam, canvases);
+        tp.Flush();
+        tp.ReadPixels(readBack_);
+        if (readBack_.size() == static_cast<size_t>(target.width()) * static_cast<size_t>(target.height())) {
+            std::copy(readBack_.begin(), readBack_.end(), target.mutableTopDownPixels());
+            target.Apply();
         }
-        // Back to front within the same sorting layer and order.
-        std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
-            if (a.r->sortingLayer != b.r->sortingLayer) return a.r->sortingLayer < b.r->sortingLayer;
-            if (a.r->sortingOrder != b.r->sortingOrder) return a.r->sortingOrder < b.r->sortingOrder;
-            return a.distance > b.distance;
-        });
-        p.SetClip(pr);
-        for (const Item& it : items) it.r->Draw(ctx);
-        for (Canvas* c : canvases) {
-            RenderMode mode = c->rootCanvas()->renderMode;
-            if (mode == RenderMode::ScreenSpaceOverlay) continue;
-            if (c->eventCamera() != cam) continue;
-            if (mode == RenderMode::WorldSpace && !(cam->cullingMask & (1 << (c->gameObject()->layer & 31)))) continue;
-            DrawCanvas(c, &pr);
-        }
-        p.SetClip(std::nullopt);
+        tp.EndFrame();
     }
+    for (Camera* cam : cams)
+        if (!cam->targetTexture) DrawCamera(p, cam, canvases);
     for (Canvas* c : canvases)
         if (c->rootCanvas()->renderMode == RenderMode::ScreenSpaceOverlay) DrawCanvas(c, nullptr);
     p.Flush();

@@ -12,6 +12,7 @@ namespace platform {
 
 class Painter;
 class Canvas;
+class Camera;
 
 // Draws every frame (in Render): the world through each enabled camera in
 // depth order, then the canvases that belong to it; then the overlay canvases
@@ -45,7 +46,9 @@ public:
 private:
     explicit RenderSystem(std::unique_ptr<Painter> painter);
     void DrawFrame();
-    void DrawCanvas(Canvas* canvas, const Rect* cameraRect);
+    void DrawCanvas(Canvas* canvas, const Rect* cameraRect) { DrawCanvas(*painter_, canvas, cameraRect); }
+    void DrawCanvas(Painter& p, Canvas* canvas, const Rect* cameraRect);
+    void DrawCamera(Painter& p, Camera* cam, const std::vector<Canvas*>& canvases);
 
     struct Capture {
         std::string path;
@@ -55,6 +58,7 @@ private:
     std::unique_ptr<Painter> painter_;
     std::vector<std::string> pending_;
     std::vector<Capture> ready_;
+    std::vector<Color32> readBack_;
 };
 
 }  // namespace platform

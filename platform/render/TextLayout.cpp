@@ -200,6 +200,24 @@ LineMetric MetricsFor(const TextSettings& s, const std::vector<Item>& items, siz
 
 }  // namespace
 
+namespace {
+constexpr std::u32string_view kNoParse = U"<noparse>";
+constexpr std::u32string_view kNoParseEnd = U"</noparse>";
+}  // namespace
+
+std::string TextLayout::EscapeRichText(std::string_view text) {
+    // Each closing tag inside is split so that it reads as text.
+    std::string out = "<noparse>";
+    size_t at = 0;
+    for (size_t hit; (hit = text.find("</noparse>", at)) != std::string_view::npos; at = hit + 10) {
+        out.append(text.substr(at, hit - at));
+        out += "<</noparse>/noparse><noparse>";
+    }
+    out.append(text.substr(at));
+    out += "</noparse>";
+    return out;
+}
+
 std::vector<TextRun> TextLayout::Parse(std::string_view text, const TextSettings& s) {
     std::u32string cps = DecodeUtf8(text);
     std::vector<TextRun> runs;
@@ -226,6 +244,14 @@ std::vector<TextRun> TextLayout::Parse(std::string_view text, const TextSettings
     size_t i = 0;
     while (i < cps.size()) {
         char32_t c = cps[i];
+        if (s.richText && c == U'<' && std::u32string_view(cps).substr(i, kNoParse.size()) == kNoParse) {
+            // Literal text up to the exact closing tag (or the end).
+            size_t from = i + kNoParse.size();
+            size_t end = cps.find(kNoParseEnd, from);
+            run.text.append(cps, from, end == std::u32string::npos ? std::u32string::npos : end - from);
+            i = end == std::u32string::npos ? cps.size() : end + kNoParseEnd.size();
+            continue;
+        }
         if (s.richText && c == U'<') {
             size_t close = cps.find(U'>', i + 1);
             if (close != std::u32string::npos && close - i <= 64) {

@@ -29,7 +29,8 @@ struct TextSettings {
     TextOverflow overflow = TextOverflow::Overflow;
     // Multiplier of the font's line height.
     float lineSpacing = 1.0f;
-    // Reads <b>, <i>, <color=#RRGGBB[AA]>, <size=N> and <br>.
+    // Reads <b>, <i>, <color=#RRGGBB[AA]> (or a colour name), <size=N>, <br>
+    // and <noparse>...</noparse> (text between them is never read as tags).
     bool richText = true;
     // -1 shows every character.
     int maxVisibleCharacters = -1;
@@ -84,6 +85,8 @@ struct TextRun {
 struct TextLayout {
     // Splits rich text into runs; unknown or malformed tags stay as text.
     static std::vector<TextRun> Parse(std::string_view text, const TextSettings& settings);
+    // Wraps text so that a rich-text label shows it exactly as it is.
+    static std::string EscapeRichText(std::string_view text);
     // Places the text in a box of this size (width limits wrapping when
     // wordWrap is set; height limits the lines for truncate and ellipsis), and
     // aligns each line horizontally. Vertical alignment is left to the caller.

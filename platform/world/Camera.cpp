@@ -1,5 +1,7 @@
 #include "platform/world/Camera.h"
 
+#include "platform/render/RenderTexture.h"
+
 #include <cmath>
 
 #include "platform/GameObject.h"
@@ -27,7 +29,8 @@ void Camera::OnEnable() { Live().Add(this); }
 void Camera::OnDisable() { Live().Remove(this); }
 
 Rect Camera::pixelRect() const {
-    float w = static_cast<float>(Screen::width()), h = static_cast<float>(Screen::height());
+    float w = static_cast<float>(targetTexture ? targetTexture->width() : Screen::width());
+    float h = static_cast<float>(targetTexture ? targetTexture->height() : Screen::height());
     float x0 = Mathf::Clamp01(rect.xMin()), y0 = Mathf::Clamp01(rect.yMin());
     float x1 = Mathf::Clamp01(rect.xMax()), y1 = Mathf::Clamp01(rect.yMax());
     return Rect::MinMaxRect(x0 * w, y0 * h, x1 * w, y1 * h);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <vector>
 
 #include "platform/Color.h"
@@ -9,6 +10,8 @@
 #include "platform/Matrix4x4.h"
 
 namespace platform {
+
+class RenderTexture;
 
 enum class CameraClearFlags { SolidColor = 2, Depth = 3, Nothing = 4 };
 
@@ -31,6 +34,8 @@ public:
     Rect rect{0, 0, 1, 1};
     // Bit i draws objects on layer i.
     int cullingMask = -1;
+    // Draws into this texture instead of the screen; rect is then a part of it.
+    std::shared_ptr<RenderTexture> targetTexture;
 
     Rect pixelRect() const;
     int pixelWidth() const;
