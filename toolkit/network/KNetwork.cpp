@@ -153,6 +153,8 @@ FrameTask KNetwork::GetFileRequest(std::string _endpoint, std::string _filepath,
         // A server-given path must never reach outside the download folder.
         std::string text = "refused the server path '" + _filepath + "': " + why;
         Debug::LogError("DN: " + text);
+        // Like every answer, on a later frame.
+        co_await NextFrame();
         Call(response, text, DownloadStatus::REMOTE_FAIL);
         co_return;
     }
