@@ -115,6 +115,7 @@ struct FailCase {
     std::string path;  // on the test server; "silent": a port that never answers
     std::string why;   // a part of the error text
 };
+void PrintTo(const FailCase& c, std::ostream* os) { *os << c.name; }
 
 class FailedDownloadTest : public DownloadTest, public ::testing::WithParamInterface<FailCase> {};
 

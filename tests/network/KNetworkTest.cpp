@@ -126,6 +126,7 @@ struct GetCase {
     DownloadStatus status;
     std::string text;  // the body, or a part of the error text
 };
+void PrintTo(const GetCase& c, std::ostream* os) { *os << c.name; }
 
 class GetTest : public KNetworkTest, public ::testing::WithParamInterface<GetCase> {};
 
@@ -217,6 +218,7 @@ struct JsonCase {
     DownloadStatus status;
     std::string text;  // what the callback gets
 };
+void PrintTo(const JsonCase& c, std::ostream* os) { *os << c.name; }
 
 class JsonTest : public KNetworkTest, public ::testing::WithParamInterface<JsonCase> {};
 
@@ -264,6 +266,7 @@ struct CheckCase {
     int requests;      // answered requests the server saw
     std::string text;  // a part of the reported text
 };
+void PrintTo(const CheckCase& c, std::ostream* os) { *os << c.name; }
 
 class CheckTest : public KNetworkTest, public ::testing::WithParamInterface<CheckCase> {};
 
@@ -357,6 +360,7 @@ struct UploadCase {
     std::string type;
     std::multimap<std::string, std::string> fields;
 };
+void PrintTo(const UploadCase& c, std::ostream* os) { *os << c.name; }
 
 class UploadTest : public KNetworkTest, public ::testing::WithParamInterface<UploadCase> {};
 
