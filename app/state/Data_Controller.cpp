@@ -9,6 +9,7 @@
 #include "platform/Files.h"
 #include "platform/Json.h"
 #include "platform/Log.h"
+#include "toolkit/core/KProgressSave.h"
 
 using namespace platform;
 
@@ -99,6 +100,9 @@ void Load() {
     Record() = AppData{};
     Data_Controller::SaveData();
 }
+
+// Toolkit work that changes the record (content fetches, the download list) saves it through this.
+const bool kSaverInstalled = (KProgressSave::Set([] { return Data_Controller::SaveData(); }), true);
 
 }  // namespace
 
