@@ -48,7 +48,7 @@ protected:
 TEST_F(CameraFeedTest, FillsThePortraitScreenCroppedNotStretched) {
     testing_support::TempDir dir;
     std::filesystem::create_directories(dir.File("cam"));
-    ASSERT_TRUE(targetframes::WritePng(Bands(), dir.File("cam/0.png")));
+    ASSERT_TRUE(targetframes::WriteImage(Bands(), dir.File("cam/0.png")));
     VisionServer::SetSourceOverride(dir.File("cam"));
     auto* feed = MakeFeed();
     rt.StepFrames(2);

@@ -40,7 +40,7 @@ std::string WriteSequence(const testing_support::TempDir& dir, const std::string
         }
         char name[32];
         std::snprintf(name, sizeof name, "/f%03zu.png", i);
-        EXPECT_TRUE(targetframes::WritePng(targetframes::Render(s).frame, folder + name));
+        EXPECT_TRUE(targetframes::WriteImage(targetframes::Render(s).frame, folder + name));
     }
     return folder + "@60";
 }

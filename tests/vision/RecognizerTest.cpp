@@ -73,7 +73,7 @@ TEST(TargetModel, RefusesWhatCannotBeRecognised) {
     platform::CameraFrame grey;
     grey.width = grey.height = 200;
     grey.rgb.assign(200 * 200 * 3, 128);
-    ASSERT_TRUE(targetframes::WritePng(grey, dir.File("grey.png")));
+    ASSERT_TRUE(targetframes::WriteImage(grey, dir.File("grey.png")));
     EXPECT_FALSE(platform::TargetModel::Load(dir.File("grey.png"), "grey", &error));
     EXPECT_EQ(error.rfind("too little detail", 0), 0u) << error;
 }

@@ -112,12 +112,13 @@ Rendered Render(const Shot& shot) {
     return out;
 }
 
-bool WritePng(const platform::CameraFrame& frame, const std::string& path, std::string* error) {
+bool WriteImage(const platform::CameraFrame& frame, const std::string& path, std::string* error) {
     cv::Mat rgb(frame.height, frame.width, CV_8UC3, const_cast<uint8_t*>(frame.rgb.data()));
     cv::Mat bgr;
     cv::cvtColor(rgb, bgr, cv::COLOR_RGB2BGR);
     try {
-        if (cv::imwrite(path, bgr)) return true;
+        // JPEG at a camera's usual quality keeps sequences small.
+        if (cv::imwrite(path, bgr, {cv::IMWRITE_JPEG_QUALITY, 85})) return true;
     } catch (const cv::Exception& e) {
         if (error) *error = e.what();
         return false;

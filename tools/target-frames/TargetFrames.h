@@ -40,7 +40,7 @@ struct Rendered {
 // Throws std::runtime_error naming a picture that cannot be read.
 Rendered Render(const Shot& shot);
 
-// PNG file of a frame; false with the reason.
-bool WritePng(const platform::CameraFrame& frame, const std::string& path, std::string* error = nullptr);
+// A frame as a picture file, PNG or JPEG by the name's extension; false with the reason.
+bool WriteImage(const platform::CameraFrame& frame, const std::string& path, std::string* error = nullptr);
 
 }  // namespace targetframes

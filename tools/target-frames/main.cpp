@@ -29,7 +29,7 @@ int main(int argc, char** argv) {
         else if (a == "--frames-per-target") perTarget = std::max(1, std::atoi(value().c_str()));
         else if (a == "--help") {
             std::printf("Usage: quillmoor-target-frames --out DIR [--content DIR] [--frames-per-target N]\n"
-                        "Writes frame_NNNN.png: the camera passes over each picture of CONTENT/Targets in turn.\n");
+                        "Writes frame_NNNN.jpg: the camera passes over each picture of CONTENT/Targets in turn.\n");
             return 0;
         } else {
             std::fprintf(stderr, "quillmoor-target-frames: unknown flag '%s'\n", a.c_str());
@@ -51,17 +51,32 @@ int main(int argc, char** argv) {
     std::sort(pictures.begin(), pictures.end());
     fs::create_directories(out, ec);
     std::vector<std::string> walls;
-    for (auto& e : fs::directory_iterator(fs::path(content) / "TapestryImages", ec))
-        if (e.path().filename().string().rfind("Panel_", 0) == 0) walls.push_back(e.path().string());
+    // The wall behind: tapestry panels, but not those a sticker was cut from,
+    // which the camera would rightly take for the sticker.
+    auto number = [](const std::string& stem) {
+        auto us = stem.rfind('_');
+        return us == std::string::npos ? std::string() : stem.substr(us + 1);
+    };
+    std::vector<std::string> taken;
+    for (auto& p : pictures) taken.push_back(number(fs::path(p).stem().string()));
+    for (auto& e : fs::directory_iterator(fs::path(content) / "TapestryImages", ec)) {
+        std::string stem = e.path().stem().string();
+        if (stem.rfind("Panel_", 0) != 0) continue;
+        std::string n = number(stem);
+        bool clash = std::any_of(taken.begin(), taken.end(), [&](const std::string& t) {
+            return !t.empty() && std::atoi(t.c_str()) == std::atoi(n.c_str());
+        });
+        if (!clash) walls.push_back(e.path().string());
+    }
     std::sort(walls.begin(), walls.end());
 
     int index = 0;
     auto write = [&](const targetframes::Shot& shot) {
         auto r = targetframes::Render(shot);
         char name[32];
-        std::snprintf(name, sizeof name, "frame_%04d.png", index++);
+        std::snprintf(name, sizeof name, "frame_%04d.jpg", index++);
         std::string error;
-        if (!targetframes::WritePng(r.frame, (fs::path(out) / name).string(), &error)) {
+        if (!targetframes::WriteImage(r.frame, (fs::path(out) / name).string(), &error)) {
             std::fprintf(stderr, "quillmoor-target-frames: %s\n", error.c_str());
             std::exit(1);
         }

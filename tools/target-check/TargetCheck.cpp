@@ -1,0 +1,184 @@
+#include "TargetCheck.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <opencv2/calib3d.hpp>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include "platform/vision/CameraSource.h"
+#include "platform/vision/Recognizer.h"
+#include "platform/vision/VisionImpl.h"
+
+namespace targetcheck {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::string> TargetFiles(const std::string& contentDir) {
+    std::vector<std::string> files;
+    std::error_code ec;
+    for (auto& e : fs::directory_iterator(fs::path(contentDir) / "Targets", ec)) {
+        std::string ext = e.path().extension().string();
+        std::transform(ext.begin(), ext.end(), ext.begin(), ::tolower);
+        if (ext == ".png" || ext == ".jpg" || ext == ".jpeg") files.push_back(e.path().filename().string());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+void Score(const platform::TargetModel& t, TargetScore& s) {
+    const auto& m = t.impl();
+    s.features = m.descriptors.rows;
+    // Spread: features over a 6 x 6 grid, so a picture busy in one corner only scores low.
+    constexpr int grid = 6;
+    std::vector<int> cells(grid * grid, 0);
+    for (auto& p : m.points) {
+        int cx = std::clamp(int(p.x * grid / m.width), 0, grid - 1), cy = std::clamp(int(p.y * grid / m.height), 0, grid - 1);
+        cells[size_t(cy * grid + cx)]++;
+    }
+    s.spread = float(std::count_if(cells.begin(), cells.end(), [](int c) { return c >= 3; })) / float(cells.size());
+    // Self-similarity: a feature whose nearest other feature, away from its own
+    // place, is almost the same descriptor, is a repeat (a pattern, a tiled weave).
+    cv::BFMatcher matcher(cv::NORM_HAMMING);
+    std::vector<std::vector<cv::DMatch>> knn;
+    matcher.knnMatch(m.descriptors, m.descriptors, knn, 4);
+    int twins = 0;
+    for (size_t i = 0; i < knn.size(); ++i)
+        for (auto& d : knn[i]) {
+            if (d.trainIdx == int(i)) continue;
+            cv::Point2f a = m.points[i], b = m.points[size_t(d.trainIdx)];
+            if (std::hypot(a.x - b.x, a.y - b.y) < 20) continue;  // the same spot at another scale
+            if (d.distance <= 30) {
+                ++twins;
+                break;
+            }
+        }
+    s.selfSimilar = knn.empty() ? 0 : float(twins) / float(knn.size());
+
+    float detail = std::min(1.0f, float(s.features) / 600.0f);
+    s.score = int(std::lround(100 * (0.4f * detail + 0.4f * std::min(1.0f, s.spread / 0.8f) +
+                                     0.2f * (1 - std::min(1.0f, s.selfSimilar * 2)))));
+    std::vector<std::string> why;
+    if (detail < 0.6f) why.push_back("little detail (" + std::to_string(s.features) + " features)");
+    if (s.spread < 0.5f) why.push_back("detail in one part only (" + std::to_string(int(s.spread * 100)) + " % of the picture)");
+    if (s.selfSimilar > 0.25f)
+        why.push_back("repeating pattern (" + std::to_string(int(s.selfSimilar * 100)) + " % of features have a twin)");
+    for (size_t i = 0; i < why.size(); ++i) s.reason += (i ? "; " : "") + why[i];
+}
+
+float Shared(const platform::TargetModel& a, const platform::TargetModel& b) {
+    const auto& ma = a.impl();
+    const auto& mb = b.impl();
+    cv::BFMatcher matcher(cv::NORM_HAMMING);
+    std::vector<std::vector<cv::DMatch>> knn;
+    matcher.knnMatch(ma.descriptors, mb.descriptors, knn, 2);
+    std::vector<cv::Point2f> pa, pb;
+    for (auto& k : knn)
+        if (k.size() == 2 && k[0].distance < 50 && k[0].distance < 0.8f * k[1].distance) {
+            pa.push_back(ma.points[size_t(k[0].queryIdx)]);
+            pb.push_back(mb.points[size_t(k[0].trainIdx)]);
+        }
+    if (pa.size() < 8) return 0;
+    std::vector<uint8_t> mask;
+    cv::Mat h = cv::findHomography(pa, pb, cv::RANSAC, 4.0, mask);
+    if (h.empty()) return 0;
+    int inliers = int(std::count(mask.begin(), mask.end(), 1));
+    return float(inliers) / float(std::min(ma.descriptors.rows, mb.descriptors.rows));
+}
+
+}  // namespace
+
+Report ScoreTargets(const std::string& contentDir) {
+    Report r;
+    std::vector<platform::TargetPtr> models;
+    for (const std::string& file : TargetFiles(contentDir)) {
+        TargetScore s;
+        s.file = file;
+        std::string error;
+        auto t = platform::TargetModel::Load((fs::path(contentDir) / "Targets" / file).string(), file, &error);
+        models.push_back(t);
+        if (!t) {
+            s.reason = error;
+        } else if (t->kind() == platform::TargetKind::Code) {
+            s.loaded = s.code = true;
+            s.codeText = t->codeText();
+            s.score = 100;
+        } else {
+            s.loaded = true;
+            Score(*t, s);
+            if (!s.usable() && s.reason.empty()) s.reason = "too little to recognise";
+        }
+        r.targets.push_back(s);
+    }
+    // Two codes with one text cannot be told apart at all.
+    for (size_t i = 0; i < r.targets.size(); ++i)
+        for (size_t j = i + 1; j < r.targets.size(); ++j) {
+            const auto &a = r.targets[i], &b = r.targets[j];
+            if (a.code && b.code && a.codeText == b.codeText) r.alike.push_back({a.file, b.file, 1, true});
+            if (!models[i] || !models[j] || a.code || b.code) continue;
+            float shared = std::max(Shared(*models[i], *models[j]), Shared(*models[j], *models[i]));
+            if (shared >= 0.12f) r.alike.push_back({a.file, b.file, shared, shared >= 0.35f});
+        }
+    std::sort(r.alike.begin(), r.alike.end(), [](const Alike& x, const Alike& y) { return x.shared > y.shared; });
+    return r;
+}
+
+Timeline RunCamera(const std::string& contentDir, const std::string& source, const std::string& annotateDir) {
+    Timeline tl;
+    std::vector<platform::TargetPtr> models;
+    for (const std::string& file : TargetFiles(contentDir))
+        if (auto t = platform::TargetModel::Load((fs::path(contentDir) / "Targets" / file).string(), file)) models.push_back(t);
+    auto cam = platform::CameraSource::Open(source, false);
+    if (cam->status() != platform::CameraStatus::Running) {
+        tl.error = cam->reason();
+        return tl;
+    }
+    double rate = cam->frameRate() > 0 ? cam->frameRate() : 30;
+    if (!annotateDir.empty()) fs::create_directories(annotateDir);
+    platform::Recognizer rec;
+    rec.SetTargets(models);
+    std::vector<bool> was(models.size(), false);
+    // A device has no end; stop it after a minute.
+    int64_t limit = cam->frameRate() > 0 ? INT64_MAX : int64_t(60 * rate);
+    for (int64_t k = 0; k < limit; ++k) {
+        double at = double(k) / rate;
+        platform::FramePtr f = cam->Poll(at);
+        if (cam->status() != platform::CameraStatus::Running) {
+            if (cam->status() != platform::CameraStatus::Ended) tl.error = cam->reason();
+            break;
+        }
+        if (!f) continue;
+        ++tl.frames;
+        const auto& states = rec.Process(*f);
+        bool any = false;
+        for (size_t i = 0; i < states.size(); ++i) {
+            // Outlined only where it is in this very frame, not where it was.
+            any |= states[i].tracked && states[i].seen;
+            if (states[i].tracked != was[i]) tl.events.push_back({f->index, at, models[i]->name(), states[i].tracked});
+            was[i] = states[i].tracked;
+        }
+        if (annotateDir.empty() || !any) continue;
+        cv::Mat rgb(f->height, f->width, CV_8UC3, const_cast<uint8_t*>(f->rgb.data())), bgr;
+        cv::cvtColor(rgb, bgr, cv::COLOR_RGB2BGR);
+        for (size_t i = 0; i < states.size(); ++i) {
+            if (!states[i].tracked || !states[i].seen) continue;
+            std::vector<cv::Point> poly;
+            for (auto& c : states[i].outline) poly.emplace_back(int(std::lround(c.x)), int(std::lround(c.y)));
+            cv::polylines(bgr, poly, true, cv::Scalar(0, 255, 0), 3, cv::LINE_AA);
+            cv::circle(bgr, poly[0], 6, cv::Scalar(0, 0, 255), -1, cv::LINE_AA);  // the picture's top-left
+            std::string label = fs::path(models[i]->name()).stem().string();
+            cv::Point at2 = poly[0] + cv::Point(8, -8);
+            cv::putText(bgr, label, at2, cv::FONT_HERSHEY_SIMPLEX, 0.6, cv::Scalar(0, 0, 0), 4, cv::LINE_AA);
+            cv::putText(bgr, label, at2, cv::FONT_HERSHEY_SIMPLEX, 0.6, cv::Scalar(255, 255, 255), 1, cv::LINE_AA);
+        }
+        char name[40];
+        std::snprintf(name, sizeof name, "frame_%05lld.png", static_cast<long long>(f->index));
+        cv::imwrite((fs::path(annotateDir) / name).string(), bgr);
+    }
+    return tl;
+}
+
+}  // namespace targetcheck
