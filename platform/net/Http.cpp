@@ -356,6 +356,23 @@ void Http::ReloadSettings() { engine().settings.reset(); }
 
 int Http::activeTransfers() { return engine().active; }
 
+int Http::RemovePartialDownloads(const std::string& folder) {
+    Engine& e = engine();
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec)) return 0;
+    std::vector<fs::path> stale;
+    for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec)) {
+        const fs::path& p = it->path();
+        if (p.extension() != ".part" || !it->is_regular_file(ec)) continue;
+        std::string target = p.string().substr(0, p.string().size() - 5);
+        if (!e.busyTargets.count(TargetKey(target))) stale.push_back(p);
+    }
+    int removed = 0;
+    for (auto& p : stale) removed += fs::remove(p, ec) ? 1 : 0;
+    return removed;
+}
+
 void Http::Poll() {
     Engine& e = engine();
     if (const Runtime* rt = Runtime::Current()) {

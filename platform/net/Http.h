@@ -126,6 +126,9 @@ public:
     static void Poll();
     // Transfers under way.
     static int activeTransfers();
+    // Removes the "<file>.part" files below `folder` that no download of this run
+    // is writing (a killed run leaves its own behind); the count removed.
+    static int RemovePartialDownloads(const std::string& folder);
 };
 
 }  // namespace platform

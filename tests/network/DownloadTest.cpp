@@ -155,6 +155,25 @@ TEST_F(DownloadTest, ADeactivatedHostEndsTheDownloadWithoutAPartialFile) {
     EXPECT_EQ(FilesInData(), std::vector<std::string>{"cloud_assets/panels/p1.png"});
 }
 
+TEST_F(DownloadTest, TheFirstDownloadClearsWhatAKilledRunLeft) {
+    PutOldFile("panels/p1.png");
+    PutOldFile("panels/p2.png.part");
+    PutOldFile("maps/m.png.part");
+    KNetwork network(host);
+    network.GetDataFile(server.Url("/file"), "panels/p3.png", Collect(), nullptr);
+    ASSERT_TRUE(StepUntil([&] { return !reports.empty(); }));
+    EXPECT_EQ(FilesInData(), (std::vector<std::string>{"cloud_assets/panels/p1.png", "cloud_assets/panels/p3.png"}));
+}
+
+TEST_F(DownloadTest, ThePartialFileOfARunningDownloadIsNotSwept) {
+    KNetwork network(host);
+    network.GetDataFile(server.Url("/slow"), "panels/p1.png", Collect(), nullptr);
+    StepFor(0.05);
+    EXPECT_EQ(platform::Http::RemovePartialDownloads(KNetwork::SaveLocation()), 0);
+    ASSERT_TRUE(StepUntil([&] { return !reports.empty(); }));
+    EXPECT_EQ(reports[0].status, DownloadStatus::REMOTE_SUCCESS);
+}
+
 // ---------------------------------------------------------------- server paths
 
 class HostilePathTest : public DownloadTest, public ::testing::WithParamInterface<std::string> {};
@@ -178,7 +197,7 @@ INSTANTIATE_TEST_SUITE_P(Paths, HostilePathTest,
                          ::testing::Values("", "p1.png", "/etc/passwd", "../UserProgress.json",
                                            "panels/../../UserProgress.json", "./p1.png", "panels/.",
                                            "panels\\..\\p1.png/x", "C:/p1.png", "panels/C:p1.png", "panels//p1.png",
-                                           "panels/", std::string("panels/p1\0.png", 14)),
+                                           "panels/", std::string("panels/p1\0.png", 14), "panels/p1.png.part"),
                          [](const auto& info) { return "Path" + std::to_string(info.index); });
 
 TEST(ServerPathTest, PlainPiecesNameAFolderAndAFile) {

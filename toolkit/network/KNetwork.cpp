@@ -4,6 +4,8 @@
 #include "platform/Files.h"
 #include "platform/Log.h"
 
+#include <set>
+
 namespace Kest {
 
 using platform::Debug;
@@ -69,6 +71,8 @@ std::optional<KNetwork::LocalFile> KNetwork::SplitServerPath(const std::string& 
             return fail("'" + p + "' is not a plain folder or file name");
     }
     if (pieces.size() < 2) return fail("the path names no folder and file");
+    // Names ending in ".part" are the downloads still being written.
+    if (platform::Path::GetExtension(pieces[1]) == ".part") return fail("'" + pieces[1] + "' ends in .part");
     return LocalFile{pieces[0], pieces[1]};
 }
 
@@ -140,6 +144,16 @@ void KNetwork::GetJSONChecked(const std::string& endpoint, Response response, Re
 
 // ---------------------------------------------------------------- file download
 
+void KNetwork::SweepPartialDownloads() {
+    // A killed run leaves its partial files; the first download of this run into
+    // a download folder clears them.
+    static std::set<std::string> swept;
+    std::string root = SaveLocation();
+    if (!swept.insert(root).second) return;
+    int removed = platform::Http::RemovePartialDownloads(root);
+    if (removed > 0) Debug::Log("DN: removed " + std::to_string(removed) + " unfinished download(s)");
+}
+
 void KNetwork::GetDataFile(const std::string& _endpoint, const std::string& _savePath, Response _status,
                            Progress _progess) {
     Start(GetFileRequest(_endpoint, _savePath, std::move(_status), std::move(_progess)));
@@ -159,6 +173,7 @@ FrameTask KNetwork::GetFileRequest(std::string _endpoint, std::string _filepath,
         co_return;
     }
     Debug::Log("Folder: " + local->folder);
+    SweepPartialDownloads();
     std::string folder = SaveLocation() + local->folder;
     if (!platform::Files::CreateDirectories(folder, &why)) {
         std::string text = "could not make " + folder + ": " + why;

@@ -93,6 +93,7 @@ private:
     void StartUpload(const std::string& localEndpoint, const std::string& path, const std::string& shown,
                      TextResult result, const std::string& uploadType, bool removeOnSuccess);
     void Start(platform::FrameTask task);
+    static void SweepPartialDownloads();
 
     static platform::FrameTask NetworkTestRequest(std::string _endpoint, Response _response, int _attempts);
     static platform::FrameTask GetRequest(std::string _endpoint, Response response);
