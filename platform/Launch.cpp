@@ -58,7 +58,9 @@ std::optional<double> ParseDouble(const std::string& s) {
 
 void PrintHelp(const AppInfo& app) {
     std::printf("Usage: %s [flags]\n%s\n\nFlags:\n", app.executable.c_str(), app.summary.c_str());
-    for (const auto& f : LaunchFlags()) {
+    std::vector<FlagSpec> all = LaunchFlags();
+    all.insert(all.end(), app.flags.begin(), app.flags.end());
+    for (const auto& f : all) {
         std::string left = f.name + (f.valueName.empty() ? "" : " " + f.valueName);
         std::printf("  %-22s %s\n", left.c_str(), f.help.c_str());
     }
@@ -69,6 +71,7 @@ int Usage(const AppInfo& app, const std::string& message) {
     return 2;
 }
 
+const LaunchOptions* g_options = nullptr;
 volatile std::sig_atomic_t g_interrupted = 0;
 void OnSignal(int) { g_interrupted = 1; }
 
@@ -89,6 +92,8 @@ ParseResult ParseLaunchOptions(const AppInfo& app, const std::vector<std::string
         }
         const FlagSpec* spec = nullptr;
         for (const auto& f : flags)
+            if (f.name == arg) spec = &f;
+        for (const auto& f : app.flags)
             if (f.name == arg) spec = &f;
         if (!spec) return {std::nullopt, Usage(app, "unknown flag '" + args[i] + "'")};
         if (spec->valueName.empty()) {
@@ -137,11 +142,17 @@ ParseResult ParseLaunchOptions(const AppInfo& app, const std::vector<std::string
     return {o, 0};
 }
 
+const LaunchOptions* CurrentLaunchOptions() { return g_options; }
+
 int RunApp(const AppInfo& app, int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     ParseResult parsed = ParseLaunchOptions(app, args);
     if (!parsed.options) return parsed.exitCode;
     const LaunchOptions& o = *parsed.options;
+    g_options = &o;
+    struct Clear {
+        ~Clear() { g_options = nullptr; }
+    } clear;
 
     if (!Files::DirectoryExists(o.contentDir)) {
         std::fprintf(stderr, "%s: content folder '%s' does not exist\n", app.executable.c_str(), o.contentDir.c_str());

@@ -12,12 +12,21 @@ namespace platform {
 
 class Runtime;
 
+struct FlagSpec {
+    std::string name;       // "--frames"
+    std::string valueName;  // "N", or "" for a switch
+    std::string help;
+};
+
 // What a build of the runtime is: its name and its scenes.
 struct AppInfo {
     std::string executable;   // "quillmoor-guide"
     std::string productName;  // "Quillmoor Guide"
     std::string summary;      // one line for --help
     std::vector<SceneEntry> buildList;
+    // The build's own flags, listed after the runtime's; their values are in
+    // LaunchOptions::extra.
+    std::vector<FlagSpec> flags;
     // Runs after the runtime exists and before the first scene loads.
     std::function<void(Runtime&)> onStart;
 };
@@ -34,12 +43,6 @@ struct LaunchOptions {
     std::map<std::string, std::string> extra;
 };
 
-struct FlagSpec {
-    std::string name;       // "--frames"
-    std::string valueName;  // "N", or "" for a switch
-    std::string help;
-};
-
 // Every flag the runtime accepts, in --help order.
 const std::vector<FlagSpec>& LaunchFlags();
 
@@ -53,5 +56,8 @@ ParseResult ParseLaunchOptions(const AppInfo& app, const std::vector<std::string
 
 // The whole run: parse flags, set up folders, load the first scene, loop, shut down.
 int RunApp(const AppInfo& app, int argc, char** argv);
+
+// The options of the run RunApp is running; none outside one.
+const LaunchOptions* CurrentLaunchOptions();
 
 }  // namespace platform

@@ -1,4 +1,5 @@
 // The visitor guide: splash 0, main 1, camera code 2, sticker camera 3, feedback 4.
+#include "app/network/ServerCheck.h"
 #include "app/scenes/DeveloperConsole.h"
 #include "app/scenes/MainScene.h"
 #include "app/scenes/SplashScene.h"
@@ -18,9 +19,12 @@ int main(int argc, char** argv) {
         {"StickerCamera", nullptr},
         {"Feedback", nullptr},
     };
+    app.flags = {{app::ServerCheck::kFlag, "",
+                  "ask the exhibition server in the settings whether it answers, print its answer and exit (0 when it does)"}};
     app.onStart = [](platform::Runtime&) {
         app::RegisterTemplates();
         app::AddDeveloperConsoleIfSet();
+        app::ServerCheck::AddIfAsked();
     };
     return platform::RunApp(app, argc, argv);
 }

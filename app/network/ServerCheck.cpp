@@ -1,0 +1,40 @@
+#include "app/network/ServerCheck.h"
+
+#include <cstdio>
+
+#include "platform/Application.h"
+#include "platform/GameObject.h"
+#include "platform/Launch.h"
+#include "platform/Runtime.h"
+#include "toolkit/network/KNetwork.h"
+#include "toolkit/network/KNetworkSettings.h"
+
+namespace app {
+
+bool ServerCheck::AddIfAsked() {
+    const platform::LaunchOptions* o = platform::CurrentLaunchOptions();
+    if (!o || !o->extra.count(kFlag)) return false;
+    auto* go = platform::GameObject::Create("Server Check");
+    platform::Runtime::Get().MarkDontDestroyOnLoad(go);
+    go->AddComponent<ServerCheck>();
+    return true;
+}
+
+void ServerCheck::Start() {
+    auto settings = Kest::KNetworkSettings::Load();
+    const std::string url = settings.networkCheckURL;
+    std::printf("Network check: asking %s\n", url.c_str());
+    std::fflush(stdout);
+    Kest::KNetwork network(this);
+    network.TestNetwork(
+        url,
+        [url](const std::string& text, Kest::DownloadStatus status) {
+            bool ok = status == Kest::DownloadStatus::TEST_SUCCESS;
+            std::printf("Network check: %s from %s: %s\n", Kest::ToString(status), url.c_str(), text.c_str());
+            std::fflush(stdout);
+            platform::Application::Quit(ok ? 0 : 1);
+        },
+        settings.networkCheckAttempts);
+}
+
+}  // namespace app
