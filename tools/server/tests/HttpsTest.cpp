@@ -8,6 +8,13 @@
 namespace servertest {
 namespace {
 
+// Bounded, so a server that speaks no TLS fails the test instead of holding it.
+void Bound(httplib::ClientImpl& c) {
+    c.set_connection_timeout(5);
+    c.set_read_timeout(5);
+    c.set_write_timeout(5);
+}
+
 // A certificate for 127.0.0.1 and its key, made with the openssl program.
 bool MakeCertificate(const std::string& dir, const std::string& name) {
     std::string cmd = "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 -subj /CN=127.0.0.1"
@@ -27,6 +34,7 @@ TEST(Https, TheGuideReachesItThroughTheCertificate) {
     httplib::SSLClient trusted("127.0.0.1", server.port());
     trusted.set_ca_cert_path((dir.path + "/server.pem").c_str());
     trusted.enable_server_certificate_verification(true);
+    Bound(trusted);
     auto res = trusted.Get("/api/network-check");
     ASSERT_TRUE(res) << httplib::to_string(res.error());
     EXPECT_EQ(res->status, 200);
@@ -36,6 +44,7 @@ TEST(Https, TheGuideReachesItThroughTheCertificate) {
     httplib::SSLClient stranger("127.0.0.1", server.port());
     stranger.set_ca_cert_path((dir.path + "/other.pem").c_str());
     stranger.enable_server_certificate_verification(true);
+    Bound(stranger);
     EXPECT_FALSE(stranger.Get("/api/network-check"));
     httplib::Client plain("127.0.0.1", server.port());
     plain.set_read_timeout(5);
