@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "app/feedback/RateBox.h"
+#include "app/scenes/FeedbackItems.h"
 #include "app/scenes/MainSceneParts.h"
 #include "app/scenes/SceneStyle.h"
 #include "app/scenes/TrailListItems.h"
@@ -406,6 +408,7 @@ void BuildMainScene(platform::Scene&) {
     parts.pref = registry->AddComponent<Pref>();
     parts.pref->ListCardPref = PrefItem::Of<TapastryListCard>(platform::ObjectTemplates::Find(kListCardTemplate));
     parts.pref->tapestryPlectrumPref = PrefItem::Of<TapestryPlectrum>(platform::ObjectTemplates::Find(kPlectrumTemplate));
+    parts.pref->rateBoxItemPref = PrefItem::Of<RateBox>(platform::ObjectTemplates::Find(kRateBoxTemplate));
 
     BuildMap(parts);
     parts.pref->tapestryPlectrumParent = parts.pins;
@@ -453,6 +456,9 @@ void BuildMainScene(platform::Scene&) {
     pagesCanvas->sortingOrder = st::layout::pagesSortingOrder;
     pages->AddComponent<platform::GraphicRaycaster>();
     BuildTrailPages(parts, pages);
+    // Rating boxes open over the trail pages.
+    parts.pref->rateBoxParent = st::Stretched("RateBoxes", pages);
+    parts.pref->rateBoxCanvas = pagesCanvas;
 }
 
 }  // namespace app

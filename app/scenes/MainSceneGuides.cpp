@@ -29,81 +29,16 @@ using platform::Vector2;
 
 namespace {
 
-// Off the screen entirely: where blocking layers wait while hidden.
-constexpr Vector2 kAway{0, 4000};
+using st::Blocker;
+using st::Card;
+using st::Column;
+using st::Dim;
+using st::Line;
+using st::NewToggle;
+using st::Pop;
+using st::Spacer;
+
 constexpr float kHintShownFor = 2.5f;
-
-KToggle* NewToggle(GameObject* g, float time) {
-    auto* t = g->AddComponent<KToggle>();
-    t->time = time;
-    return t;
-}
-
-// A layer that takes every touch while it is on the screen.
-KToggle* Blocker(GameObject* g) {
-    g->AddComponent<platform::Image>()->SetColor(platform::Color::clear());
-    auto* move = NewToggle(g, 0);
-    st::AddSlide(move, kAway, {0, 0}, st::LinearCurve());
-    g->GetComponent<platform::RectTransform>()->SetAnchoredPosition(kAway);
-    return move;
-}
-
-// A darkened layer that fades in and out; it takes no touches of its own.
-KToggle* Dim(GameObject* g, platform::Color colour) {
-    auto* img = g->AddComponent<platform::Image>();
-    img->SetColor(colour);
-    img->raycastTarget = false;
-    auto* group = g->AddComponent<platform::CanvasGroup>();
-    group->SetAlpha(0);
-    group->blocksRaycasts = false;
-    auto* fade = NewToggle(g, st::timing::standard);
-    st::AddFade(fade);
-    return fade;
-}
-
-// A panel that fades in and settles from slightly smaller.
-KToggle* Pop(GameObject* g) {
-    g->AddComponent<platform::CanvasGroup>()->SetAlpha(0);
-    g->transform()->SetLocalScale({0.92f, 0.92f, 1});
-    auto* t = NewToggle(g, st::timing::standard);
-    st::AddFade(t);
-    st::AddScale(t, {0.92f, 0.92f, 1}, {1, 1, 1}, st::PopCurve());
-    return t;
-}
-
-GameObject* Card(const char* name, GameObject* parent, Vector2 size) {
-    GameObject* card = st::Placed(name, parent, {0.5f, 0.5f}, {0, 0}, size)->gameObject();
-    platform::RectTransform* shadow = st::Stretched("Shadow", card);
-    shadow->SetOffsetMin({-28, -40});
-    shadow->SetOffsetMax({28, 20});
-    st::SlicedImage(shadow->gameObject(), st::shape::cardShadow, st::shape::cardShadowBorder)->SetColor(st::shadow);
-    auto* face = st::SlicedImage(st::Stretched("Face", card)->gameObject(), st::shape::panel, st::shape::panelBorder);
-    face->SetColor(st::white);
-    return card;
-}
-
-// A column of labels and blocks inside a card, top to bottom.
-GameObject* Column(GameObject* card, float inset, float bottom) {
-    platform::RectTransform* rt = st::Stretched("Column", card);
-    rt->SetOffsetMin({inset, bottom});
-    rt->SetOffsetMax({-inset, -inset});
-    auto* column = rt->gameObject()->AddComponent<platform::VerticalLayoutGroup>();
-    column->spacing = st::space::s;
-    column->childForceExpandHeight = false;
-    column->childAlignment = platform::TextAnchor::UpperCenter;
-    return rt->gameObject();
-}
-
-platform::RichTextLabel* Line(GameObject* column, const char* name, std::string text, float size,
-                              platform::Color colour, platform::FontStyle style,
-                              platform::TextAnchor align = platform::TextAnchor::UpperCenter) {
-    return st::Label(platform::CreateUIObject(name, column)->gameObject(), std::move(text), size, colour, style, align);
-}
-
-void Spacer(GameObject* column, float height) {
-    auto* e = platform::CreateUIObject("Space", column)->gameObject()->AddComponent<platform::LayoutElement>();
-    e->preferredHeightValue = e->minHeightValue = height;
-}
 
 struct TutorialText {
     const char* overline;

@@ -9,6 +9,8 @@
 #include "platform/resources/Resources.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/LayoutElement.h"
+#include "platform/ui/LayoutGroup.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "toolkit/animation/KToggle.h"
@@ -142,6 +144,78 @@ Kest::KUI_TButton* IconButton(platform::GameObject* g, std::string_view icon, pl
     const platform::Vector2 size = rt ? rt->sizeDelta() : platform::Vector2{96, 96};
     Icon(Placed("Icon", g, {0.5f, 0.5f}, {0, 0}, {size.x * 0.56f, size.y * 0.56f})->gameObject(), icon, iconColour);
     return MakeButton(g);
+}
+
+namespace {
+// Off the screen entirely: where blocking layers wait while hidden.
+constexpr platform::Vector2 kAway{0, 4000};
+}  // namespace
+
+KToggle* NewToggle(platform::GameObject* g, float time) {
+    auto* t = g->AddComponent<KToggle>();
+    t->time = time;
+    return t;
+}
+
+KToggle* Blocker(platform::GameObject* g) {
+    g->AddComponent<platform::Image>()->SetColor(platform::Color::clear());
+    auto* move = NewToggle(g, 0);
+    AddSlide(move, kAway, {0, 0}, LinearCurve());
+    g->GetComponent<platform::RectTransform>()->SetAnchoredPosition(kAway);
+    return move;
+}
+
+KToggle* Dim(platform::GameObject* g, platform::Color colour) {
+    auto* img = g->AddComponent<platform::Image>();
+    img->SetColor(colour);
+    img->raycastTarget = false;
+    auto* group = g->AddComponent<platform::CanvasGroup>();
+    group->SetAlpha(0);
+    group->blocksRaycasts = false;
+    auto* fade = NewToggle(g, timing::standard);
+    AddFade(fade);
+    return fade;
+}
+
+KToggle* Pop(platform::GameObject* g) {
+    g->AddComponent<platform::CanvasGroup>()->SetAlpha(0);
+    g->transform()->SetLocalScale({0.92f, 0.92f, 1});
+    auto* t = NewToggle(g, timing::standard);
+    AddFade(t);
+    AddScale(t, {0.92f, 0.92f, 1}, {1, 1, 1}, PopCurve());
+    return t;
+}
+
+platform::GameObject* Card(const char* name, platform::GameObject* parent, platform::Vector2 size) {
+    platform::GameObject* card = Placed(name, parent, {0.5f, 0.5f}, {0, 0}, size)->gameObject();
+    platform::RectTransform* shadowRect = Stretched("Shadow", card);
+    shadowRect->SetOffsetMin({-28, -40});
+    shadowRect->SetOffsetMax({28, 20});
+    SlicedImage(shadowRect->gameObject(), shape::cardShadow, shape::cardShadowBorder)->SetColor(shadow);
+    auto* face = SlicedImage(Stretched("Face", card)->gameObject(), shape::panel, shape::panelBorder);
+    face->SetColor(white);
+    return card;
+}
+
+platform::GameObject* Column(platform::GameObject* card, float inset, float bottom) {
+    platform::RectTransform* rt = Stretched("Column", card);
+    rt->SetOffsetMin({inset, bottom});
+    rt->SetOffsetMax({-inset, -inset});
+    auto* column = rt->gameObject()->AddComponent<platform::VerticalLayoutGroup>();
+    column->spacing = space::s;
+    column->childForceExpandHeight = false;
+    column->childAlignment = platform::TextAnchor::UpperCenter;
+    return rt->gameObject();
+}
+
+platform::RichTextLabel* Line(platform::GameObject* column, const char* name, std::string text, float size,
+                              platform::Color colour, platform::FontStyle style, platform::TextAnchor align) {
+    return Label(platform::CreateUIObject(name, column)->gameObject(), std::move(text), size, colour, style, align);
+}
+
+void Spacer(platform::GameObject* column, float height) {
+    auto* e = platform::CreateUIObject("Space", column)->gameObject()->AddComponent<platform::LayoutElement>();
+    e->preferredHeightValue = e->minHeightValue = height;
 }
 
 void AddFade(KToggle* toggle) {

@@ -179,6 +179,26 @@ Kest::KUI_TButton* PillButton(platform::GameObject* g, std::string text, platfor
 Kest::KUI_TButton* IconButton(platform::GameObject* g, std::string_view icon, platform::Color fill,
                               platform::Color iconColour);
 
+// ---- screens: notices, cards and columns
+// A toggle on `g` with its transition time.
+KToggle* NewToggle(platform::GameObject* g, float time);
+// A layer that takes every touch while it is on the screen (off the screen while hidden).
+KToggle* Blocker(platform::GameObject* g);
+// A darkened layer that fades in and out; it takes no touches of its own.
+KToggle* Dim(platform::GameObject* g, platform::Color colour);
+// A panel that fades in and settles from slightly smaller.
+KToggle* Pop(platform::GameObject* g);
+// A white card with its shadow, centred in its parent.
+platform::GameObject* Card(const char* name, platform::GameObject* parent, platform::Vector2 size);
+// A column of labels and blocks inside a card, top to bottom.
+platform::GameObject* Column(platform::GameObject* card, float inset, float bottom);
+// A label as the next row of a column.
+platform::RichTextLabel* Line(platform::GameObject* column, const char* name, std::string text, float size,
+                              platform::Color colour, platform::FontStyle style,
+                              platform::TextAnchor align = platform::TextAnchor::UpperCenter);
+// Empty room of `height` in a column.
+void Spacer(platform::GameObject* column, float height);
+
 // ---- transitions of a toggle on its own object
 // Fades the object's canvas group (added if missing). A fade does not stop
 // pointers: what must not be touched while hidden is also moved off screen or

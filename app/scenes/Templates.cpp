@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "app/scenes/FeedbackItems.h"
 #include "app/scenes/SceneStyle.h"
 #include "app/scenes/TrailListItems.h"
 #include "app/state/SceneChanger.h"
@@ -53,6 +54,11 @@ void RegisterTemplates() {
     // The main scene's pooled items start inactive: the pools hand out inactive copies.
     platform::ObjectTemplates::Register(kListCardTemplate, BuildListCard, false);
     platform::ObjectTemplates::Register(kPlectrumTemplate, BuildPlectrum, false);
+    // The survey's boxes are used as handed out: their copies start active.
+    platform::ObjectTemplates::Register(kFeedbackBoxTemplate, BuildFeedbackBox);
+    platform::ObjectTemplates::Register(kTickBoxTemplate, BuildTickBox);
+    platform::ObjectTemplates::Register(kDummyBoxTemplate, BuildDummyBox);
+    platform::ObjectTemplates::Register(kRateBoxTemplate, BuildRateBox, false);
 }
 
 }  // namespace app

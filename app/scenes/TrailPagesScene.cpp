@@ -56,11 +56,7 @@ constexpr float kStickerSize = 360;
 constexpr float kMenuItemSize = 180;
 constexpr float kMenuPadding = 60;
 
-KToggle* NewToggle(GameObject* g, float time) {
-    auto* t = g->AddComponent<KToggle>();
-    t->time = time;
-    return t;
-}
+using st::NewToggle;
 
 KToggle* FadeToggle(GameObject* g, float time = st::timing::standard) {
     g->AddComponent<platform::CanvasGroup>()->SetAlpha(0);

@@ -1,6 +1,7 @@
 // The visitor guide: splash 0, main 1, camera code 2, sticker camera 3, feedback 4.
 #include "app/network/ServerCheck.h"
 #include "app/scenes/DeveloperConsole.h"
+#include "app/scenes/FeedbackScene.h"
 #include "app/scenes/MainScene.h"
 #include "app/scenes/SplashScene.h"
 #include "app/scenes/Templates.h"
@@ -17,7 +18,7 @@ int main(int argc, char** argv) {
         {"Main", app::BuildMainScene},
         {"CameraCode", nullptr},
         {"StickerCamera", nullptr},
-        {"Feedback", nullptr},
+        {"Feedback", app::BuildFeedbackScene},
     };
     app.flags = {{app::ServerCheck::kFlag, "",
                   "ask the exhibition server in the settings whether it answers, print its answer and exit (0 when it does)"}};

@@ -1,4 +1,5 @@
 // The unattended feedback station: station splash 0, survey 1.
+#include "app/scenes/FeedbackScene.h"
 #include "app/scenes/Templates.h"
 #include "platform/Launch.h"
 
@@ -8,8 +9,8 @@ int main(int argc, char** argv) {
     app.productName = "Quillmoor Feedback Station";
     app.summary = "The Quillmoor Tapestry's visitor feedback station.";
     app.buildList = {
-        {"StationSplash", nullptr},
-        {"Survey", nullptr},
+        {"StationSplash", app::BuildStationSplashScene},
+        {"Survey", app::BuildStationSurveyScene},
     };
     app.onStart = [](platform::Runtime&) { app::RegisterTemplates(); };
     return platform::RunApp(app, argc, argv);

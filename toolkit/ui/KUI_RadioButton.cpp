@@ -30,9 +30,10 @@ void KUI_RadioButton::OnPointerDown(platform::PointerEventData&) {
     if (interactable) ShowHighlight();
 }
 
-void KUI_RadioButton::OnPointerUp(platform::PointerEventData&) {
+void KUI_RadioButton::OnPointerUp(platform::PointerEventData& e) {
     HideHighlight();
-    if (!interactable || !HasState()) return;
+    // A press that became a drag (a list scrolled under the finger) chose nothing.
+    if (e.dragging || !interactable || !HasState()) return;
     bool selected = !tButtonState->isOpen;
     if (selected) tButtonState->Show();
     else tButtonState->Hide();

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <vector>
+
+#include "app/feedback/FeedbackData.h"
+#include "platform/Component.h"
+#include "platform/Object.h"
+
+namespace platform {
+class HorizontalLayoutGroup;
+class RectTransform;
+class RichTextLabel;
+}  // namespace platform
+
+namespace Kest {
+class KUI_RadioButton;
+}
+
+namespace app {
+
+// One question of the survey: its text over a row of answer boxes.
+class FeedbackBox : public platform::Component {
+public:
+    platform::Ref<platform::RichTextLabel> question;
+    platform::Ref<platform::RectTransform> tickBoxParent;
+    platform::Ref<platform::HorizontalLayoutGroup> hLayoutGroup;
+    std::vector<platform::Ref<Kest::KUI_RadioButton>> radioButtons;
+
+    void SetData(const Feedback& data, std::vector<platform::Ref<Kest::KUI_RadioButton>> buttonsList);
+};
+
+// An empty spacer after the answer boxes of a short scale.
+class DummyBox : public platform::Component {};
+
+}  // namespace app

@@ -1,0 +1,241 @@
+#include "app/feedback/FeedbackController.h"
+
+#include "app/feedback/UploadFeedback.h"
+#include "app/state/SceneChanger.h"
+#include "platform/GameObject.h"
+#include "platform/Json.h"
+#include "platform/Log.h"
+#include "platform/resources/ObjectTemplate.h"
+#include "platform/resources/Resources.h"
+#include "platform/ui/RectTransform.h"
+#include "toolkit/animation/KToggle.h"
+#include "toolkit/ui/KBUI_LayoutBase.h"
+#include "toolkit/ui/KUI_Button.h"
+#include "toolkit/ui/KUI_RadioButton.h"
+
+namespace app {
+
+using platform::Debug;
+
+namespace {
+
+constexpr int kStationSplash = 0;
+constexpr int kGuideMain = 1;
+// Short scales get a spacer after their boxes, so two or three answers do not stretch over the row.
+constexpr size_t kSpacerUpTo = 3;
+
+// An answer's object is named by its text; a path separator in it would split the name.
+std::string PathSafe(std::string name) {
+    for (char& c : name)
+        if (c == '/') c = '-';
+    return name;
+}
+
+const char* TypeName(FeedbackType t) {
+    switch (t) {
+        case FeedbackType::Rate: return "Rate";
+        case FeedbackType::Expectation: return "Expectation";
+        case FeedbackType::Polar: return "Polar";
+    }
+    return "unknown";
+}
+
+}  // namespace
+
+void FeedbackController::Awake() { BuildSurvey(); }
+
+void FeedbackController::BuildSurvey() {
+    std::string error;
+    const std::string text = feedbackJson ? feedbackJson->text() : std::string();
+    if (!feedbackJson)
+        Debug::LogError("FeedbackController: there is no questions text", this);
+    else if (!platform::Json::FromJsonOverwrite(text, _FeedbackData, &error))
+        Debug::LogError("FeedbackController: bad questions text " + feedbackJson->name() + ": " + error, this);
+
+    platform::RectTransform* parent = feedbackBoxParent.get();
+    feedbackBoxPool = Kest::KPool<FeedbackBox>(feedbackBoxPref, parent, 0);
+    tickBoxPool = Kest::KPool<TickBox>(tickBoxPref, 0);
+    dummyBoxPool = Kest::KPool<DummyBox>(dummyBoxPref, 0);
+
+    dataResults.clear();
+    for (const Feedback& question : _FeedbackData.data) {
+        // A question nobody could answer would hold back every submission: it is left out.
+        if (!_FeedbackData.OptionsFor(question.feedbackType)) {
+            Debug::LogError("FeedbackController: question " + std::to_string(question.id) + " has the unknown type " +
+                                std::to_string(static_cast<int32_t>(question.feedbackType)) +
+                                " and is left out of the survey",
+                            this);
+            continue;
+        }
+        Result result;
+        result.id = question.id;
+        result.question = question.question;
+        FeedbackBox* box = GetFeedbackBox();
+        if (!box) break;  // no template: logged by the pool
+        // Named for scripted visits and the log: "Question 3".
+        box->gameObject()->SetName("Question " + std::to_string(question.id));
+        const size_t index = dataResults.size();
+        dataResults.push_back(result);
+        box->SetData(question, CreateTickBoxes(question, box, index));
+        box->gameObject()->SetActive(true);
+    }
+
+    if (platform::GameObject* submit = submitContainer.get()) {
+        if (parent) {
+            submit->SetParent(parent->gameObject(), false);
+            submit->SetAsLastSibling();
+        }
+        submit->SetActive(true);
+    }
+    if (Kest::KUI_ContentResize* resize = contentResize.get()) resize->InitAtEndOfFrame();
+
+    AppData::Data().retutnFromPage = AVType::NULL_;
+    AppData::SaveData();
+}
+
+FeedbackController::Buttons FeedbackController::CreateTickBoxes(const Feedback& data, FeedbackBox* box,
+                                                                size_t resultIndex) {
+    const FeedbackOptions* options = _FeedbackData.OptionsFor(data.feedbackType);
+    if (!options || !box) return {};
+    Debug::Log(std::string("FeedbackController: question ") + std::to_string(data.id) + " on the " +
+               TypeName(data.feedbackType) + " scale");
+    return GenerateRateBoxes(box->tickBoxParent.get(), *options, resultIndex, box);
+}
+
+FeedbackController::Buttons FeedbackController::GenerateRateBoxes(platform::RectTransform* parent,
+                                                                  const FeedbackOptions& options, size_t resultIndex,
+                                                                  FeedbackBox* feedbackBox) {
+    Buttons buttons;
+    platform::GameObject* row = parent ? parent->gameObject() : nullptr;
+    platform::Ref<FeedbackController> self(this);
+    const auto& texts = options.feedbackOptions;
+    for (size_t k = 0; k < texts.size(); ++k) {
+        TickBox* tick = GetTickBox();
+        if (!tick) break;
+        platform::GameObject* g = tick->gameObject();
+        g->SetName(PathSafe(texts[k]));
+        if (row) g->SetParent(row, false);
+        g->transform()->SetLocalScale({1, 1, 1});
+        std::string answer = texts[k];
+        tick->SetData(
+            static_cast<int>(k), texts,
+            [self, resultIndex, answer] {
+                if (FeedbackController* me = self.get()) me->SetAnswer(resultIndex, answer);
+            },
+            [self, resultIndex] {
+                if (FeedbackController* me = self.get()) me->SetAnswer(resultIndex, "");
+            },
+            feedbackBox);
+        g->SetActive(true);
+        buttons.emplace_back(tick->radioButton.get());
+    }
+    if (texts.size() <= kSpacerUpTo)
+        if (DummyBox* spacer = GetDummyBox()) {
+            if (row) spacer->gameObject()->SetParent(row, false);
+            spacer->gameObject()->SetAsLastSibling();
+            spacer->gameObject()->SetActive(true);
+        }
+    return buttons;
+}
+
+void FeedbackController::SetAnswer(size_t resultIndex, std::string answer) {
+    if (resultIndex < dataResults.size()) dataResults[resultIndex].answer = std::move(answer);
+}
+
+std::string FeedbackController::Payload(const AppData::FeedbackDataResults& results) {
+    return platform::Json::ToJson(results);
+}
+
+void FeedbackController::Submit() {
+    allAnswered = true;
+    AppData::FeedbackDataResults& stored = AppData::Data().dataResults;
+    stored.data.clear();
+    stored.data_source = data_source;
+    for (const Result& r : dataResults) {
+        if (r.answer.empty()) allAnswered = false;
+        stored.data.push_back(r);
+    }
+    // Kept whether or not the survey is complete.
+    AppData::SaveData();
+
+    if (!allAnswered) {
+        NotFullyAnsweredPormpt();
+        return;
+    }
+    myFeedbackData = Payload(AppData::Data().dataResults);
+    if (!myFeedbackData.empty()) {
+        if (UploadFeedback* uploader = feedbackUploader.get())
+            uploader->SubmitFeedback(myFeedbackData, data_source, [](const std::optional<std::string>& answer) {
+                Debug::Log("Data submitted: " + answer.value_or(""));
+            });
+        else
+            Debug::LogError("FeedbackController: no uploader; the answers stay in the progress record only", this);
+    }
+    if (stationSubmitAction) {
+        stationSubmitAction();
+    } else {
+        ShowSubmittedPrompt(nullptr);
+        Debug::Log("Callback is null");
+    }
+}
+
+void FeedbackController::SubmitAndReloadScene() {
+    platform::Ref<FeedbackController> self(this);
+    stationSubmitAction = [self] {
+        if (FeedbackController* me = self.get()) me->FeedbackStationSubmit();
+    };
+    Submit();
+}
+
+void FeedbackController::FeedbackStationSubmit() {
+    ShowSubmittedPrompt([] { SceneChanger::LoadScene(kStationSplash); });
+}
+
+void FeedbackController::GoBackToApp() { SceneChanger::LoadScene(kGuideMain); }
+
+void FeedbackController::NotFullyAnsweredPormpt() {
+    Debug::Log("Not fully answered");
+    if (KToggle* notice = notAnsweredKtoggle.get()) {
+        notice->gameObject()->SetActive(true);
+        notice->Show();
+    }
+}
+
+void FeedbackController::CloseNotAnsPropmt() {
+    KToggle* notice = notAnsweredKtoggle.get();
+    if (!notice) return;
+    platform::Ref<KToggle> ref(notice);
+    notice->Hide([ref] {
+        if (KToggle* n = ref.get()) n->gameObject()->SetActive(false);
+    });
+}
+
+void FeedbackController::ShowSubmittedPrompt(Action callback) {
+    if (Kest::KUI_TButton* button = submitButton.get()) button->SetInteractable(false);
+    KToggle* notice = submittedPromptToggle.get();
+    platform::Ref<FeedbackController> self(this);
+    auto done = [self, callback] {
+        if (callback) callback();
+        if (FeedbackController* me = self.get())
+            if (Kest::KUI_TButton* button = me->submitButton.get()) button->SetInteractable(true);
+    };
+    if (!notice) {
+        done();
+        return;
+    }
+    notice->gameObject()->SetActive(true);
+    platform::Ref<KToggle> ref(notice);
+    const float hold = submittedPromptTime;
+    notice->Show([ref, hold, done] {
+        KToggle* n = ref.get();
+        if (!n) return;
+        n->Hide(
+            [ref, done] {
+                if (KToggle* shown = ref.get()) shown->gameObject()->SetActive(false);
+                done();
+            },
+            hold);
+    });
+}
+
+}  // namespace app

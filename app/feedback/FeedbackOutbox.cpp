@@ -1,0 +1,111 @@
+#include "app/feedback/FeedbackOutbox.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <random>
+
+#include "platform/Application.h"
+#include "platform/Files.h"
+#include "platform/Json.h"
+#include "platform/Log.h"
+
+namespace app {
+
+using platform::Debug;
+using platform::Files;
+using platform::Path;
+
+namespace {
+
+constexpr const char* kExtension = ".json";
+constexpr size_t kSequenceDigits = 12;
+
+std::optional<uint64_t> SequenceOf(const std::string& name) {
+    if (name.size() <= kSequenceDigits + 1 || name[kSequenceDigits] != '-') return std::nullopt;
+    uint64_t v = 0;
+    auto [end, ec] = std::from_chars(name.data(), name.data() + kSequenceDigits, v);
+    if (ec != std::errc() || end != name.data() + kSequenceDigits) return std::nullopt;
+    return v;
+}
+
+bool IsEntryName(const std::string& name) {
+    return SequenceOf(name).has_value() && Path::GetExtension(name) == kExtension;
+}
+
+}  // namespace
+
+FeedbackOutbox::FeedbackOutbox()
+    : folder_(Path::Combine(platform::Application::persistentDataPath(), FolderName)) {}
+
+FeedbackOutbox::FeedbackOutbox(std::string folder) : folder_(std::move(folder)) {}
+
+std::string FeedbackOutbox::NewId() {
+    static std::mt19937_64 engine{[] {
+        std::random_device device;
+        return (static_cast<uint64_t>(device()) << 32) ^ device();
+    }()};
+    const uint64_t a = engine(), b = engine();
+    char text[40];
+    std::snprintf(text, sizeof text, "%08x-%04x-%04x-%04x-%012llx", static_cast<unsigned>(a >> 32),
+                  static_cast<unsigned>((a >> 16) & 0xFFFF), static_cast<unsigned>(a & 0xFFFF),
+                  static_cast<unsigned>(b >> 48), static_cast<unsigned long long>(b & 0xFFFFFFFFFFFFull));
+    return text;
+}
+
+std::optional<FeedbackOutbox::Stored> FeedbackOutbox::Add(const std::string& payload, const std::string& dataSource,
+                                                          std::string* error) {
+    std::string why;
+    if (!Files::CreateDirectories(folder_, &why)) {
+        if (error) *error = why;
+        return std::nullopt;
+    }
+    uint64_t last = 0;
+    for (const std::string& file : Files::ListFiles(folder_))
+        if (auto seq = SequenceOf(Path::GetFileName(file))) last = std::max(last, *seq);
+
+    Stored stored;
+    stored.entry = {NewId(), payload, dataSource};
+    stored.sequence = last + 1;
+    char prefix[kSequenceDigits + 2];
+    std::snprintf(prefix, sizeof prefix, "%0*llu-", static_cast<int>(kSequenceDigits),
+                  static_cast<unsigned long long>(stored.sequence));
+    stored.path = Path::Combine(folder_, prefix + stored.entry.id + kExtension);
+    if (!Files::WriteAllText(stored.path, platform::Json::ToJson(stored.entry), &why)) {
+        if (error) *error = why;
+        return std::nullopt;
+    }
+    return stored;
+}
+
+std::vector<FeedbackOutbox::Stored> FeedbackOutbox::Pending() const {
+    std::vector<Stored> out;
+    if (!Files::DirectoryExists(folder_)) return out;
+    for (const std::string& file : Files::ListFiles(folder_)) {
+        const std::string name = Path::GetFileName(file);
+        if (!IsEntryName(name)) {
+            // What an interrupted atomic write leaves behind; the entry itself was never written.
+            if (name.find(".tmp-") != std::string::npos) Files::Delete(file);
+            continue;
+        }
+        std::string error;
+        Stored stored;
+        stored.path = file;
+        stored.sequence = *SequenceOf(name);
+        auto text = Files::ReadAllText(file, &error);
+        if (text && platform::Json::FromJsonOverwrite(*text, stored.entry, &error) && !stored.entry.id.empty() &&
+            !stored.entry.payload.empty()) {
+            out.push_back(std::move(stored));
+            continue;
+        }
+        if (error.empty()) error = "no id or no payload";
+        Debug::LogError("FeedbackOutbox: " + file + " is not a submission (" + error + "); moved aside as .bad");
+        Files::Move(file, file + ".bad");
+    }
+    std::sort(out.begin(), out.end(), [](const Stored& a, const Stored& b) { return a.sequence < b.sequence; });
+    return out;
+}
+
+bool FeedbackOutbox::Remove(const Stored& stored) const { return Files::Delete(stored.path); }
+
+}  // namespace app

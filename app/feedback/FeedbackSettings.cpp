@@ -1,0 +1,11 @@
+#include "app/feedback/FeedbackSettings.h"
+
+#include "platform/Settings.h"
+
+namespace app {
+
+FeedbackSettings FeedbackSettings::Load(const std::string& contentFolder) {
+    return platform::Settings::Load<FeedbackSettings>("Feedback", contentFolder);
+}
+
+}  // namespace app
