@@ -26,6 +26,7 @@ const std::vector<FlagSpec>& LaunchFlags() {
         {"--script", "FILE", "play a scripted visit (commands in README.md)"},
         {"--screenshots", "DIR", "save the script's screenshots, and the last frame as final.png, in DIR"},
         {"--camera", "SOURCE", "camera: auto, /dev/videoN or N, a video file, or a folder of pictures (DIR or DIR@FPS)"},
+        {"--kiosk", "", "unattended: full screen on the first display, pointer hidden until it moves, closing refused; staff quit with Ctrl+Alt+Shift+Q"},
     };
     return flags;
 }
@@ -175,6 +176,7 @@ int RunApp(const AppInfo& app, int argc, char** argv) {
     frontend.title = app.productName;
     if (auto it = o.extra.find("--script"); it != o.extra.end()) frontend.scriptPath = it->second;
     if (auto it = o.extra.find("--screenshots"); it != o.extra.end()) frontend.screenshotDir = it->second;
+    frontend.kiosk = o.extra.count("--kiosk") > 0;
     if (int code = InstallFrontend(rt, frontend, app.executable)) return code;
     if (auto it = o.extra.find("--camera"); it != o.extra.end()) VisionServer::SetSourceOverride(it->second);
     if (app.onStart) app.onStart(rt);

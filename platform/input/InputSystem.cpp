@@ -7,6 +7,7 @@
 #include <set>
 
 #include "platform/Application.h"
+#include "platform/Log.h"
 #include "platform/Time.h"
 #include "platform/input/InputState.h"
 #include "platform/render/RenderSystem.h"
@@ -107,12 +108,43 @@ void InputSystem::SetTextInputActive(bool on) {
     else SDL_StopTextInput();
 }
 
+void InputSystem::SetKiosk(bool on) {
+    kiosk_ = on;
+    if (window_) ShowPointer(!on);
+}
+
+void InputSystem::ShowPointer(bool shown) {
+    if (!sdl::videoReady()) return;
+    SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE);
+    pointerShown_ = shown;
+}
+
+void InputSystem::OnWindowCloseRequest() {
+    if (!kiosk_) {
+        Application::Quit(0);
+        return;
+    }
+    Debug::LogWarning("Kiosk: the request to close the window is ignored; staff end the station with Ctrl+Alt+Shift+Q");
+}
+
+void InputSystem::CheckStaffChord() {
+    const auto& s = state();
+    auto held = [&](KeyCode a, KeyCode b) {
+        return s.keyHeld[static_cast<size_t>(a)] || s.keyHeld[static_cast<size_t>(b)];
+    };
+    if (s.keyDown[static_cast<size_t>(KeyCode::Q)] && held(KeyCode::LeftControl, KeyCode::RightControl) &&
+        held(KeyCode::LeftAlt, KeyCode::RightAlt) && held(KeyCode::LeftShift, KeyCode::RightShift)) {
+        Debug::Log("Kiosk: ended by the staff chord");
+        Application::Quit(0);
+    }
+}
+
 void InputSystem::PumpWindow() {
     SDL_Event ev;
     while (SDL_PollEvent(&ev)) {
         InputEvent e;
         switch (ev.type) {
-            case SDL_QUIT: Application::Quit(0); break;
+            case SDL_QUIT: OnWindowCloseRequest(); break;
             case SDL_WINDOWEVENT:
                 if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                     if (window_) window_->SyncWindowSize();
@@ -149,6 +181,10 @@ void InputSystem::PumpWindow() {
             }
             case SDL_MOUSEMOTION:
                 if (ev.motion.which == SDL_TOUCH_MOUSEID) break;
+                if (kiosk_) {
+                    pointerMovedAt_ = Time::realtimeSinceStartup();
+                    if (!pointerShown_) ShowPointer(true);
+                }
                 e.kind = InputEvent::Kind::MouseMove;
                 e.position = WindowToScreen(ev.motion.windowID, ev.motion.x, ev.motion.y);
                 Push(e);
@@ -327,9 +363,14 @@ void InputSystem::Apply() {
 }
 
 void InputSystem::EarlyUpdate() {
-    if (window_) PumpWindow();
+    if (window_) {
+        PumpWindow();
+        if (kiosk_ && pointerShown_ && Time::realtimeSinceStartup() - pointerMovedAt_ > kPointerRestSeconds)
+            ShowPointer(false);
+    }
     BeginFrame();
     Apply();
+    if (kiosk_) CheckStaffChord();
 }
 
 }  // namespace platform

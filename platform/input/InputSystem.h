@@ -38,6 +38,16 @@ public:
     // Reads the window's events too (quit, resize, fingers, mouse, keys, text).
     void AttachWindow(RenderSystem* render) { window_ = render; }
 
+    // An unattended station: the window's close request is refused, the pointer
+    // hides until the mouse moves (and again once it rests), and only the staff
+    // chord (Ctrl+Alt+Shift+Q) ends the run.
+    void SetKiosk(bool on);
+    bool kiosk() const { return kiosk_; }
+    // The window (or the desktop) asked the program to close.
+    void OnWindowCloseRequest();
+    // Seconds the pointer stays visible after the mouse last moved, in a kiosk.
+    static constexpr double kPointerRestSeconds = 3;
+
     void EarlyUpdate() override;
 
     // Asked by text fields: show the platform's text input while one is focused.
@@ -48,8 +58,14 @@ private:
     void BeginFrame();
     void Apply();
 
+    void CheckStaffChord();
+    void ShowPointer(bool shown);
+
     std::deque<InputEvent> queue_;
     RenderSystem* window_ = nullptr;
+    bool kiosk_ = false;
+    bool pointerShown_ = true;
+    double pointerMovedAt_ = 0;
 };
 
 }  // namespace platform

@@ -43,7 +43,7 @@ int InstallFrontend(Runtime& rt, const FrontendOptions& o, const std::string& pr
         }
     } else {
         std::string error;
-        render = RenderSystem::CreateWindowed(o.title, o.width, o.height, &error);
+        render = RenderSystem::CreateWindowed(o.title, o.width, o.height, &error, o.kiosk);
         if (!render) {
             std::fprintf(stderr, "%s: cannot open a window: %s (run with --headless without a display)\n",
                          program.c_str(), error.c_str());
@@ -53,6 +53,7 @@ int InstallFrontend(Runtime& rt, const FrontendOptions& o, const std::string& pr
     auto input = std::make_unique<InputSystem>();
     InputSystem* inputPtr = input.get();
     if (render->hasWindow()) input->AttachWindow(render.get());
+    input->SetKiosk(o.kiosk);
     if (script) rt.AddSubsystem(std::make_unique<ScriptPlayer>(std::move(*script), inputPtr, o.screenshotDir, o.headless));
     rt.AddSubsystem(std::move(input));
     rt.AddSubsystem(std::make_unique<PhysicsSystem>());

@@ -13,6 +13,7 @@ struct FrontendOptions {
     int height = 960;
     std::string scriptPath;     // --script
     std::string screenshotDir;  // --screenshots
+    bool kiosk = false;         // --kiosk: full screen, pointer hidden, closing refused
 };
 
 // Gives a runtime its input (with a scripted visit, if any), 2D and 3D

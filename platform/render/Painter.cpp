@@ -291,12 +291,24 @@ std::unique_ptr<Painter> Painter::CreateOffscreen(int width, int height) {
     return p;
 }
 
-std::unique_ptr<Painter> Painter::CreateWindow(const std::string& title, int width, int height, std::string* error) {
+std::unique_ptr<Painter> Painter::CreateWindow(const std::string& title, int width, int height, std::string* error,
+                                               bool fullscreen) {
     if (!sdl::InitVideo(error)) return nullptr;
     std::unique_ptr<Painter> p(new Painter());
     Impl& m = *p->impl_;
-    m.window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+    SDL_Rect display;
+    if (fullscreen && SDL_GetDisplayBounds(0, &display) == 0) {
+        // Borderless over the whole display as well as full screen: a kiosk's X
+        // session may run no window manager to honour the full-screen request.
+        flags = SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALLOW_HIGHDPI;
+        x = display.x;
+        y = display.y;
+        width = display.w;
+        height = display.h;
+    }
+    m.window = SDL_CreateWindow(title.c_str(), x, y, width, height, flags);
     if (!m.window) {
         if (error) *error = SDL_GetError();
         return nullptr;

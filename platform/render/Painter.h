@@ -38,7 +38,9 @@ public:
     // An offscreen software surface; never fails for sane sizes.
     static std::unique_ptr<Painter> CreateOffscreen(int width, int height);
     // A resizable window; none (with the reason) when there is no display.
-    static std::unique_ptr<Painter> CreateWindow(const std::string& title, int width, int height, std::string* error);
+    // Full screen: borderless over the whole of the first display.
+    static std::unique_ptr<Painter> CreateWindow(const std::string& title, int width, int height, std::string* error,
+                                                 bool fullscreen = false);
     ~Painter();
 
     bool hasWindow() const;

@@ -34,8 +34,8 @@ std::unique_ptr<RenderSystem> RenderSystem::CreateHeadless(int width, int height
 }
 
 std::unique_ptr<RenderSystem> RenderSystem::CreateWindowed(const std::string& title, int width, int height,
-                                                           std::string* error) {
-    auto p = Painter::CreateWindow(title, width, height, error);
+                                                           std::string* error, bool fullscreen) {
+    auto p = Painter::CreateWindow(title, width, height, error, fullscreen);
     if (!p) return nullptr;
     return std::unique_ptr<RenderSystem>(new RenderSystem(std::move(p)));
 }

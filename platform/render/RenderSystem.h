@@ -25,7 +25,7 @@ public:
     static std::unique_ptr<RenderSystem> CreateHeadless(int width = 540, int height = 960);
     // A resizable window; none (with the reason) when there is no display.
     static std::unique_ptr<RenderSystem> CreateWindowed(const std::string& title, int width, int height,
-                                                        std::string* error);
+                                                        std::string* error, bool fullscreen = false);
     ~RenderSystem() override;
 
     void Render() override;
