@@ -17,7 +17,11 @@ class GuideProgramTest : public ::testing::Test {
 protected:
     // The exit code, or -1.
     int RunGuide(const std::string& script, const std::string& flags = "") {
-        const std::string exe = std::string(QM_BINARY_DIR) + "/bin/quillmoor-guide";
+        return RunProgram("quillmoor-guide", script, flags);
+    }
+    // The same with another of the builds ("quillmoor-station").
+    int RunProgram(const std::string& program, const std::string& script, const std::string& flags = "") {
+        const std::string exe = std::string(QM_BINARY_DIR) + "/bin/" + program;
         if (!platform::Files::Exists(exe)) {
             ADD_FAILURE() << exe << " is not built";
             return -1;

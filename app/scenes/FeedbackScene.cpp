@@ -91,7 +91,7 @@ void BuildNotices(GameObject* canvas, FeedbackController* controller) {
         ->onClick.AddPersistentListener([controller] { controller->CloseNotAnsPropmt(); }, controller);
 
     KToggle* submitted = nullptr;
-    card = Notice("Submitted", canvas, {900, 700}, &submitted);
+    card = Notice("Submitted", canvas, {900, 620}, &submitted);
     controller->submittedPromptToggle = submitted;
     column = st::Column(card, st::space::l, st::space::l);
     GameObject* mark = platform::CreateUIObject("Mark", column)->gameObject();
@@ -231,9 +231,9 @@ void BuildStationSplashScene(platform::Scene&) {
     logoImage->preserveAspect = true;
     logoImage->raycastTarget = false;
 
-    st::Label(st::Placed("Title", page, {0.5f, 0.5f}, {0, 90}, {940, 200})->gameObject(), "How was your visit?",
+    st::Label(st::Placed("Title", page, {0.5f, 0.5f}, {0, 110}, {1040, 140})->gameObject(), "How was your visit?",
               st::type::display, st::ink, platform::FontStyle::Bold, platform::TextAnchor::MiddleCenter);
-    st::Label(st::Placed("Body", page, {0.5f, 0.5f}, {0, -80}, {860, 160})->gameObject(),
+    st::Label(st::Placed("Body", page, {0.5f, 0.5f}, {0, -60}, {860, 160})->gameObject(),
               "Nine short questions, one tap each. Your answers help us care for the tapestry.", st::type::body,
               st::inkSoft, platform::FontStyle::Normal, platform::TextAnchor::UpperCenter);
 

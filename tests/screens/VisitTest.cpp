@@ -4,6 +4,7 @@
 #include <string>
 
 #include "GuideProgram.h"
+#include "feedback/SurveyScript.h"
 #include "app/state/AppData.h"
 #include "app/state/Data_Controller.h"
 #include "app/state/TrailData.h"
@@ -154,15 +155,25 @@ TEST_F(VisitTest, StartingAgainFromTheMenuClearsTheProgressAndReturnsToTheSplash
     EXPECT_EQ(p["av9Unlockables"]["data"].size(), 0u) << text;
 }
 
-TEST_F(VisitTest, TheFeedbackEntryHitsTheMissingSceneUntilTheSurveyLands) {
-    EXPECT_EQ(Run(std::string(kStart) + "wait 4\n" +
-                  "tap MainCanvas/SideMenu/MenuButton\nwait 1\n"
-                  "tap MainCanvas/SideMenu/Panel/Items/Feedback\nwait 1.5\n"
-                  "expect MainCanvas/Header active\n"
-                  "quit\n"),
+// The corner menu's way to the survey, every question answered and sent, and back to the list.
+TEST_F(VisitTest, TheFeedbackEntryLeadsToTheSurveyWhoseAnswersAreKeptAndBackToTheList) {
+    const std::string shots = std::string(QM_BINARY_DIR) + "/test-output/visit-feedback";
+    EXPECT_EQ(Run(std::string(kStart) + "wait 4\n" + "tap MainCanvas/SideMenu/MenuButton\nwait 1\n" +
+                      "tap MainCanvas/SideMenu/Panel/Items/Feedback\nwait 1.5\n" + "screenshot survey_empty\n" +
+                      feedback_test::AnswerEverySampleQuestionAndSend() + "screenshot survey_submitted\n" +
+                      "expect FeedbackCanvas/Submitted active\nwait 3.5\n" + "expect FeedbackCanvas/Submitted inactive\n" +
+                      "tap FeedbackCanvas/Header/Back\nwait 1.5\n" + "expect MainCanvas/Header/TrailName active\n" +
+                      "quit\n",
+                  shots),
               0)
         << Output();
-    EXPECT_NE(Output().find("build index 4"), std::string::npos) << Output();
+    platform::Json::Node p = Progress();
+    EXPECT_EQ(p["dataResults"]["data"].size(), 9u) << text;
+    EXPECT_EQ(p["dataResults"]["data_source"].AsString(), "guide");
+    EXPECT_NE(text.find(std::string(feedback_test::kSampleAnswers) + R"("data_source":"guide"})"), std::string::npos)
+        << text;
+    for (const char* name : {"survey_empty", "survey_submitted"})
+        EXPECT_NE(platform::Texture2D::LoadFromFile(shots + "/" + name + ".png"), nullptr) << name;
 }
 
 // The audio page's narration and enlarged picture, and a panel page, through the program.

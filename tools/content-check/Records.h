@@ -56,6 +56,7 @@ struct DeploymentSettings {
     std::string networkCAFile;
     int64_t networkMaxBodyBytes = 0;
     float stationIdleTime = 0;
+    float feedbackResendInterval = 0;
     std::string galleryAlbumName;
     std::vector<std::string> shareCommand;
     template <class F> void Fields(F& f) {
@@ -72,6 +73,7 @@ struct DeploymentSettings {
         f("networkCAFile", networkCAFile);
         f("networkMaxBodyBytes", networkMaxBodyBytes);
         f("stationIdleTime", stationIdleTime);
+        f("feedbackResendInterval", feedbackResendInterval);
         f("galleryAlbumName", galleryAlbumName);
         f("shareCommand", shareCommand);
     }

@@ -153,6 +153,7 @@ def settings():
         "networkCAFile": "",
         "networkMaxBodyBytes": 8388608,
         "stationIdleTime": 60,
+        "feedbackResendInterval": 60,
         "galleryAlbumName": "Quillmoor_Selfie",
         "shareCommand": ["xdg-open"],
     }
