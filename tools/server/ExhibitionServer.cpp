@@ -102,6 +102,7 @@ bool ExhibitionServer::Bind(std::string& error) {
             std::to_string(res.status) + " " + std::to_string(res.body.empty() ? res.content_length_ : res.body.size()) + "B " + took);
     });
 
+    AddWrongMethods(*http_, *ctx_);
     AddStatusRoutes(*http_, *ctx_);
     AddFeedbackRoutes(*http_, *ctx_);
     AddAnalyticsRoutes(*http_, *ctx_);

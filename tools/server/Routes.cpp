@@ -71,6 +71,36 @@ std::map<std::string, FormPart> ReadMultipart(const httplib::Request& req, const
     return parts;
 }
 
+void AddWrongMethods(httplib::Server& server, ServerContext& ctx) {
+    // A known address asked the wrong way says so, rather than "no such address".
+    struct Known {
+        const char* path;
+        const char* allowed;
+    };
+    static const Known known[] = {{"/api/network-check", "GET"},
+                                  {"/api/feedback", "POST"},
+                                  {"/api/analytics/upload-payload", "POST"},
+                                  {"/api/upload", "POST"},
+                                  {R"(/api/upload/get-project/[^/]*)", "GET"}};
+    for (const Known& k : known) {
+        auto handler = [&ctx, k](const httplib::Request& req, httplib::Response& res) {
+            res.set_header("Allow", k.allowed);
+            Respond(ctx, res, [&]() -> Answer {
+                throw Rejection(405, req.method + " is not answered here; use " + k.allowed);
+            });
+        };
+        if (std::string_view(k.allowed) == "GET") {
+            server.Post(k.path, handler);
+            server.Put(k.path, handler);
+            server.Delete(k.path, handler);
+        } else {
+            server.Get(k.path, handler);
+            server.Put(k.path, handler);
+            server.Delete(k.path, handler);
+        }
+    }
+}
+
 void AddStatusRoutes(httplib::Server& server, ServerContext& ctx) {
     // The guide's network check reads {"status","message"}: 200 and a message mean "reachable".
     server.Get("/api/network-check", [&ctx](const httplib::Request&, httplib::Response& res) {

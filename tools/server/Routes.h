@@ -45,6 +45,10 @@ struct FormPart {
 std::map<std::string, FormPart> ReadMultipart(const httplib::Request& req, const httplib::ContentReader& reader,
                                               size_t limit);
 
+// 405 with an Allow header for the API's addresses asked with another method.
+// Added first: the file route would otherwise take a GET of a POST address.
+void AddWrongMethods(httplib::Server& server, ServerContext& ctx);
+
 // The areas of the API, each in its own file.
 void AddStatusRoutes(httplib::Server& server, ServerContext& ctx);     // network check
 void AddFeedbackRoutes(httplib::Server& server, ServerContext& ctx);   // survey answers

@@ -72,5 +72,29 @@ TEST(CommandLine, StopsOnSigtermAndLogsOneLinePerRequest) {
     EXPECT_NE(log.find("quillmoor-server: stopped"), std::string::npos) << log;
 }
 
+TEST(Routes, AnAddressAskedTheWrongWaySaysWhichWayIsRight) {
+    TempDir dir;
+    ServerProcess server({"--data", dir.path});
+    ASSERT_TRUE(server.started()) << server.Log();
+    httplib::Client client("127.0.0.1", server.port());
+    struct Case {
+        const char* method;
+        const char* path;
+        const char* allowed;
+    };
+    for (const Case& c : {Case{"GET", "/api/feedback", "POST"}, Case{"GET", "/api/analytics/upload-payload", "POST"},
+                          Case{"GET", "/api/upload", "POST"}, Case{"POST", "/api/network-check", "GET"},
+                          Case{"DELETE", "/api/upload/get-project/7", "GET"}}) {
+        SCOPED_TRACE(std::string(c.method) + " " + c.path);
+        httplib::Result res = std::string(c.method) == "GET"    ? client.Get(c.path)
+                              : std::string(c.method) == "POST" ? client.Post(c.path, "", "text/plain")
+                                                                : client.Delete(c.path);
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->status, 405);
+        EXPECT_EQ(res->get_header_value("Allow"), c.allowed);
+        EXPECT_NE(res->body.find(std::string("use ") + c.allowed), std::string::npos) << res->body;
+    }
+}
+
 }  // namespace
 }  // namespace servertest

@@ -188,18 +188,17 @@ TEST_P(Feedback, FiftyClientsAtOnceAreEachStoredOnce) {
     std::vector<std::string> failures;
     int created = 0;
     std::vector<std::thread> clients;
-    for (int i = 0; i < kClients; ++i) {
-        clients.emplace_back([&, i] {
+    // Each submission goes twice, from two connections at once, as an outbox
+    // does when it sends again before the first answer came.
+    for (int j = 0; j < 2 * kClients; ++j) {
+        clients.emplace_back([&, i = j / 2] {
             std::string source = "station-" + std::to_string(i);
             std::string body = Form({{"payload", Payload(kTwoAnswers, source)}, {"data-source", source}});
             httplib::Headers key = {{"Idempotency-Key", "k-" + std::to_string(i)}};
-            // Each sends twice, as an outbox does when the first answer is lost.
-            for (int attempt = 0; attempt < 2; ++attempt) {
-                auto res = Client().Post("/api/feedback", key, body, "application/x-www-form-urlencoded");
-                std::lock_guard lock(mutex);
-                if (res && res->status == 201) ++created;
-                else failures.push_back(res ? std::to_string(res->status) + " " + res->body : httplib::to_string(res.error()));
-            }
+            auto res = Client().Post("/api/feedback", key, body, "application/x-www-form-urlencoded");
+            std::lock_guard lock(mutex);
+            if (res && res->status == 201) ++created;
+            else failures.push_back(res ? std::to_string(res->status) + " " + res->body : httplib::to_string(res.error()));
         });
     }
     for (auto& t : clients) t.join();
@@ -208,6 +207,21 @@ TEST_P(Feedback, FiftyClientsAtOnceAreEachStoredOnce) {
     EXPECT_EQ(Count("feedback_submissions"), kClients);
     EXPECT_EQ(Query("SELECT COUNT(DISTINCT data_source) FROM feedback_submissions").at(0).Int(0), kClients);
     EXPECT_EQ(Count("feedback_answers"), 2 * kClients);
+}
+
+TEST_P(Feedback, StoredFeedbackSurvivesARestart) {
+    std::string body = Form({{"payload", Payload(kTwoAnswers, "Station")}, {"data-source", "Station"}});
+    auto first = Post(body, "before-restart");
+    ASSERT_TRUE(first);
+    ASSERT_EQ(first->status, 201);
+    EXPECT_EQ(server->Stop(), 0);
+    Start();
+    // The schema is brought up to date once; the stored key still answers.
+    auto again = Post(body, "before-restart");
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->body, first->body);
+    EXPECT_EQ(Count("feedback_submissions"), 1);
+    EXPECT_EQ(Count("schema_steps"), 1);
 }
 
 TEST_P(Feedback, ExportHasOneRowPerSubmissionWithEveryAnswer) {
