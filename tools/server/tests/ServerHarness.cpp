@@ -221,7 +221,7 @@ private:
             ok = RunQuiet(AsClusterUser({bin_ + "/pg_ctl", "-D", dir_.path + "/db", "-w", "-t", "30", "-l",
                                          dir_.path + "/postgres.log", "-o",
                                          "-p " + std::to_string(port) + " -k " + dir_.path +
-                                             " -c listen_addresses=127.0.0.1 -F",
+                                             " -c listen_addresses=127.0.0.1 -F -c shared_buffers=16MB -c max_connections=50",
                                          "start"}),
                           log) == 0;
         }
