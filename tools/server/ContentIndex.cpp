@@ -58,13 +58,6 @@ std::vector<ContentFile> ContentScan::Project(std::int32_t id) const {
     return out;
 }
 
-const ContentFile* ContentScan::Find(const std::string& folder, const std::string& name) const {
-    std::string filepath = folder + "/" + name;
-    for (const auto& f : files)
-        if (f.filepath == filepath) return &f;
-    return nullptr;
-}
-
 ContentScan ScanContent(const fs::path& root) {
     ContentScan scan;
     std::error_code ec;
@@ -148,6 +141,38 @@ ContentScan ScanContent(const fs::path& root) {
     for (auto& f : scan.files)
         if (names[{f.projectId, f.filename}] > 1) f.filename = f.filepath;
     return scan;
+}
+
+std::optional<ContentFile> FindContentFile(const fs::path& root, const std::string& folder, const std::string& name) {
+    if (root.empty() || Hidden(folder) || Hidden(name) || !PlainName(folder) || !PlainName(name)) return std::nullopt;
+    std::error_code ec;
+    std::optional<std::int32_t> owner;
+    fs::path ownerDir;
+    int owners = 0;
+    for (fs::directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
+        std::string projectName = it->path().filename().string();
+        auto id = ParseProjectId(projectName);
+        std::error_code e2;
+        if (Hidden(projectName) || !id || !it->is_directory(e2)) continue;
+        if (fs::is_directory(it->path() / folder, e2)) {
+            owner = id;
+            ownerDir = it->path();
+            ++owners;
+        }
+    }
+    if (owners != 1) return std::nullopt;  // a folder in two projects is served by neither
+    fs::path path = ownerDir / folder / name;
+    if (!fs::is_regular_file(path, ec)) return std::nullopt;
+    ContentFile f;
+    f.filename = name;
+    f.filepath = folder + "/" + name;
+    f.filetype = MediaTypeOf(name);
+    f.projectId = *owner;
+    f.path = path;
+    f.size = fs::file_size(path, ec);
+    if (ec) return std::nullopt;
+    f.updatedAt = FormatUtc(std::chrono::file_clock::to_sys(fs::last_write_time(path, ec)));
+    return f;
 }
 
 }  // namespace qmserver

@@ -30,10 +30,15 @@ struct ContentScan {
     std::vector<std::string> problems;
 
     std::vector<ContentFile> Project(std::int32_t id) const;
-    const ContentFile* Find(const std::string& folder, const std::string& name) const;
 };
 
 ContentScan ScanContent(const std::filesystem::path& root);
+
+// The one file a manifest lists as "folder/name", by the same rules as the
+// scan but without reading every folder: a guide downloading thousands of
+// files must not make the server list them all for each one.
+std::optional<ContentFile> FindContentFile(const std::filesystem::path& root, const std::string& folder,
+                                           const std::string& name);
 
 // "video/mp4" for "intro.mp4"; "application/octet-stream" when unknown.
 std::string MediaTypeOf(const std::string& fileName);

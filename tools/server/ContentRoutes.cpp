@@ -64,8 +64,7 @@ void AddContentRoutes(httplib::Server& server, ServerContext& ctx) {
     // A file of a manifest, by its filepath under the API base. Only files the
     // scan lists are served, so no request can name anything else on disk.
     server.Get(R"(/api/([^/]+)/([^/]+))", [&ctx](const httplib::Request& req, httplib::Response& res) {
-        ContentScan scan = ScanContent(ctx.contentDir);
-        const ContentFile* file = scan.Find(req.matches[1], req.matches[2]);
+        auto file = FindContentFile(ctx.contentDir, req.matches[1], req.matches[2]);
         auto stream = file ? std::make_shared<std::ifstream>(file->path, std::ios::binary) : nullptr;
         if (!file || !*stream) {
             res.status = 404;
