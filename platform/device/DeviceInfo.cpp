@@ -1,5 +1,7 @@
 #include "platform/device/DeviceInfo.h"
 
+#include "platform/device/Location.h"
+
 #include <fcntl.h>
 #include <sys/utsname.h>
 #include <unistd.h>
@@ -120,6 +122,8 @@ std::string DeviceInfo::operatingSystem() {
 
 bool Permission::HasUserAuthorizedPermission(std::string_view permission) {
     if (permission == Camera) return CameraCanBeOpened();
+    // Fine location is the deployment's to allow (the settings' location switch).
+    if (permission == FineLocation) return LocationService::isEnabledByUser();
     return false;
 }
 

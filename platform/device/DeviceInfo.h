@@ -23,7 +23,8 @@ struct DeviceInfo {
 enum class PermissionAnswer { NotAsked, Granted, Denied };
 
 // Runtime permissions by their system names. The camera counts as granted when
-// a camera device can be opened; nothing else is ever granted here.
+// a camera device can be opened, fine location when the settings allow location;
+// nothing else is ever granted here.
 struct Permission {
     static constexpr std::string_view Camera = "android.permission.CAMERA";
     static constexpr std::string_view FineLocation = "android.permission.ACCESS_FINE_LOCATION";

@@ -154,6 +154,9 @@ def settings():
         "networkMaxBodyBytes": 8388608,
         "stationIdleTime": 60,
         "feedbackResendInterval": 60,
+        "developerConsole": False,
+        "locationSource": "auto",
+        "simulatedScript": "Location/GalleryWalk.txt",
         "galleryAlbumName": "Quillmoor_Selfie",
         "shareCommand": ["xdg-open"],
     }

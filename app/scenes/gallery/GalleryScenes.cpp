@@ -8,6 +8,7 @@ const std::vector<GalleryScene>& Scenes() {
         {"Carousel", "Widget carousel", BuildCarouselScene},
         {"Console", "Developer console", BuildConsoleScene},
         {"Room", "Desktop cameras", BuildRoomScene},
+        {"Compass", "Compass and location", BuildCompassScene},
     };
     return scenes;
 }

@@ -26,6 +26,7 @@ void BuildMenusScene(platform::Scene&);
 void BuildCarouselScene(platform::Scene&);
 void BuildConsoleScene(platform::Scene&);
 void BuildRoomScene(platform::Scene&);
+void BuildCompassScene(platform::Scene&);
 
 // Every scene's page: the linen, the header with the title and the caption,
 // and the gallery's menu (made once, kept across scenes). Returns the page's
