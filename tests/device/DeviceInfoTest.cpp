@@ -8,6 +8,7 @@
 #include "platform/Application.h"
 #include "platform/Files.h"
 #include "platform/device/DeviceInfo.h"
+#include "platform/device/Location.h"
 
 using namespace platform;
 using testing_support::LogCapture;
@@ -95,7 +96,14 @@ TEST(PermissionTest, CameraIsGrantedWhenACameraDeviceOpens) {
     EXPECT_EQ(Permission::LastAnswer(Permission::Camera), PermissionAnswer::Granted);
 
     EXPECT_FALSE(Permission::HasUserAuthorizedPermission("android.permission.RECORD_AUDIO"));
+    // Fine location follows the deployment's location switch.
+    LocationSettings locationOff;
+    locationOff.locationEnabled = false;
+    LocationService::Configure(locationOff);
     EXPECT_EQ(Permission::RequestUserPermission(Permission::FineLocation), PermissionAnswer::Denied);
+    LocationService::Configure(LocationSettings{});
+    EXPECT_EQ(Permission::RequestUserPermission(Permission::FineLocation), PermissionAnswer::Granted);
+    LocationService::Reset();
 
     Permission::SetCameraDeviceFolder(dev.File("missing"));
     EXPECT_FALSE(Permission::HasUserAuthorizedPermission(Permission::Camera));
