@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "tools/server/Clock.h"
+#include "tools/server/StaffAuth.h"
 #include "tools/server/Text.h"
 
 namespace qmserver {
@@ -76,6 +77,20 @@ bool ExhibitionServer::Bind(std::string& error) {
 
     ctx_ = std::make_unique<ServerContext>(ServerContext{db_, options_.limits, options_.contentDir,
                                                          [this](const std::string& e) { Log("error: " + e); }});
+    ctx_->https = !options_.certFile.empty();
+    if (!options_.staffPasswordFile.empty()) {
+        try {
+            bool clearText = false;
+            staff_ = std::make_unique<StaffSessions>(LoadStaffPassword(options_.staffPasswordFile, &clearText));
+            if (clearText)
+                Log("staff: the password file holds the password itself; it is kept only hashed in memory ("
+                    "quillmoor-server hash-password writes a hash to store there instead)");
+        } catch (const std::exception& e) {
+            error = e.what();
+            return false;
+        }
+        ctx_->staff = staff_.get();
+    }
     http_->set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {
         requestStart = std::chrono::steady_clock::now();
         return httplib::Server::HandlerResponse::Unhandled;
@@ -107,6 +122,7 @@ bool ExhibitionServer::Bind(std::string& error) {
     AddFeedbackRoutes(*http_, *ctx_);
     AddAnalyticsRoutes(*http_, *ctx_);
     AddContentRoutes(*http_, *ctx_);
+    AddStaffRoutes(*http_, *ctx_);
 
     if (options_.port == 0) {
         port_ = http_->bind_to_any_port(options_.bind);

@@ -24,6 +24,7 @@ struct ServeOptions {
     std::string certFile, keyFile;  // both set: HTTPS
     size_t threads = 16;
     Limits limits;
+    std::string staffPasswordFile;  // empty: the staff dashboard is off
 };
 
 // The HTTP(S) server of the exhibition: the routes over one database, one log
@@ -51,6 +52,7 @@ private:
     std::mutex logMutex_;
     std::unique_ptr<httplib::Server> http_;
     std::unique_ptr<ServerContext> ctx_;
+    std::unique_ptr<StaffSessions> staff_;
     int port_ = 0;
     int listenSocket_ = -1;
 };

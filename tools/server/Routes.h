@@ -18,6 +18,8 @@ class ContentReader;
 
 namespace qmserver {
 
+class StaffSessions;
+
 // What every route reaches.
 struct ServerContext {
     Database& db;
@@ -25,6 +27,9 @@ struct ServerContext {
     std::filesystem::path contentDir;  // empty: no content is served
     // Where a route says what went wrong inside (the request log has the line itself).
     std::function<void(const std::string&)> logError;
+    // Logged-in staff; none while the dashboard is off (no password file).
+    StaffSessions* staff = nullptr;
+    bool https = false;
 };
 
 // Runs `work`, which fills the answer: a Rejection becomes its 4xx with the
@@ -54,5 +59,6 @@ void AddStatusRoutes(httplib::Server& server, ServerContext& ctx);     // networ
 void AddFeedbackRoutes(httplib::Server& server, ServerContext& ctx);   // survey answers
 void AddAnalyticsRoutes(httplib::Server& server, ServerContext& ctx);  // usage sessions
 void AddContentRoutes(httplib::Server& server, ServerContext& ctx);    // manifest, files, uploads
+void AddStaffRoutes(httplib::Server& server, ServerContext& ctx);      // the staff dashboard
 
 }  // namespace qmserver

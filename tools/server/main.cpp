@@ -17,6 +17,7 @@
 #include "tools/server/Database.h"
 #include "tools/server/ExhibitionServer.h"
 #include "tools/server/Export.h"
+#include "tools/server/StaffAuth.h"
 
 namespace {
 
@@ -38,7 +39,11 @@ void Usage(std::FILE* to) {
                  "  --cert FILE --key FILE  serve HTTPS with this PEM certificate and private key\n"
                  "  --max-upload-mb N   largest file the upload takes (default 64)\n"
                  "  --threads N         requests handled at once (default 16)\n"
+                 "  --staff-password-file FILE  turn on the staff dashboard (/staff); FILE holds the\n"
+                 "                      password, or better the line 'hash-password' prints\n"
                  "  --help              show this help and exit\n"
+                 "Commands:\n"
+                 "  hash-password       read a staff password on standard input, print its hash\n"
                  "Export:\n"
                  "  export feedback --csv   one row per survey submission, every answer as sent\n"
                  "  export analytics --csv  one row per visitor session, its events as sent\n"
@@ -61,7 +66,7 @@ bool ParseCount(std::string_view text, long min, long max, long& out) {
 
 struct Args {
     std::vector<std::string> words;  // not options: "export", "feedback"
-    std::string data, database, content, cert, key, bind = "127.0.0.1";
+    std::string data, database, content, cert, key, staffPasswordFile, bind = "127.0.0.1";
     long port = 3000, maxUploadMb = 64, threads = 16;
     bool csv = false;
 };
@@ -102,6 +107,7 @@ std::string Parse(int argc, char** argv, Args& args, bool& help) {
         else if (arg == "--cert") error = take(args.cert);
         else if (arg == "--key") error = take(args.key);
         else if (arg == "--bind") error = take(args.bind);
+        else if (arg == "--staff-password-file") error = take(args.staffPasswordFile);
         else if (arg == "--port") error = number(args.port, 0, 65535);
         else if (arg == "--max-upload-mb") error = number(args.maxUploadMb, 1, 4096);
         else if (arg == "--threads") error = number(args.threads, 1, 256);
@@ -139,6 +145,19 @@ int Export(const Args& args) {
     }
 }
 
+// A hash to keep in the staff password file instead of the password itself.
+int HashPassword() {
+    std::string password;
+    std::getline(std::cin, password);
+    while (!password.empty() && (password.back() == '\r' || password.back() == '\n')) password.pop_back();
+    if (password.size() < 8) {
+        std::fprintf(stderr, "%s: a staff password needs at least 8 characters\n", kName);
+        return 2;
+    }
+    std::cout << qmserver::PasswordHash::Make(password).ToString() << "\n";
+    return 0;
+}
+
 int Serve(const Args& args) {
     // Signals are taken by one thread of their own, so the server stops between requests.
     sigset_t stopSignals;
@@ -160,6 +179,7 @@ int Serve(const Args& args) {
     options.port = static_cast<int>(args.port);
     options.certFile = args.cert;
     options.keyFile = args.key;
+    options.staffPasswordFile = args.staffPasswordFile;
     options.threads = static_cast<size_t>(args.threads);
     options.limits.uploadBytes = static_cast<size_t>(args.maxUploadMb) * 1024 * 1024;
     if (!args.content.empty()) {
@@ -207,6 +227,7 @@ int main(int argc, char** argv) {
         Usage(stdout);
         return 0;
     }
+    if (!args.words.empty() && args.words[0] == "hash-password") return HashPassword();
     if (!error.empty()) return BadUsage(error);
     if (!args.words.empty() && args.words[0] == "export") return Export(args);
     if (!args.words.empty()) return BadUsage("unknown command '" + args.words[0] + "' (export, or options only)");

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace qmserver {
+
+// A password kept only as a slow salted hash: "pbkdf2-sha256$<iterations>$<salt hex>$<hash hex>".
+class PasswordHash {
+public:
+    static constexpr int kIterations = 210000;
+
+    // Hashes with a fresh random salt.
+    static PasswordHash Make(std::string_view password, int iterations = kIterations);
+    // Reads the stored form; none (with the reason) when it is not one.
+    static std::optional<PasswordHash> Parse(std::string_view text, std::string* error);
+    // Compares in constant time, whatever the password's length.
+    bool Matches(std::string_view password) const;
+    std::string ToString() const;
+
+private:
+    int iterations_ = kIterations;
+    std::string salt_;  // bytes
+    std::string hash_;  // bytes
+};
+
+// The staff password file: one line, either a stored hash or the password itself
+// (hashed at once; the clear text is not kept). Throws std::runtime_error with
+// the reason when it cannot be used.
+PasswordHash LoadStaffPassword(const std::string& path, bool* wasClearText = nullptr);
+
+// Logged-in staff sessions and the brake on guessing: a client that fails to log
+// in five times is refused for a while, twice as long after each further failure.
+// Safe to use from the server's threads.
+class StaffSessions {
+public:
+    using Clock = std::chrono::steady_clock;
+    static constexpr int kFreeFailures = 5;
+    static constexpr std::chrono::seconds kFirstLock{30};
+    static constexpr std::chrono::seconds kLongestLock{15 * 60};
+    static constexpr std::chrono::hours kSessionLife{8};
+
+    explicit StaffSessions(PasswordHash password) : password_(std::move(password)) {}
+
+    enum class Login { Accepted, Refused, TooManyTries };
+    struct LoginResult {
+        Login outcome = Login::Refused;
+        std::string token;       // the new session's cookie value, when accepted
+        int retryAfterSeconds = 0;  // when too many tries
+    };
+    LoginResult TryLogin(const std::string& client, std::string_view password);
+    bool IsValid(std::string_view token);
+    void Logout(std::string_view token);
+
+    // Tests move time on.
+    void SetClockForTests(std::function<Clock::time_point()> now) { now_ = std::move(now); }
+
+private:
+    struct Failures {
+        int count = 0;
+        Clock::time_point lockedUntil{};
+    };
+    Clock::time_point Now() const { return now_ ? now_() : Clock::now(); }
+
+    PasswordHash password_;
+    std::mutex mutex_;
+    std::map<std::string, Clock::time_point, std::less<>> sessions_;  // token -> expiry
+    std::map<std::string, Failures> failures_;                        // by client address
+    std::function<Clock::time_point()> now_;
+};
+
+// 32 random bytes as hex.
+std::string RandomToken();
+
+}  // namespace qmserver

@@ -1,0 +1,189 @@
+#include <httplib.h>
+
+#include <sstream>
+
+#include "tools/server/Charts.h"
+#include "tools/server/DashboardStats.h"
+#include "tools/server/Export.h"
+#include "tools/server/Routes.h"
+#include "tools/server/StaffAuth.h"
+#include "tools/server/Text.h"
+
+namespace qmserver {
+
+namespace {
+
+constexpr const char* kCookie = "qm_staff";
+
+const char* kStyle = R"css(
+body{margin:0;font-family:"DejaVu Sans",Verdana,sans-serif;background:#E9DEC4;color:#1E2038}
+header{background:#282E60;color:#fff;padding:18px 32px;display:flex;justify-content:space-between;align-items:center}
+header h1{font-size:22px;margin:0;font-weight:bold}
+main{padding:24px 32px;max-width:1100px}
+section{background:#fff;border-radius:14px;padding:18px 22px;margin:0 0 20px;box-shadow:0 2px 0 #D6C7A4}
+h2{font-size:17px;margin:0 0 12px}
+.totals{display:flex;gap:16px;flex-wrap:wrap;margin-bottom:20px}
+.total{background:#fff;border-radius:14px;padding:14px 20px;min-width:150px;box-shadow:0 2px 0 #D6C7A4}
+.total b{display:block;font-size:28px;color:#406CA4}
+a,button.link{color:#406CA4;font-size:15px}
+button{font:inherit;border:0;border-radius:22px;background:#AA3028;color:#fff;padding:9px 22px;cursor:pointer}
+header button{background:#E9DEC4;color:#282E60}
+form.login{background:#fff;border-radius:14px;padding:28px;max-width:360px;margin:60px auto;box-shadow:0 2px 0 #D6C7A4}
+form.login input{font:inherit;width:100%;box-sizing:border-box;padding:10px;margin:8px 0 16px;border:2px solid #D6C7A4;border-radius:8px}
+.error{color:#AA3028;font-weight:bold}
+.question{margin:14px 0 4px;font-weight:bold}
+)css";
+
+std::string Page(const std::string& title, const std::string& body) {
+    return "<!DOCTYPE html><html lang=\"en\"><head><meta charset=\"utf-8\"><title>" + HtmlEscape(title) +
+           "</title><meta name=\"viewport\" content=\"width=device-width,initial-scale=1\"><style>" + kStyle +
+           "</style></head><body>" + body + "</body></html>";
+}
+
+std::string LoginPage(const std::string& message) {
+    std::string body = "<form class=\"login\" method=\"post\" action=\"/staff/login\"><h2>Quillmoor exhibition: staff</h2>";
+    if (!message.empty()) body += "<p class=\"error\">" + HtmlEscape(message) + "</p>";
+    body += "<label for=\"password\">Staff password</label><input id=\"password\" name=\"password\" type=\"password\" "
+            "autocomplete=\"current-password\" autofocus required><button type=\"submit\">Log in</button></form>";
+    return Page("Staff login", body);
+}
+
+std::string Total(const std::string& label, long long n) {
+    return "<div class=\"total\"><b>" + std::to_string(n) + "</b>" + HtmlEscape(label) + "</div>";
+}
+
+std::string DashboardPage(const DashboardStats& s) {
+    std::string body =
+        "<header><h1>Quillmoor exhibition: what visitors did</h1><form method=\"post\" action=\"/staff/logout\">"
+        "<button type=\"submit\">Log out</button></form></header><main>";
+    body += "<div class=\"totals\">" + Total("visits (sessions)", s.sessions) +
+            Total("surveys sent", s.feedbackSubmissions) + Total("codes found", s.codesFound) +
+            Total("selfies saved", s.selfiesSaved) + "</div>";
+    body += "<section id=\"sessions\"><h2>Sessions per day</h2>" + ColumnChartSvg("Sessions per day", s.sessionsPerDay) +
+            "</section>";
+    body += "<section id=\"lengths\"><h2>Median session length per day (minutes)</h2>" +
+            ColumnChartSvg("Median session length per day", s.medianMinutesPerDay, " min") + "</section>";
+    body += "<section id=\"panels\"><h2>Panel pages opened</h2>" + BarChartSvg("Panel pages opened", s.panelsOpened) +
+            "</section>";
+    body += "<section id=\"narrations\"><h2>Narrations heard to the end</h2>" +
+            BarChartSvg("Narrations heard to the end", s.narrationsFinished) + "</section>";
+    body += "<section id=\"stickers\"><h2>Stickers collected</h2>" +
+            BarChartSvg("Stickers collected", s.stickersCollected) + "</section>";
+    body += "<section id=\"feedback\"><h2>Feedback answers</h2>";
+    if (s.answers.empty()) body += BarChartSvg("Feedback answers", {});
+    for (const auto& [question, answers] : s.answers)
+        body += "<p class=\"question\">" + HtmlEscape(question) + "</p>" + BarChartSvg(question, answers);
+    body += "</section>";
+    body += "<section id=\"exports\"><h2>Everything as sent</h2><p><a href=\"/staff/export/feedback.csv\">"
+            "Feedback (CSV, one row per survey)</a> &middot; <a href=\"/staff/export/analytics.csv\">"
+            "Sessions (CSV, one row per visit)</a></p></section></main>";
+    return Page("Quillmoor exhibition: staff", body);
+}
+
+std::string CookieToken(const httplib::Request& req) {
+    const std::string header = req.get_header_value("Cookie");
+    const std::string key = std::string(kCookie) + "=";
+    size_t at = 0;
+    while (at < header.size()) {
+        size_t end = header.find(';', at);
+        std::string part = header.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        size_t start = part.find_first_not_of(' ');
+        if (start != std::string::npos && part.compare(start, key.size(), key) == 0) return part.substr(start + key.size());
+        if (end == std::string::npos) break;
+        at = end + 1;
+    }
+    return {};
+}
+
+// No caching, no framing, nothing loaded from elsewhere: the page is its own.
+void Protect(httplib::Response& res) {
+    res.set_header("Cache-Control", "no-store");
+    res.set_header("X-Frame-Options", "DENY");
+    res.set_header("X-Content-Type-Options", "nosniff");
+    res.set_header("Referrer-Policy", "no-referrer");
+    res.set_header("Content-Security-Policy",
+                   "default-src 'none'; style-src 'unsafe-inline'; img-src data:; form-action 'self'; "
+                   "frame-ancestors 'none'; base-uri 'none'");
+}
+
+void Html(httplib::Response& res, int status, const std::string& html) {
+    Protect(res);
+    res.status = status;
+    res.set_content(html, "text/html; charset=utf-8");
+}
+
+}  // namespace
+
+void AddStaffRoutes(httplib::Server& server, ServerContext& ctx) {
+    auto off = [](httplib::Response& res) {
+        Html(res, 503, Page("Staff dashboard off",
+                            "<main><section><h2>The staff dashboard is off</h2><p>Start the server with "
+                            "<code>--staff-password-file FILE</code> to use it.</p></section></main>"));
+    };
+    auto loggedIn = [&ctx](const httplib::Request& req) { return ctx.staff && ctx.staff->IsValid(CookieToken(req)); };
+
+    server.Get("/staff", [&ctx, off, loggedIn](const httplib::Request& req, httplib::Response& res) {
+        if (!ctx.staff) return off(res);
+        if (!loggedIn(req)) return Html(res, 200, LoginPage(""));
+        try {
+            Html(res, 200, DashboardPage(ComputeDashboardStats(ctx.db)));
+        } catch (const std::exception& e) {
+            if (ctx.logError) ctx.logError(e.what());
+            Html(res, 500, Page("Staff dashboard", "<main><section><p class=\"error\">The figures could not be read "
+                                                   "from the database.</p></section></main>"));
+        }
+    });
+
+    server.Post("/staff/login", [&ctx, off](const httplib::Request& req, httplib::Response& res) {
+        if (!ctx.staff) return off(res);
+        std::string password;
+        if (MediaType(req.get_header_value("Content-Type")) == "application/x-www-form-urlencoded" &&
+            req.body.size() <= 4096) {
+            try {
+                for (const auto& [k, v] : DecodeForm(req.body))
+                    if (k == "password") password = v;
+            } catch (const Rejection&) {
+            }
+        }
+        auto result = ctx.staff->TryLogin(req.remote_addr, password);
+        switch (result.outcome) {
+            case StaffSessions::Login::Accepted: {
+                std::string cookie = std::string(kCookie) + "=" + result.token +
+                                     "; Path=/staff; HttpOnly; SameSite=Strict; Max-Age=28800";
+                if (ctx.https) cookie += "; Secure";
+                res.set_header("Set-Cookie", cookie);
+                Protect(res);
+                res.set_redirect("/staff", 303);
+                return;
+            }
+            case StaffSessions::Login::TooManyTries:
+                res.set_header("Retry-After", std::to_string(result.retryAfterSeconds));
+                return Html(res, 429, LoginPage("Too many wrong passwords from this computer. Try again in " +
+                                                 std::to_string(result.retryAfterSeconds) + " seconds."));
+            case StaffSessions::Login::Refused:
+                return Html(res, 401, LoginPage("Wrong password."));
+        }
+    });
+
+    server.Post("/staff/logout", [&ctx](const httplib::Request& req, httplib::Response& res) {
+        if (ctx.staff) ctx.staff->Logout(CookieToken(req));
+        res.set_header("Set-Cookie", std::string(kCookie) + "=; Path=/staff; HttpOnly; SameSite=Strict; Max-Age=0" +
+                                         (ctx.https ? "; Secure" : ""));
+        Protect(res);
+        res.set_redirect("/staff", 303);
+    });
+
+    server.Get(R"(/staff/export/(feedback|analytics)\.csv)",
+               [&ctx, off, loggedIn](const httplib::Request& req, httplib::Response& res) {
+                   if (!ctx.staff) return off(res);
+                   if (!loggedIn(req)) return Html(res, 401, LoginPage("Log in to export."));
+                   std::ostringstream out;
+                   ExportCsv(ctx.db, req.matches[1].str(), out);
+                   Protect(res);
+                   res.set_header("Content-Disposition",
+                                  "attachment; filename=\"quillmoor-" + req.matches[1].str() + ".csv\"");
+                   res.set_content(out.str(), "text/csv; charset=utf-8");
+               });
+}
+
+}  // namespace qmserver
