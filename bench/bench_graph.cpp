@@ -4,6 +4,7 @@
 
 #include <boost/graph/adjacency_list.hpp>
 #include <boost/graph/astar_search.hpp>
+#include <chrono>
 #include <cmath>
 #include <vector>
 
@@ -16,6 +17,13 @@ using namespace platform;
 namespace {
 
 constexpr int kSide = 100;
+using Clock = std::chrono::steady_clock;
+double g_boostNs = 0;
+
+double NsPerIteration(Clock::time_point start, const benchmark::State& state) {
+    return std::chrono::duration<double, std::nano>(Clock::now() - start).count() /
+           static_cast<double>(state.iterations());
+}
 
 Kest::KGraph Grid() {
     Kest::KGraph g;
@@ -38,11 +46,13 @@ void BM_KGraphSearch(benchmark::State& state) {
     Host* host = GameObject::Create("Host")->AddComponent<Host>();
     Kest::KGraph g = Grid();
     size_t length = 0;
+    auto start = Clock::now();
     for (auto _ : state) {
         bool done = false;
         g.FindDevPath(0, kSide * kSide - 1, [&](std::vector<int> p) { length = p.size(), done = true; }, host);
         while (!done) rt.Step();
     }
+    if (g_boostNs > 0) state.counters["ratio_to_boost_astar"] = NsPerIteration(start, state) / g_boostNs;
     state.counters["path"] = static_cast<double>(length);
 }
 
@@ -67,6 +77,7 @@ void BM_BoostAstar(benchmark::State& state) {
     std::vector<size_t> pred(g.nodes.size());
     std::vector<float> dist(g.nodes.size());
     size_t length = 0;
+    auto start = Clock::now();
     for (auto _ : state) {
         auto h = [&](size_t v) { return Vector3::Distance(g.nodes[v], g.nodes[goal]); };
         try {
@@ -79,9 +90,11 @@ void BM_BoostAstar(benchmark::State& state) {
         length = 1;
         for (size_t v = goal; v != 0; v = pred[v]) ++length;
     }
+    g_boostNs = NsPerIteration(start, state);
     state.counters["path"] = static_cast<double>(length);
 }
 
+// Baseline first: the ratio uses the baseline just measured.
 BENCHMARK(BM_BoostAstar)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KGraphSearch)->Unit(benchmark::kMillisecond);
 

@@ -1,10 +1,10 @@
-// The main scene's frame work without drawing: the toolkit's steps, the
-// layout of the list and the touch and camera updates, headless on the fixed
-// clock. The scenario: every two seconds the 24 cards and pins of the panel
+// The main scene's whole frame: the toolkit's steps, the layout of the list,
+// the touch and camera updates and the drawing into the headless surface, on
+// the fixed clock. The scenario: every two seconds the 24 cards and pins of the panel
 // trail appear one after another while the map camera glides to a new zoom
 // and place. The baseline is the same scene at rest, measured in this run.
-// Reports the median frame cost and its share of the 16.7 ms of a frame at 60
-// frames per second.
+// Reports the median frame cost, its share of the 16.7 ms of a frame at 60
+// frames per second, the 99th percentile and the longest frame.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -27,6 +27,7 @@
 #include "platform/Runtime.h"
 #include "platform/Scene.h"
 #include "platform/input/InputSystem.h"
+#include "platform/render/RenderSystem.h"
 #include "platform/render/Screen.h"
 #include "platform/ui/UISystem.h"
 #include "platform/world/Physics.h"
@@ -63,6 +64,7 @@ struct MainScene {
         rt.AddSubsystem(std::make_unique<platform::InputSystem>());
         rt.AddSubsystem(std::make_unique<platform::PhysicsSystem>());
         rt.AddSubsystem(std::make_unique<platform::UISystem>());
+        rt.AddSubsystem(platform::RenderSystem::CreateHeadless(540, 960));
         app::RegisterTemplates();
         rt.SetBuildList({{"Splash", app::BuildSplashScene}, {"Main", app::BuildMainScene}});
         rt.LoadSceneNow(1);
@@ -82,15 +84,19 @@ struct MainScene {
     }
 };
 
-double Median(std::vector<double> v) {
+// The value below which `share` of the frames lie.
+double Percentile(std::vector<double> v, double share) {
     if (v.empty()) return 0;
-    std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
-    return v[v.size() / 2];
+    size_t k = std::min(v.size() - 1, static_cast<size_t>(share * static_cast<double>(v.size())));
+    std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(k), v.end());
+    return v[k];
 }
 
 void Report(benchmark::State& state, const std::vector<double>& frameMs, double& median) {
-    median = Median(frameMs);
+    median = Percentile(frameMs, 0.5);
     state.counters["median_frame_ms"] = median;
+    state.counters["p99_frame_ms"] = Percentile(frameMs, 0.99);
+    state.counters["longest_frame_ms"] = frameMs.empty() ? 0 : *std::max_element(frameMs.begin(), frameMs.end());
     state.counters["budget_share"] = median / kFrameBudgetMs;
 }
 

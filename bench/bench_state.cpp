@@ -1,8 +1,9 @@
 // Saving the progress record: AppData::SaveData (our JSON writer, then an
 // atomic write with fsync and rename) on a large record, next to a baseline
 // measured in the same run that serialises the same record with nlohmann-json
-// and writes the bytes with one plain write. Each measured benchmark reports its
-// time as a multiple of its baseline in the counter "x_baseline".
+// and writes it just as durably (temporary file, flush, rename, folder flush);
+// and the serialising alone against nlohmann-json's dump. Each measured
+// benchmark reports its time as a multiple of its baseline in "ratio_to_nlohmann".
 //
 // nlohmann-json is included here only as the measuring stick; the app and the
 // toolkit reach JSON through platform/Json.h.
@@ -96,20 +97,32 @@ double NsPerIteration(Clock::time_point start, const benchmark::State& state) {
            static_cast<double>(state.iterations());
 }
 
-void BM_Baseline_NlohmannDumpAndPlainWrite(benchmark::State& state) {
+// The durable write the save does, by hand, of nlohmann's text.
+bool DurableWrite(const std::string& path, const std::string& text) {
+    const std::string tmp = path + ".tmp";
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    if (!ok || ::rename(tmp.c_str(), path.c_str()) != 0) return false;
+    int dfd = ::open(BenchFolder().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd < 0) return false;
+    ::fsync(dfd);
+    ::close(dfd);
+    return true;
+}
+
+void BM_Baseline_NlohmannDumpAndDurableWrite(benchmark::State& state) {
     const AppData record = LargeRecord();
     const std::string path = BenchFolder() + "/Baseline.json";
     size_t bytes = 0;
     auto start = Clock::now();
     for (auto _ : state) {
         std::string text = ToNlohmann(record).dump();
-        int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        if (fd < 0 || ::write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
+        if (!DurableWrite(path, text)) {
             state.SkipWithError("baseline write failed");
-            if (fd >= 0) ::close(fd);
             break;
         }
-        ::close(fd);
         bytes = text.size();
     }
     g_saveBaselineNs = NsPerIteration(start, state);
@@ -129,7 +142,7 @@ void BM_AppData_SaveData(benchmark::State& state) {
         }
     double ns = NsPerIteration(start, state);
     state.counters["bytes"] = static_cast<double>(platform::Files::ReadAllText(Data_Controller::FilePath()).value_or("").size());
-    if (g_saveBaselineNs > 0) state.counters["x_baseline"] = ns / g_saveBaselineNs;
+    if (g_saveBaselineNs > 0) state.counters["ratio_to_nlohmann"] = ns / g_saveBaselineNs;
 }
 
 // The serialising halves alone, to tell the JSON cost from the cost of a durable write.
@@ -151,11 +164,11 @@ void BM_Json_ToJson(benchmark::State& state) {
         benchmark::DoNotOptimize(text.data());
     }
     double ns = NsPerIteration(start, state);
-    if (g_serialiseBaselineNs > 0) state.counters["x_baseline"] = ns / g_serialiseBaselineNs;
+    if (g_serialiseBaselineNs > 0) state.counters["ratio_to_nlohmann"] = ns / g_serialiseBaselineNs;
 }
 
 // Registered in pairs, baseline first: each ratio uses the baseline just measured.
-BENCHMARK(BM_Baseline_NlohmannDumpAndPlainWrite)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Baseline_NlohmannDumpAndDurableWrite)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AppData_SaveData)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Baseline_NlohmannDump)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Json_ToJson)->Unit(benchmark::kMicrosecond);

@@ -3,6 +3,7 @@
 // next to writing the same 200 rectangles by hand.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +24,15 @@ using namespace platform;
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+double g_directQuadsNs = 0;
+double g_handLayoutNs = 0;
+
+double NsPerIteration(Clock::time_point start, const benchmark::State& state) {
+    return std::chrono::duration<double, std::nano>(Clock::now() - start).count() /
+           static_cast<double>(state.iterations());
+}
+
 std::shared_ptr<Sprite> TestSprite() {
     auto t = Texture2D::Create(64, 64);
     for (int y = 0; y < 64; ++y)
@@ -40,7 +50,8 @@ void BM_FrameBaselineDirectQuads(benchmark::State& state) {
     Debug::SetPrintEnabled(false);
     auto painter = Painter::CreateOffscreen(540, 960);
     auto sprite = TestSprite();
-    // 500 image quads and, for the labels, 200 x 12 glyph-sized quads of the same texture.
+    // 500 image quads and, for the labels, one glyph-sized quad per visible
+    // character of "Label <i>", as the labels draw (6 to 8 each).
     std::vector<ScreenVertex> v;
     std::vector<int> idx;
     auto quad = [&](float x, float y, float w, float h) {
@@ -56,10 +67,11 @@ void BM_FrameBaselineDirectQuads(benchmark::State& state) {
         quad(270 + p.x * 0.5f, 480 + p.y * 0.5f, 20, 20);
     }
     for (int i = 0; i < 200; ++i)
-        for (int k = 0; k < 12; ++k) {
+        for (int k = 0; k < 5 + static_cast<int>(std::to_string(i).size()); ++k) {
             Vector2 p = GridPosition(i, 8);
             quad(270 + p.x * 0.5f + k * 5, 480 + p.y * 0.5f, 5, 9);
         }
+    auto start = Clock::now();
     for (auto _ : state) {
         painter->BeginFrame();
         painter->Clear(Color::black());
@@ -67,6 +79,7 @@ void BM_FrameBaselineDirectQuads(benchmark::State& state) {
         painter->Flush();
         painter->EndFrame();
     }
+    g_directQuadsNs = NsPerIteration(start, state);
     state.SetItemsProcessed(state.iterations() * 700);
 }
 
@@ -93,7 +106,9 @@ void BM_FrameWith500ImagesAnd200Labels(benchmark::State& state) {
         label->SetText("Label <b>" + std::to_string(i) + "</b>");
     }
     rt.Step();
+    auto start = Clock::now();
     for (auto _ : state) rt.Step();
+    if (g_directQuadsNs > 0) state.counters["ratio_to_direct_quads"] = NsPerIteration(start, state) / g_directQuadsNs;
     state.SetItemsProcessed(state.iterations() * 700);
 }
 
@@ -124,6 +139,7 @@ void BM_LayoutBaselineHandWritten(benchmark::State& state) {
     Debug::SetPrintEnabled(false);
     Runtime rt;
     List l = MakeList(static_cast<int>(state.range(0)));
+    auto start = Clock::now();
     for (auto _ : state) {
         float y = 10;
         for (size_t i = 0; i < l.items.size(); ++i) {
@@ -134,6 +150,7 @@ void BM_LayoutBaselineHandWritten(benchmark::State& state) {
         }
         l.content->SetSizeWithCurrentAnchors(RectTransform::Axis::Vertical, y);
     }
+    g_handLayoutNs = NsPerIteration(start, state);
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
@@ -141,7 +158,9 @@ void BM_LayoutVerticalList(benchmark::State& state) {
     Debug::SetPrintEnabled(false);
     Runtime rt;
     List l = MakeList(static_cast<int>(state.range(0)));
+    auto start = Clock::now();
     for (auto _ : state) LayoutRebuilder::ForceRebuildLayoutImmediate(l.content);
+    if (g_handLayoutNs > 0) state.counters["ratio_to_hand_written"] = NsPerIteration(start, state) / g_handLayoutNs;
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
@@ -151,10 +170,13 @@ void BM_LayoutPassUnchanged(benchmark::State& state) {
     Runtime rt;
     List l = MakeList(static_cast<int>(state.range(0)));
     LayoutRebuilder::RunPass();
+    auto start = Clock::now();
     for (auto _ : state) LayoutRebuilder::RunPass();
+    if (g_handLayoutNs > 0) state.counters["ratio_to_hand_written"] = NsPerIteration(start, state) / g_handLayoutNs;
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// Baselines first: each ratio uses the baseline just measured.
 BENCHMARK(BM_FrameBaselineDirectQuads)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FrameWith500ImagesAnd200Labels)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LayoutBaselineHandWritten)->Arg(200)->Unit(benchmark::kMicrosecond);
