@@ -9,7 +9,52 @@ namespace platform {
 
 static uint64_t g_nextInstanceId = 0;
 
+namespace {
+struct SlotTable {
+    std::vector<uint32_t> generations;
+    std::vector<uint32_t> free;
+};
+// Never destroyed: assets held in statics are released after every other static.
+SlotTable& Slots() {
+    static SlotTable* table = new SlotTable;
+    return *table;
+}
+}  // namespace
+
+uint32_t ObjectSlots::Acquire() {
+    SlotTable& t = Slots();
+    if (!t.free.empty()) {
+        uint32_t slot = t.free.back();
+        t.free.pop_back();
+        return slot;
+    }
+    t.generations.push_back(1);
+    generations_ = t.generations.data();
+    return static_cast<uint32_t>(t.generations.size() - 1);
+}
+
+void ObjectSlots::Release(uint32_t slot) {
+    SlotTable& t = Slots();
+    // A new generation: every reference holding the old one reads as none.
+    ++t.generations[slot];
+    t.free.push_back(slot);
+}
+
+size_t ObjectSlots::inUse() { return Slots().generations.size() - Slots().free.size(); }
+
 Object::Object() : instanceId_(++g_nextInstanceId) {}
+
+Object::~Object() {
+    if (slot_ != ObjectSlots::kNone) ObjectSlots::Release(slot_);
+}
+
+void Object::MarkDestroyed() {
+    destroyed_ = true;
+    if (slot_ != ObjectSlots::kNone) {
+        ObjectSlots::Release(slot_);
+        slot_ = ObjectSlots::kNone;
+    }
+}
 
 void Object::Destroy(Object* object) {
     if (!object || object->destroyed_ || object->destroyRequested_) return;
@@ -55,7 +100,7 @@ Component* GameObject::AttachComponent(std::shared_ptr<Component> c, bool isTran
             if (slot.get() == old) {
                 auto keep = slot;
                 slot = c;
-                old->destroyed_ = true;
+                old->MarkDestroyed();
                 rt.Unregister(old);
                 break;
             }

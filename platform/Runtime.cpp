@@ -214,7 +214,7 @@ void Runtime::DestroyNow(Object* o) {
         c->OnDisable();
     }
     if (c->awoken_) c->OnDestroy();
-    c->destroyed_ = true;
+    c->MarkDestroyed();
     Unregister(c);
     if (c->gameObject_) c->gameObject_->RemoveComponent(c);
 }
@@ -246,10 +246,10 @@ void Runtime::DestroyTree(GameObject* g) {
             if (c->destroyed_) continue;
             StopTasksOf(c.get());
             if (c->awoken_) c->OnDestroy();
-            c->destroyed_ = true;
+            c->MarkDestroyed();
             Unregister(c.get());
         }
-        obj->destroyed_ = true;
+        obj->MarkDestroyed();
     }
     // Release the tree bottom-up; references already read as none.
     for (auto it = order.rbegin(); it != order.rend(); ++it) {
