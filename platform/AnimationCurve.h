@@ -1,5 +1,6 @@
 #pragma once
 
+#include <span>
 #include <vector>
 
 #include "platform/Color.h"
@@ -18,7 +19,7 @@ struct Keyframe {
 // tangents, that is 3t^2 - 2t^3.
 class AnimationCurve {
 public:
-    AnimationCurve() : keys_{{0, 0, 0, 0}, {1, 1, 0, 0}} {}
+    AnimationCurve() : few_{{0, 0, 0, 0}, {1, 1, 0, 0}}, count_(2) {}
     explicit AnimationCurve(std::vector<Keyframe> keys);
 
     static AnimationCurve EaseInOut(float t0, float v0, float t1, float v1);
@@ -27,14 +28,22 @@ public:
 
     float Evaluate(float t) const;
 
-    const std::vector<Keyframe>& keys() const { return keys_; }
-    int length() const { return static_cast<int>(keys_.size()); }
+    std::span<const Keyframe> keys() const {
+        return many_.empty() ? std::span<const Keyframe>(few_, count_) : std::span<const Keyframe>(many_);
+    }
+    int length() const { return static_cast<int>(keys().size()); }
     // Inserts keeping the keys sorted by time; returns its index.
     int AddKey(Keyframe k);
     int AddKey(float time, float value) { return AddKey(Keyframe{time, value, 0, 0}); }
 
 private:
-    std::vector<Keyframe> keys_;
+    void Assign(std::vector<Keyframe> sorted);
+
+    // Most curves have two keys: kept inside the curve, so evaluating one of many
+    // animated properties reads no other memory. More keys live in many_.
+    Keyframe few_[2];
+    uint32_t count_ = 0;
+    std::vector<Keyframe> many_;
 };
 
 struct GradientColorKey {

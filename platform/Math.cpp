@@ -499,8 +499,19 @@ std::optional<float> Bounds::IntersectRay(const Ray& ray) const {
 
 // ---- Curves
 
-AnimationCurve::AnimationCurve(std::vector<Keyframe> keys) : keys_(std::move(keys)) {
-    std::stable_sort(keys_.begin(), keys_.end(), [](const Keyframe& a, const Keyframe& b) { return a.time < b.time; });
+AnimationCurve::AnimationCurve(std::vector<Keyframe> keys) {
+    std::stable_sort(keys.begin(), keys.end(), [](const Keyframe& a, const Keyframe& b) { return a.time < b.time; });
+    Assign(std::move(keys));
+}
+void AnimationCurve::Assign(std::vector<Keyframe> sorted) {
+    count_ = 0;
+    many_.clear();
+    if (sorted.size() <= 2) {
+        for (const Keyframe& k : sorted) few_[count_++] = k;
+    } else {
+        many_ = std::move(sorted);
+        count_ = static_cast<uint32_t>(many_.size());
+    }
 }
 AnimationCurve AnimationCurve::EaseInOut(float t0, float v0, float t1, float v1) {
     return AnimationCurve({{t0, v0, 0, 0}, {t1, v1, 0, 0}});
@@ -513,15 +524,20 @@ AnimationCurve AnimationCurve::Constant(float t0, float t1, float v) {
     return AnimationCurve({{t0, v, 0, 0}, {t1, v, 0, 0}});
 }
 int AnimationCurve::AddKey(Keyframe k) {
-    auto it = std::upper_bound(keys_.begin(), keys_.end(), k.time,
-                               [](float t, const Keyframe& key) { return t < key.time; });
-    return static_cast<int>(keys_.insert(it, k) - keys_.begin());
+    auto current = keys();
+    std::vector<Keyframe> all(current.begin(), current.end());
+    auto it = std::upper_bound(all.begin(), all.end(), k.time, [](float t, const Keyframe& key) { return t < key.time; });
+    int index = static_cast<int>(it - all.begin());
+    all.insert(it, k);
+    Assign(std::move(all));
+    return index;
 }
 float AnimationCurve::Evaluate(float t) const {
-    if (keys_.empty()) return 0;
-    if (t <= keys_.front().time) return keys_.front().value;
-    if (t >= keys_.back().time) return keys_.back().value;
-    auto it = std::upper_bound(keys_.begin(), keys_.end(), t, [](float v, const Keyframe& k) { return v < k.time; });
+    const auto ks = keys();
+    if (ks.empty()) return 0;
+    if (t <= ks.front().time) return ks.front().value;
+    if (t >= ks.back().time) return ks.back().value;
+    auto it = std::upper_bound(ks.begin(), ks.end(), t, [](float v, const Keyframe& k) { return v < k.time; });
     const Keyframe& b = *it;
     const Keyframe& a = *(it - 1);
     float dt = b.time - a.time;

@@ -45,6 +45,23 @@ TEST(Math, CurveKeysWithTangentsCanOvershoot) {
     EXPECT_FLOAT_EQ(AnimationCurve::Linear(0, 0, 2, 4).Evaluate(0.5f), 1.0f);
 }
 
+TEST(Math, CurveKeysAddedOneByOneStaySortedPastTwoKeys) {
+    // Two keys sit inside the curve and more move out; both must read the same.
+    AnimationCurve added(std::vector<Keyframe>{});
+    EXPECT_EQ(added.Evaluate(0.3f), 0.0f) << "no keys";
+    EXPECT_EQ(added.AddKey(1, 1), 0);
+    EXPECT_EQ(added.AddKey(0, 0), 0) << "an earlier key goes first";
+    EXPECT_EQ(added.AddKey(0.5f, 1.2f), 1);
+    EXPECT_EQ(added.AddKey(0.75f, 0.4f), 2);
+    AnimationCurve built({{0.75f, 0.4f, 0, 0}, {0, 0, 0, 0}, {1, 1, 0, 0}, {0.5f, 1.2f, 0, 0}});
+    ASSERT_EQ(added.length(), 4);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(added.keys()[i].time, built.keys()[i].time);
+    for (float t : {-1.0f, 0.1f, 0.5f, 0.6f, 0.9f, 2.0f}) EXPECT_EQ(added.Evaluate(t), built.Evaluate(t)) << t;
+    EXPECT_FLOAT_EQ(added.Evaluate(0.5f), 1.2f);
+    AnimationCurve copy = added;
+    EXPECT_EQ(copy.Evaluate(0.6f), added.Evaluate(0.6f));
+}
+
 TEST(Math, GradientClampsItsParameter) {
     Gradient g({{Color::black(), 0}, {Color::white(), 1}}, {{1, 0}, {0, 1}});
     EXPECT_EQ(g.Evaluate(0.5f), Color(0.5f, 0.5f, 0.5f, 0.5f));
