@@ -1,5 +1,7 @@
-// Path search on a 100 x 100 grid graph: our frame-stepped search, run to the
-// end, against Boost Graph's A* on the same graph in the same run.
+// Path search on a 100 x 100 grid graph against Boost Graph's A* on the same
+// graph and heuristic in the same run: the search's own work (every expansion
+// of one search, stepped back to back), and the search as the frame task runs
+// it, one expansion per frame of a runtime with nothing else to do.
 #include <benchmark/benchmark.h>
 
 #include <boost/graph/adjacency_list.hpp>
@@ -40,7 +42,23 @@ Kest::KGraph Grid() {
 
 class Host : public Component {};
 
-void BM_KGraphSearch(benchmark::State& state) {
+void BM_KGraphPathSearch(benchmark::State& state) {
+    Kest::KGraph g = Grid();
+    size_t length = 0;
+    int expansions = 0;
+    auto start = Clock::now();
+    for (auto _ : state) {
+        Kest::KGraph::PathSearch search(g, 0, kSide * kSide - 1);
+        while (search.Step() == Kest::KGraph::PathSearch::Result::Expanded) {}
+        length = search.path().size();
+        expansions = search.expansions();
+    }
+    if (g_boostNs > 0) state.counters["ratio_to_boost_astar"] = NsPerIteration(start, state) / g_boostNs;
+    state.counters["path"] = static_cast<double>(length);
+    state.counters["expansions"] = expansions;
+}
+
+void BM_KGraphSearchOneExpansionPerFrame(benchmark::State& state) {
     Debug::SetPrintEnabled(false);
     Runtime rt;
     Host* host = GameObject::Create("Host")->AddComponent<Host>();
@@ -52,7 +70,7 @@ void BM_KGraphSearch(benchmark::State& state) {
         g.FindDevPath(0, kSide * kSide - 1, [&](std::vector<int> p) { length = p.size(), done = true; }, host);
         while (!done) rt.Step();
     }
-    if (g_boostNs > 0) state.counters["ratio_to_boost_astar"] = NsPerIteration(start, state) / g_boostNs;
+    if (g_boostNs > 0) state.counters["ratio_frame_stepped_to_boost_astar"] = NsPerIteration(start, state) / g_boostNs;
     state.counters["path"] = static_cast<double>(length);
 }
 
@@ -96,6 +114,7 @@ void BM_BoostAstar(benchmark::State& state) {
 
 // Baseline first: the ratio uses the baseline just measured.
 BENCHMARK(BM_BoostAstar)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_KGraphSearch)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KGraphPathSearch)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KGraphSearchOneExpansionPerFrame)->Unit(benchmark::kMillisecond);
 
 }  // namespace

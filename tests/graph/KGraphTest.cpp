@@ -70,6 +70,107 @@ TEST_F(KGraphTest, SearchBetweenUnconnectedNodesNeverCallsBack) {
     EXPECT_FALSE(h.IsRunning()) << "the task ends when the open list runs empty";
 }
 
+// The search rule written out plainly: an open list in order, the first of
+// the smallest G + H taken, its new neighbours appended. Gives the path (empty
+// when none) and the number of expansions.
+std::pair<std::vector<int>, int> PlainSearch(const KGraph& g, int start, int end) {
+    struct N {
+        int id, parent;
+        float G, H;
+    };
+    std::vector<N> all{{start, -1, 0, g.Distance(start, end)}};
+    std::vector<int> open{0};
+    std::vector<bool> listed(g.nodes.size());
+    listed[static_cast<size_t>(start)] = true;
+    int expansions = 0;
+    while (!open.empty()) {
+        size_t best = 0;
+        for (size_t i = 1; i < open.size(); ++i)
+            if (all[open[i]].G + all[open[i]].H < all[open[best]].G + all[open[best]].H) best = i;
+        int cur = open[best];
+        ++expansions;
+        if (all[cur].id == end) {
+            std::vector<int> path;
+            for (int i = cur; i >= 0; i = all[i].parent) path.insert(path.begin(), all[i].id);
+            return {path, expansions};
+        }
+        open.erase(open.begin() + static_cast<std::ptrdiff_t>(best));
+        for (int id : g.getConnectedNodes(all[cur].id)) {
+            if (listed[static_cast<size_t>(id)]) continue;
+            listed[static_cast<size_t>(id)] = true;
+            all.push_back({id, cur, all[cur].G + g.Distance(all[cur].id, id), g.Distance(id, end)});
+            open.push_back(static_cast<int>(all.size()) - 1);
+        }
+    }
+    return {{}, expansions};
+}
+
+KGraph Grid(int side) {
+    KGraph g;
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) g.nodes.push_back({static_cast<float>(x), static_cast<float>(y), 0});
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            int id = y * side + x;
+            if (x + 1 < side) g.links.emplace_back(id, id + 1);
+            if (y + 1 < side) g.links.emplace_back(id, id + side);
+        }
+    return g;
+}
+
+// Nodes on whole coordinates (many equal distances, so many ties), random
+// links with repeats and self links, some nodes left unconnected.
+KGraph Scattered(int n, int links, int seed) {
+    Random::InitState(seed);
+    KGraph g;
+    for (int i = 0; i < n; ++i) g.nodes.push_back({static_cast<float>(Random::Range(0, 8)), static_cast<float>(Random::Range(0, 8)), 0});
+    for (int i = 0; i < links; ++i) g.links.emplace_back(Random::Range(0, n), Random::Range(0, n));
+    return g;
+}
+
+TEST_F(KGraphTest, SearchFollowsTheRuleExactlyTiesIncludedOneExpansionPerFrame) {
+    struct Case {
+        const char* what;
+        KGraph graph;
+        int start, end;
+    };
+    std::vector<Case> cases = {
+        {"the sample", Sample(), 0, 4},
+        {"a grid corner to corner (ties everywhere)", Grid(12), 0, 143},
+        {"a grid to the middle", Grid(12), 5, 77},
+        {"a grid to itself", Grid(12), 40, 40},
+        {"scattered, seed 1", Scattered(60, 90, 1), 0, 59},
+        {"scattered, seed 2", Scattered(60, 70, 2), 3, 17},
+        {"scattered, seed 3", Scattered(80, 160, 3), 10, 70},
+        {"scattered, seed 4", Scattered(40, 30, 4), 1, 2},
+    };
+    for (const Case& c : cases) {
+        auto [expected, expansions] = PlainSearch(c.graph, c.start, c.end);
+        KGraph::PathSearch search(c.graph, c.start, c.end);
+        KGraph::PathSearch::Result r;
+        while ((r = search.Step()) == KGraph::PathSearch::Result::Expanded) {}
+        EXPECT_EQ(r == KGraph::PathSearch::Result::Found, !expected.empty()) << c.what;
+        EXPECT_EQ(search.path(), expected) << c.what;
+        EXPECT_EQ(search.expansions(), expansions) << c.what;
+
+        // As a frame task: the callback comes on the frame of the last expansion.
+        std::vector<int> path;
+        int calledAtFrame = -1;
+        uint64_t first = rt.frameCount();
+        c.graph.FindDevPath(c.start, c.end, [&](std::vector<int> p) {
+            path = std::move(p);
+            calledAtFrame = static_cast<int>(rt.frameCount() - first);
+        }, host);
+        rt.StepFrames(expansions + 2);
+        if (expected.empty()) {
+            EXPECT_EQ(calledAtFrame, -1) << c.what;
+        } else {
+            EXPECT_EQ(path, expected) << c.what;
+            EXPECT_EQ(calledAtFrame, expansions - 1) << c.what << ": one expansion per frame";
+        }
+    }
+}
+
 TEST_F(KGraphTest, FindPathUsesTheNearestNodes) {
     std::vector<int> path;
     g.FindPath({0.1f, 0.1f, 0}, {2.2f, 1.1f, 0}, [&](std::vector<int> p) { path = p; }, host);

@@ -199,38 +199,82 @@ FrameTask KGraph::Search(int startID, int endID, PathCallback onEnd) const {
         co_return;
     }
     // The graph is scene data that outlives the task (both end with the scene).
-    // Membership flags make "in neither list" O(1) while the open list keeps its
-    // order, so ties still go to the earliest open node.
-    std::vector<NodePtr> open{std::make_shared<AstarNode>(startID, nullptr, 0.0f, Distance(startID, endID))};
-    std::vector<char> listed(nodes.size(), 0);
-    if (HasNode(startID)) listed[static_cast<size_t>(startID)] = 1;
-    // Neighbours in getConnectedNodes order, indexed once instead of a scan of every link per expansion.
-    std::vector<std::vector<int>> adjacent(nodes.size());
-    for (const auto& [a, b] : links) {
-        if (HasNode(a)) adjacent[static_cast<size_t>(a)].push_back(b);
-        if (HasNode(b)) adjacent[static_cast<size_t>(b)].push_back(a);
-    }
-    while (!open.empty()) {
-        size_t best = 0;
-        for (size_t i = 1; i < open.size(); ++i)
-            if (open[i]->GetF() < open[best]->GetF()) best = i;
-        NodePtr current = open[best];
-        if (current->ID == endID) {
-            open.clear();
-            std::vector<int> path;
-            PopulateAstarPath(path, current);
-            if (onEnd) onEnd(std::move(path));
-            co_return;
-        }
-        open.erase(open.begin() + static_cast<std::ptrdiff_t>(best));
-        for (int id : adjacent[static_cast<size_t>(current->ID)]) {
-            if (!HasNode(id) || listed[static_cast<size_t>(id)]) continue;
-            listed[static_cast<size_t>(id)] = 1;
-            open.push_back(std::make_shared<AstarNode>(id, current, current->G + Distance(current->ID, id),
-                                                       Vector3::Distance(GetNode(id), GetNode(endID))));
+    PathSearch search(*this, startID, endID);
+    for (;;) {
+        switch (search.Step()) {
+            case PathSearch::Result::Found:
+                if (onEnd) onEnd(search.path());
+                co_return;
+            case PathSearch::Result::Exhausted: co_return;
+            case PathSearch::Result::Expanded: break;
         }
         co_await NextFrame{};
     }
+}
+
+namespace {
+// Heap order: the smallest F on top, then the earliest to join. NaN ranks last
+// so that the order stays strict.
+bool Later(float fa, uint32_t ia, float fb, uint32_t ib) {
+    bool nanA = std::isnan(fa), nanB = std::isnan(fb);
+    if (nanA != nanB) return nanA;
+    if (!nanA && fa != fb) return fa > fb;
+    return ia > ib;
+}
+}  // namespace
+
+KGraph::PathSearch::PathSearch(const KGraph& graph, int startID, int endID) : graph_(graph), end_(endID) {
+    // Neighbours in getConnectedNodes order (link order), in one flat array.
+    const size_t n = graph.nodes.size();
+    firstNeighbour_.assign(n + 1, 0);
+    for (const auto& [a, b] : graph.links) {
+        if (graph.HasNode(a)) ++firstNeighbour_[static_cast<size_t>(a) + 1];
+        if (graph.HasNode(b)) ++firstNeighbour_[static_cast<size_t>(b) + 1];
+    }
+    for (size_t i = 0; i < n; ++i) firstNeighbour_[i + 1] += firstNeighbour_[i];
+    neighbours_.resize(firstNeighbour_[n]);
+    std::vector<uint32_t> fill(firstNeighbour_.begin(), firstNeighbour_.end() - 1);
+    for (const auto& [a, b] : graph.links) {
+        if (graph.HasNode(a)) neighbours_[fill[static_cast<size_t>(a)]++] = b;
+        if (graph.HasNode(b)) neighbours_[fill[static_cast<size_t>(b)]++] = a;
+    }
+    listed_.assign(n, 0);
+    listed_[static_cast<size_t>(startID)] = 1;
+    Push(startID, -1, 0.0f);
+}
+
+void KGraph::PathSearch::Push(int id, int parent, float G) {
+    auto index = static_cast<uint32_t>(reached_.size());
+    reached_.push_back({id, parent, G});
+    float H = Vector3::Distance(graph_.GetNode(id), graph_.GetNode(end_));
+    open_.push_back({G + H, index});
+    std::push_heap(open_.begin(), open_.end(),
+                   [](const Open& x, const Open& y) { return Later(x.F, x.index, y.F, y.index); });
+}
+
+KGraph::PathSearch::Result KGraph::PathSearch::Step() {
+    if (open_.empty()) return Result::Exhausted;
+    auto later = [](const Open& x, const Open& y) { return Later(x.F, x.index, y.F, y.index); };
+    std::pop_heap(open_.begin(), open_.end(), later);
+    const uint32_t index = open_.back().index;
+    open_.pop_back();
+    ++expansions_;
+    const Reached current = reached_[index];
+    if (current.id == end_) {
+        open_.clear();
+        for (int i = static_cast<int>(index); i >= 0; i = reached_[static_cast<size_t>(i)].parent)
+            path_.push_back(reached_[static_cast<size_t>(i)].id);
+        std::reverse(path_.begin(), path_.end());
+        return Result::Found;
+    }
+    const auto node = static_cast<size_t>(current.id);
+    for (uint32_t k = firstNeighbour_[node]; k < firstNeighbour_[node + 1]; ++k) {
+        int id = neighbours_[k];
+        if (!graph_.HasNode(id) || listed_[static_cast<size_t>(id)]) continue;
+        listed_[static_cast<size_t>(id)] = 1;
+        Push(id, static_cast<int>(index), current.G + graph_.Distance(current.id, id));
+    }
+    return Result::Expanded;
 }
 
 // ---------------------------------------------------------------- spreading

@@ -70,6 +70,42 @@ public:
                                                    const std::vector<NodePtr>& openList) const;
     static void PopulateAstarPath(std::vector<int>& path, const NodePtr& node);
 
+    // The search's own work, one expansion a step; Search steps it once per
+    // frame. The open list is a binary heap ordered by G + H and then by the
+    // order nodes joined it, which is the list order the tie rule names.
+    class PathSearch {
+    public:
+        enum class Result { Expanded, Found, Exhausted };
+        // Both ids must be nodes of the graph, which must outlive the search.
+        PathSearch(const KGraph& graph, int startID, int endID);
+        Result Step();
+        // Start first, target last; empty until found.
+        const std::vector<int>& path() const { return path_; }
+        int expansions() const { return expansions_; }
+
+    private:
+        struct Reached {
+            int id;
+            int parent;  // index into reached_, -1 at the start
+            float G;
+        };
+        struct Open {
+            float F;
+            uint32_t index;  // into reached_, so also the order of joining
+        };
+        void Push(int id, int parent, float G);
+
+        const KGraph& graph_;
+        int end_;
+        std::vector<uint32_t> firstNeighbour_;  // per node, into neighbours_; one more at the end
+        std::vector<int> neighbours_;
+        std::vector<char> listed_;
+        std::vector<Reached> reached_;
+        std::vector<Open> open_;
+        std::vector<int> path_;
+        int expansions_ = 0;
+    };
+
     // ---- spreading (one candidate per frame on `mono`); the list is the caller's, changed in place
     platform::TaskHandle getDistrubutedPoints(IdList currentList, int count, float minDistance, float distanceDelta,
                                               std::function<void(IdList)> onDone, platform::Component* mono) const;
