@@ -190,6 +190,13 @@ int RunApp(const AppInfo& app, int argc, char** argv) {
         if (o.seconds && rt.unscaledTime() + 1e-9 >= *o.seconds) break;
         rt.Step();
         if (!o.headless) {
+            // Nothing moves: sleep until input, a timed wait or the heartbeat.
+            if (double idle = IdleSeconds(rt); idle > 0) {
+                WaitForWindowEvent(idle);
+                rt.WokeFromIdle();
+                next = clock::now();
+                continue;
+            }
             // Real clock: keep to the target frame rate instead of spinning.
             int fps = Application::targetFrameRate() > 0 ? Application::targetFrameRate() : 60;
             next += std::chrono::microseconds(1000000 / fps);

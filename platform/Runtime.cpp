@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <limits>
 #include <thread>
 
 #include "platform/Log.h"
@@ -460,8 +461,10 @@ void Runtime::Step() {
         auto now = std::chrono::steady_clock::now();
         double d = std::chrono::duration<double>(now - lastFrame_).count();
         lastFrame_ = now;
-        // A long stall (debugger, suspend) must not turn into one giant step.
-        unscaledDelta_ = std::clamp(d, 0.0, 1.0 / 3.0);
+        // A long stall (debugger, suspend) must not turn into one giant step;
+        // a sleep of the idle window is no stall.
+        unscaledDelta_ = uncapNextDelta_ ? std::max(d, 0.0) : std::clamp(d, 0.0, 1.0 / 3.0);
+        uncapNextDelta_ = false;
     }
     ++frameCount_;
     unscaledTime_ += unscaledDelta_;
@@ -512,6 +515,20 @@ void Runtime::Step() {
     }
     std::erase_if(tasks_, [](const std::shared_ptr<TaskState>& t) { return t->finished; });
     CompactRegistry();
+}
+
+double Runtime::SecondsUntilWork() const {
+    if (!pendingLoads_.empty() || !pendingDestroy_.empty() || !startQueue_.empty()) return 0;
+    double soonest = std::numeric_limits<double>::infinity();
+    for (const auto& t : tasks_) {
+        if (t->finished || !t->handle) continue;
+        const auto& p = t->handle.promise();
+        if (p.wait != WaitKind::Seconds) return 0;
+        if (timeScale_ <= 0) continue;  // scaled time stands still
+        double left = (p.waitSeconds - (time_ - p.waitStart)) / timeScale_;
+        soonest = std::min(soonest, std::max(0.0, left));
+    }
+    return soonest;
 }
 
 void Runtime::SetPaused(bool paused) {

@@ -116,6 +116,15 @@ public:
     // True while the end-of-frame phase runs.
     bool inEndOfFrame() const { return inEndOfFrame_; }
 
+    // Seconds of real time until a frame has work to do for the runtime itself:
+    // 0 while a scene load, a start, a destruction or a frame task that waits a
+    // frame, a condition, an operation or the end of a frame is pending; else
+    // until the earliest timed wait ends (infinity when none does).
+    double SecondsUntilWork() const;
+    // The window slept on purpose: the next real-clock frame takes the whole
+    // time since the last one, so timed waits end when they should.
+    void WokeFromIdle() { uncapNextDelta_ = true; }
+
     // ---- internals used by objects and components
     void Register(Component* c);
     void Unregister(Component* c);
@@ -170,6 +179,7 @@ private:
     std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
     std::chrono::steady_clock::time_point lastFrame_ = start_;
     bool inEndOfFrame_ = false;
+    bool uncapNextDelta_ = false;
     bool paused_ = false;
     bool quitRequested_ = false;
     int exitCode_ = 0;

@@ -110,6 +110,7 @@ void AudioServer::PlayOneShot(ChannelId id, std::shared_ptr<const AudioClip> cli
 }
 PlayState AudioServer::state(ChannelId id) { return WithMixer([&](AudioMixer& m) { return m.state(id); }); }
 bool AudioServer::isPlaying(ChannelId id) { return WithMixer([&](AudioMixer& m) { return m.isPlaying(id); }); }
+bool AudioServer::anySounding() { return WithMixer([](AudioMixer& m) { return m.anySounding(); }); }
 double AudioServer::position(ChannelId id) { return WithMixer([&](AudioMixer& m) { return m.position(id); }); }
 int64_t AudioServer::positionSamples(ChannelId id) {
     return WithMixer([&](AudioMixer& m) { return m.positionSamples(id); });

@@ -48,6 +48,8 @@ public:
     void PlayOneShot(ChannelId id, std::shared_ptr<const AudioClip> clip, float volumeScale);
     PlayState state(ChannelId id);
     bool isPlaying(ChannelId id);
+    // Any channel would make sound (a clip or a one-shot playing).
+    bool anySounding();
     double position(ChannelId id);
     int64_t positionSamples(ChannelId id);
     void SetPosition(ChannelId id, double seconds);

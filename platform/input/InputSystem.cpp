@@ -148,6 +148,9 @@ void InputSystem::PumpWindow() {
             case SDL_WINDOWEVENT:
                 if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                     if (window_) window_->SyncWindowSize();
+                } else if (ev.window.event == SDL_WINDOWEVENT_EXPOSED) {
+                    // Uncovered: what the window showed may be gone.
+                    if (window_) window_->Invalidate();
                 } else if (ev.window.event == SDL_WINDOWEVENT_MINIMIZED) {
                     if (Runtime* rt = Runtime::Current()) rt->SetPaused(true);
                 } else if (ev.window.event == SDL_WINDOWEVENT_RESTORED) {

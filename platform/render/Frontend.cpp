@@ -1,9 +1,14 @@
 #include "platform/render/Frontend.h"
 
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "platform/Files.h"
 #include "platform/Runtime.h"
+#include "platform/audio/AudioServer.h"
 #include "platform/input/InputSystem.h"
 #include "platform/input/ScriptPlayer.h"
 #include "platform/render/RenderSystem.h"
@@ -60,6 +65,20 @@ int InstallFrontend(Runtime& rt, const FrontendOptions& o, const std::string& pr
     rt.AddSubsystem(std::make_unique<UISystem>());
     rt.AddSubsystem(std::move(render));
     return 0;
+}
+
+double IdleSeconds(Runtime& rt) {
+    RenderSystem* rs = rt.GetSubsystem<RenderSystem>();
+    if (!rs || rs->lastFrameDrawn()) return 0;
+    double work = rt.SecondsUntilWork();
+    if (work <= 0) return 0;
+    if (AudioServer::Get().anySounding()) return 0;
+    return std::min(work, kIdleHeartbeatSeconds);
+}
+
+void WaitForWindowEvent(double seconds) {
+    if (seconds <= 0) return;
+    SDL_WaitEventTimeout(nullptr, static_cast<int>(std::ceil(seconds * 1000.0)));
 }
 
 void FinishFrontend(Runtime& rt, const FrontendOptions& o) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <tuple>
 #include <unordered_map>
@@ -67,6 +68,26 @@ void Shrink(const std::vector<Color32>& src, int w, int h, std::vector<Color32>&
 
 }  // namespace
 
+// Adds bytes to a running 64-bit signature, eight at a time.
+uint64_t Mix(uint64_t h, const void* data, size_t size) {
+    const auto* p = static_cast<const unsigned char*>(data);
+    auto step = [&h](uint64_t word) {
+        h ^= word + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
+        h *= 0xff51afd7ed558ccdULL;
+    };
+    size_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+        uint64_t w;
+        std::memcpy(&w, p + i, 8);
+        step(w);
+    }
+    uint64_t tail = size;
+    for (; i < size; ++i) tail = (tail << 8) | p[i];
+    step(tail);
+    return h;
+}
+template <class T> uint64_t MixValue(uint64_t h, const T& v) { return Mix(h, &v, sizeof v); }
+
 struct Painter::Impl {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
@@ -77,6 +98,9 @@ struct Painter::Impl {
     std::unordered_map<uint64_t, TexEntry> textures;
     std::vector<Page> pages;
     std::map<std::tuple<const Font*, int, bool, bool, char32_t>, GlyphImage> glyphs;
+
+    bool signing = false;
+    uint64_t signature = 0;
 
     SDL_Texture* batchTexture = nullptr;
     std::vector<SDL_Vertex> vertices;
@@ -369,13 +393,30 @@ void Painter::Resize(int width, int height) {
     m.height = height;
 }
 
+void Painter::BeginSignature() {
+    Impl& m = *impl_;
+    m.Flush();
+    m.signing = true;
+    m.signature = MixValue(MixValue(0, m.width), m.height);
+}
+
+uint64_t Painter::EndSignature() {
+    impl_->signing = false;
+    return impl_->signature;
+}
+
 void Painter::BeginFrame() {
-    ++impl_->frame;
+    if (!impl_->signing) ++impl_->frame;
     SetClip(std::nullopt);
 }
 
 void Painter::SetClip(std::optional<Rect> r) {
     Impl& m = *impl_;
+    if (m.signing) {
+        m.signature = MixValue(m.signature, 'C');
+        if (r) m.signature = MixValue(m.signature, *r);
+        return;
+    }
     m.Flush();
     if (!m.renderer) return;
     m.clipEmpty = false;
@@ -400,6 +441,10 @@ void Painter::SetClip(std::optional<Rect> r) {
 
 void Painter::FillRect(Rect r, Color c) {
     Impl& m = *impl_;
+    if (m.signing) {
+        m.signature = MixValue(MixValue(MixValue(m.signature, 'F'), r), c);
+        return;
+    }
     m.Flush();
     if (!m.renderer || m.clipEmpty) return;
     Color32 k = Color32::FromColor(c);
@@ -414,6 +459,10 @@ void Painter::FillRect(Rect r, Color c) {
 
 void Painter::Clear(Color c) {
     Impl& m = *impl_;
+    if (m.signing) {
+        m.signature = MixValue(MixValue(m.signature, 'K'), c);
+        return;
+    }
     m.Flush();
     if (!m.renderer) return;
     Color32 k = Color32::FromColor(c);
@@ -426,6 +475,16 @@ void Painter::DrawTriangles(const Texture2D* texture, int mipLevel, const Screen
                             int m) {
     Impl& p = *impl_;
     if (!p.renderer) return;
+    if (p.signing) {
+        p.signature = MixValue(p.signature, 'T');
+        if (texture) {
+            p.signature = MixValue(MixValue(p.signature, texture->GetInstanceID()), texture->version());
+            p.signature = MixValue(MixValue(p.signature, mipLevel), texture->filterMode);
+        }
+        p.signature = Mix(Mix(p.signature, v, sizeof(ScreenVertex) * static_cast<size_t>(std::max(n, 0))), idx,
+                          sizeof(int) * static_cast<size_t>(std::max(m, 0)));
+        return;
+    }
     SDL_Texture* t = texture ? p.TextureFor(*texture, mipLevel) : nullptr;
     if (texture && !t) return;
     p.Append(t, v, n, idx, m, true);
@@ -434,6 +493,12 @@ void Painter::DrawTriangles(const Texture2D* texture, int mipLevel, const Screen
 void Painter::DrawGlyphTriangles(int page, const ScreenVertex* v, int n, const int* idx, int m) {
     Impl& p = *impl_;
     if (page < 0 || page >= static_cast<int>(p.pages.size())) return;
+    if (p.signing) {
+        p.signature = MixValue(MixValue(p.signature, 'G'), page);
+        p.signature = Mix(Mix(p.signature, v, sizeof(ScreenVertex) * static_cast<size_t>(std::max(n, 0))), idx,
+                          sizeof(int) * static_cast<size_t>(std::max(m, 0)));
+        return;
+    }
     p.Append(p.pages[static_cast<size_t>(page)].texture, v, n, idx, m, false);
 }
 

@@ -50,6 +50,12 @@ public:
     bool SyncSize();
     void Resize(int width, int height);
 
+    // Between these two nothing is drawn: every call only adds to a signature of
+    // the frame (sizes, clips, colours, textures and their versions, vertices),
+    // so a frame like the last one drawn can be told apart without drawing it.
+    void BeginSignature();
+    uint64_t EndSignature();
+
     void BeginFrame();
     void SetClip(std::optional<Rect> screenRect);
     void FillRect(Rect screenRect, Color c);

@@ -169,6 +169,25 @@ void RenderSystem::DrawFrame() {
 }
 
 void RenderSystem::Render() {
+    // A frame like the last one drawn is not drawn again: the surface (or the
+    // window) still shows it. A capture or an uncovered window draws anyway.
+    // Cameras drawing into textures are drawn for real every frame, so such a
+    // frame is never taken as unchanged.
+    SyncWindowSize();
+    bool offscreenCameras = std::any_of(Camera::allCameras().begin(), Camera::allCameras().end(),
+                                        [](Camera* c) { return c->targetTexture != nullptr; });
+    uint64_t signature = 0;
+    if (!offscreenCameras) {
+        painter_->BeginSignature();
+        DrawFrame();
+        signature = painter_->EndSignature();
+    }
+    lastFrameDrawn_ = offscreenCameras || !drawnOnce_ || signature != lastSignature_ || invalid_ || !pending_.empty();
+    if (!lastFrameDrawn_) return;
+    drawnOnce_ = true;
+    invalid_ = false;
+    lastSignature_ = signature;
+    ++framesDrawn_;
     DrawFrame();
     if (!pending_.empty()) {
         Capture c;
@@ -207,6 +226,8 @@ void RenderSystem::RequestCapture(std::string path) { pending_.push_back(std::mo
 
 std::shared_ptr<Texture2D> RenderSystem::DrawToTexture() {
     DrawFrame();
+    // What is on the surface now may differ from the last frame shown.
+    invalid_ = true;
     std::vector<Color32> pixels;
     painter_->ReadPixels(pixels);
     auto t = Texture2D::Create(painter_->width(), painter_->height(), "Screen");

@@ -39,6 +39,13 @@ public:
     int pendingCaptures() const { return static_cast<int>(pending_.size() + ready_.size()); }
     // Follows the window after the platform reports a new size.
     void SyncWindowSize();
+    // The next frame is drawn even if it looks like the last one (the window
+    // was uncovered, or its pixels were lost).
+    void Invalidate() { invalid_ = true; }
+    // Whether the last Render drew, or found the frame unchanged and left the
+    // surface as it was; and how many frames were drawn so far.
+    bool lastFrameDrawn() const { return lastFrameDrawn_; }
+    uint64_t framesDrawn() const { return framesDrawn_; }
 
     // The render system of the running runtime, if it has one.
     static RenderSystem* current();
@@ -59,6 +66,11 @@ private:
     std::vector<std::string> pending_;
     std::vector<Capture> ready_;
     std::vector<Color32> readBack_;
+    uint64_t lastSignature_ = 0;
+    bool drawnOnce_ = false;
+    bool invalid_ = false;
+    bool lastFrameDrawn_ = false;
+    uint64_t framesDrawn_ = 0;
 };
 
 }  // namespace platform
