@@ -69,6 +69,7 @@ TEST_F(RefTest, CopiesAndConversionsFollowTheTarget) {
     Ref<Marker> r(marker);
     Ref<Marker> copy = r;
     Ref<Component> asComponent(r);
+    auto keep = marker->shared_from_this();  // the memory outlives the destruction
     EXPECT_TRUE(copy == r);
     EXPECT_EQ(asComponent.get(), static_cast<Component*>(marker));
     Object::DestroyImmediate(marker);
