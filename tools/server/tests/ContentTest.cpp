@@ -166,6 +166,13 @@ TEST_P(Content, RefusedUploadsStoreNothing) {
     auto plain = Client().Post("/api/upload", "data_file=x", "application/x-www-form-urlencoded");
     ASSERT_TRUE(plain);
     EXPECT_EQ(plain->status, 415);
+    // A body cut before its closing boundary is not a file.
+    std::string cut = "--xyz\r\nContent-Disposition: form-data; name=\"data_file\"; filename=\"a\"\r\n\r\nabc\r\n";
+    for (const std::string& body : {std::string("garbage"), cut}) {
+        auto res = Client().Post("/api/upload", body, "multipart/form-data; boundary=xyz");
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->status, 400) << res->body;
+    }
     EXPECT_EQ(Count("uploads"), 0);
 }
 

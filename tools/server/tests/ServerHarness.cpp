@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <netinet/in.h>
 #include <sys/wait.h>
@@ -37,6 +38,8 @@ namespace {
 pid_t Spawn(const std::vector<std::string>& argv, int outFd, int errFd) {
     pid_t pid = fork();
     if (pid == 0) {
+        // A test that is killed takes its server with it.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
         if (outFd >= 0) dup2(outFd, 1);
         if (errFd >= 0) dup2(errFd, 2);
         int devnull = open("/dev/null", O_RDONLY);
