@@ -2,6 +2,7 @@
 
 #include "app/feedback/UploadFeedback.h"
 #include "app/state/SceneChanger.h"
+#include "app/state/Usage.h"
 #include "platform/GameObject.h"
 #include "platform/Json.h"
 #include "platform/Log.h"
@@ -163,6 +164,7 @@ void FeedbackController::Submit() {
         return;
     }
     myFeedbackData = Payload(AppData::Data().dataResults);
+    usage::SurveySent(static_cast<int>(dataResults.size()));
     if (!myFeedbackData.empty()) {
         if (UploadFeedback* uploader = feedbackUploader.get())
             uploader->SubmitFeedback(myFeedbackData, data_source, [](const std::optional<std::string>& answer) {

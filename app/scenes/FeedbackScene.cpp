@@ -11,6 +11,7 @@
 #include "app/scenes/ClickAction.h"
 #include "app/scenes/FeedbackItems.h"
 #include "app/scenes/SceneStyle.h"
+#include "app/state/Usage.h"
 #include "platform/Application.h"
 #include "platform/GameObject.h"
 #include "platform/resources/ObjectTemplate.h"
@@ -106,6 +107,7 @@ void BuildNotices(GameObject* canvas, FeedbackController* controller) {
 }
 
 void BuildSurvey(const SurveyLook& look) {
+    usage::AddRecorder();
     GameObject::Create("EventSystem")->AddComponent<platform::EventSystem>();
     const FeedbackSettings settings = FeedbackSettings::Load(platform::Application::contentPath());
 
@@ -212,6 +214,7 @@ void BuildStationSurveyScene(platform::Scene&) {
 }
 
 void BuildStationSplashScene(platform::Scene&) {
+    usage::AddRecorder();
     GameObject::Create("EventSystem")->AddComponent<platform::EventSystem>();
     const FeedbackSettings settings = FeedbackSettings::Load(platform::Application::contentPath());
 

@@ -56,6 +56,9 @@ TEST_F(StationProgramTest, ATapStartsTheSurveyAndASubmissionEndsBackOnTheSplashP
         << progress;
     // No server here: the submission waits in the outbox.
     EXPECT_EQ(platform::Files::ListFiles(dir.File("data/FeedbackOutbox")).size(), 1u);
+    // The station's own usage record: one session, its survey counted.
+    const std::string usage = platform::Files::ReadAllText(dir.File("data/KAnalyticsData_Complete.json")).value_or("");
+    EXPECT_NE(usage.find(R"("key":"survey_sent")"), std::string::npos) << usage;
     for (const char* name : {"station_splash", "station_survey_empty", "station_not_answered", "station_submitted"})
         EXPECT_NE(platform::Texture2D::LoadFromFile(shots + "/" + name + ".png"), nullptr) << name;
 }
