@@ -7,22 +7,19 @@
 
 namespace Kest {
 
-// Where the guide's requests go, from the deployment settings ("settings.json"
-// beside the content). Time-outs, redirects, the CA file and the answer cap are
+// Where the network check and the content requests go, from the deployment
+// settings ("settings.json" beside the content); the feedback and usage uploads
+// read their own addresses. Time-outs, redirects, the CA file and the answer cap are
 // the request engine's own keys in the same file (platform::HttpSettings).
 struct KNetworkSettings {
     std::string networkCheckURL;     // full address of the network check
     std::string contentServerURL;    // API base of the content server, ending in "/"
-    std::string feedbackURL;         // full address the survey answers are posted to
-    std::string analyticsUploadURL;  // full address usage records are uploaded to
     int32_t contentProjectId = 0;
     int32_t networkCheckAttempts = 5;  // answers the network check waits for before it gives up
 
     template <class F> void Fields(F& f) {
         f("networkCheckURL", networkCheckURL);
         f("contentServerURL", contentServerURL);
-        f("feedbackURL", feedbackURL);
-        f("analyticsUploadURL", analyticsUploadURL);
         f("contentProjectId", contentProjectId);
         f("networkCheckAttempts", networkCheckAttempts);
     }
