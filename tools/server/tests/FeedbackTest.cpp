@@ -87,6 +87,20 @@ TEST_P(Feedback, TwoAnswersAreStoredAsSent) {
     }
 }
 
+TEST_P(Feedback, ALongSurveyIsStoredWhole) {
+    // Far past the 8 KiB that the HTTP library allows a form by itself.
+    json answers = json::array();
+    for (int i = 0; i < 80; ++i)
+        answers.push_back({{"id", i}, {"question", "Question " + std::to_string(i) + ": " + std::string(200, 'q')},
+                           {"answer", "Rather agree, ünd more"}});
+    std::string body = Form({{"payload", Payload(answers, "Station")}, {"data-source", "Station"}});
+    ASSERT_GT(body.size(), 20000u);
+    auto res = Post(body);
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 201) << res->body;
+    EXPECT_EQ(Count("feedback_answers"), 80);
+}
+
 TEST_P(Feedback, RefusedFormsStoreNothing) {
     std::string good = Payload(kTwoAnswers, "Station");
     std::string big(300 * 1024, 'x');
