@@ -98,6 +98,8 @@ std::int64_t StoreFeedback(Connection& c, const FeedbackSubmission& s, const std
 void ExportFeedbackCsv(Database& db, std::ostream& out) {
     Rows submissions, answers;
     db.Transaction([&](Connection& c) {
+        // Both reads see one moment, while guides go on posting.
+        if (c.dialect() == Dialect::PostgreSQL) c.Execute("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ");
         submissions = c.Query("SELECT id, received_at, data_source FROM feedback_submissions ORDER BY id");
         answers = c.Query(
             "SELECT submission_id, question_id, question, answer FROM feedback_answers "

@@ -198,6 +198,8 @@ int Serve(const Args& args) {
     }
     qmserver::ContentScan scan = qmserver::ScanContent(options.contentDir);
     for (const auto& p : scan.problems) server.Log("content: " + p);
+    if (!options.contentDir.empty() && !std::filesystem::is_directory(options.contentDir))
+        server.Log("content: no folder " + options.contentDir.string() + "; the guides will find no projects");
     std::string content = options.contentDir.empty()
                               ? "no content folder"
                               : "content " + options.contentDir.string() + " (" + std::to_string(scan.projects.size()) +

@@ -57,6 +57,13 @@ TEST(CommandLine, APortInUseIsReportedAndTheProgramEnds) {
     EXPECT_NE(r.err.find("cannot listen on 127.0.0.1:" + std::to_string(first.port())), std::string::npos) << r.err;
 }
 
+TEST(CommandLine, AMissingContentFolderIsNamedAtStart) {
+    TempDir dir;
+    ServerProcess server({"--data", dir.path, "--content", dir.path + "/nowhere"});
+    ASSERT_TRUE(server.started()) << server.Log();
+    EXPECT_NE(server.Log().find("content: no folder " + dir.path + "/nowhere"), std::string::npos) << server.Log();
+}
+
 TEST(CommandLine, StopsOnSigtermAndLogsOneLinePerRequest) {
     TempDir dir;
     ServerProcess server({"--data", dir.path});
