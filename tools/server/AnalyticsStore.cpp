@@ -5,28 +5,13 @@
 #include <nlohmann/json.hpp>
 
 #include "tools/server/Csv.h"
+#include "tools/server/JsonFields.h"
 #include "tools/server/Text.h"
 
 namespace qmserver {
 namespace {
 
 using nlohmann::json;
-
-const json& Field(const json& object, const char* key, const std::string& where) {
-    auto it = object.find(key);
-    if (it == object.end()) throw Rejection(400, where + " has no \"" + key + "\"");
-    return *it;
-}
-
-std::string Text(const json& object, const char* key, const std::string& where, size_t maxBytes) {
-    const json& v = Field(object, key, where);
-    if (!v.is_string()) throw Rejection(400, where + ": \"" + key + "\" must be a text");
-    const std::string& s = v.get_ref<const std::string&>();
-    if (s.size() > maxBytes)
-        throw Rejection(400, where + ": \"" + key + "\" is longer than " + std::to_string(maxBytes) + " bytes");
-    if (!IsPlainText(s)) throw Rejection(400, where + ": \"" + key + "\" holds control characters");
-    return s;
-}
 
 // "yyyy-MM-dd HH:mm:ss", the recorder's stamp.
 bool IsStamp(const std::string& s) {
@@ -42,7 +27,7 @@ bool IsStamp(const std::string& s) {
 }
 
 std::string Stamp(const json& object, const char* key, const std::string& where, bool mayBeEmpty) {
-    std::string s = Text(object, key, where, 19);
+    std::string s = RequiredText(object, key, where, 19);
     if (s.empty() && mayBeEmpty) return s;
     if (!IsStamp(s)) throw Rejection(400, where + ": \"" + key + "\" must read yyyy-MM-dd HH:mm:ss");
     return s;
@@ -59,7 +44,7 @@ std::vector<AnalyticsSession> ParseAnalytics(std::string_view text, const Limits
         throw Rejection(400, std::string("the analytics data is not JSON: ") + e.what());
     }
     if (!doc.is_object()) throw Rejection(400, "the analytics data must be a JSON object");
-    const json& list = Field(doc, "sessions", "the analytics data");
+    const json& list = RequiredField(doc, "sessions", "the analytics data");
     if (!list.is_array()) throw Rejection(400, "\"sessions\" must be a list");
     std::vector<AnalyticsSession> sessions;
     sessions.reserve(list.size());
@@ -68,30 +53,30 @@ std::vector<AnalyticsSession> ParseAnalytics(std::string_view text, const Limits
         std::string where = "sessions[" + std::to_string(i) + "]";
         if (!js.is_object()) throw Rejection(400, where + " must be an object");
         AnalyticsSession s;
-        s.deviceId = Text(js, "device_id", where, limits.nameChars);
-        s.version = Text(js, "version", where, limits.nameChars);
-        s.platform = Text(js, "platform", where, limits.nameChars);
+        s.deviceId = RequiredText(js, "device_id", where, limits.nameChars);
+        s.version = RequiredText(js, "version", where, limits.nameChars);
+        s.platform = RequiredText(js, "platform", where, limits.nameChars);
         s.startTime = Stamp(js, "start_time", where, false);
         s.endTime = Stamp(js, "end_time", where, true);
-        const json& length = Field(js, "length", where);
+        const json& length = RequiredField(js, "length", where);
         if (!length.is_number() || !std::isfinite(length.get<double>()) || length.get<double>() < 0)
             throw Rejection(400, where + ": \"length\" must be a number of seconds, 0 or more");
         s.length = length.get<double>();
-        const json& complete = Field(js, "session_complete", where);
+        const json& complete = RequiredField(js, "session_complete", where);
         if (!complete.is_boolean()) throw Rejection(400, where + ": \"session_complete\" must be true or false");
         s.complete = complete.get<bool>();
-        const json& events = Field(js, "events", where);
+        const json& events = RequiredField(js, "events", where);
         if (!events.is_array()) throw Rejection(400, where + ": \"events\" must be a list");
         for (size_t k = 0; k < events.size(); ++k) {
             const json& je = events[k];
             std::string ewhere = where + ".events[" + std::to_string(k) + "]";
             if (!je.is_object()) throw Rejection(400, ewhere + " must be an object");
             AnalyticsEvent e;
-            e.key = Text(je, "key", ewhere, limits.nameChars);
-            e.type = Text(je, "type", ewhere, limits.nameChars);
-            e.data = Text(je, "data", ewhere, limits.eventDataChars);
+            e.key = RequiredText(je, "key", ewhere, limits.nameChars);
+            e.type = RequiredText(je, "type", ewhere, limits.nameChars);
+            e.data = RequiredText(je, "data", ewhere, limits.eventDataChars);
             e.timeDate = Stamp(je, "timeDate", ewhere, false);
-            const json& tags = Field(je, "tags", ewhere);
+            const json& tags = RequiredField(je, "tags", ewhere);
             if (!tags.is_array()) throw Rejection(400, ewhere + ": \"tags\" must be a list");
             for (size_t t = 0; t < tags.size(); ++t) {
                 if (!tags[t].is_string() || tags[t].get_ref<const std::string&>().size() > limits.nameChars ||

@@ -6,25 +6,11 @@
 #include <set>
 
 #include "tools/server/Csv.h"
+#include "tools/server/JsonFields.h"
 #include "tools/server/Text.h"
 
 namespace qmserver {
-namespace {
-
 using nlohmann::json;
-
-std::string TextField(const json& object, const char* key, const std::string& where, size_t maxBytes) {
-    auto it = object.find(key);
-    if (it == object.end()) throw Rejection(400, where + " has no \"" + key + "\"");
-    if (!it->is_string()) throw Rejection(400, where + ": \"" + key + "\" must be a text");
-    const std::string& v = it->get_ref<const std::string&>();
-    if (v.size() > maxBytes)
-        throw Rejection(400, where + ": \"" + key + "\" is longer than " + std::to_string(maxBytes) + " bytes");
-    if (!IsPlainText(v)) throw Rejection(400, where + ": \"" + key + "\" holds control characters");
-    return v;
-}
-
-}  // namespace
 
 FeedbackSubmission ParseFeedbackForm(std::string_view body, const Limits& limits) {
     if (body.size() > limits.feedbackBytes)
@@ -51,7 +37,7 @@ FeedbackSubmission ParseFeedbackForm(std::string_view body, const Limits& limits
     if (!doc.is_object()) throw Rejection(400, "\"payload\" must be a JSON object");
     FeedbackSubmission s;
     s.payload = *payload;
-    s.dataSource = TextField(doc, "data_source", "\"payload\"", limits.nameChars);
+    s.dataSource = RequiredText(doc, "data_source", "\"payload\"", limits.nameChars);
     if (s.dataSource != *dataSource)
         throw Rejection(400, "\"data-source\" differs from the payload's \"data_source\"");
     auto data = doc.find("data");
@@ -73,8 +59,8 @@ FeedbackSubmission ParseFeedbackForm(std::string_view body, const Limits& limits
             throw Rejection(400, where + ": \"id\" is out of range");
         FeedbackAnswer a;
         a.id = value;
-        a.question = TextField(item, "question", where, limits.textChars);
-        a.answer = TextField(item, "answer", where, limits.textChars);
+        a.question = RequiredText(item, "question", where, limits.textChars);
+        a.answer = RequiredText(item, "answer", where, limits.textChars);
         s.answers.push_back(std::move(a));
     }
     return s;
