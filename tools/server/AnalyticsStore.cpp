@@ -86,8 +86,17 @@ std::vector<AnalyticsSession> ParseAnalytics(std::string_view text, const Limits
             e.tags = tags.dump();
             s.events.push_back(std::move(e));
         }
-        s.eventsJson = events.dump();
-        s.fingerprint = Sha256Hex(js.dump());  // keys sorted: the same session, the same text
+        // Written again from the checked fields only: keys the format does not
+        // have are left out (and no nesting of theirs is ever walked).
+        nlohmann::ordered_json kept = nlohmann::ordered_json::array();
+        for (const AnalyticsEvent& e : s.events)
+            kept.push_back({{"key", e.key}, {"type", e.type}, {"data", e.data}, {"timeDate", e.timeDate},
+                            {"tags", nlohmann::ordered_json::parse(e.tags)}});
+        s.eventsJson = kept.dump();
+        nlohmann::ordered_json whole = {{"device_id", s.deviceId}, {"version", s.version},     {"platform", s.platform},
+                      {"start_time", s.startTime}, {"end_time", s.endTime}, {"length", s.length},
+                      {"session_complete", s.complete}, {"events", kept}};
+        s.fingerprint = Sha256Hex(whole.dump());  // fields in one order: the same session, the same text
         sessions.push_back(std::move(s));
     }
     return sessions;

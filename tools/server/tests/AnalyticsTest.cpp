@@ -86,6 +86,22 @@ TEST_P(Analytics, TheWholeFileSentAgainAddsOnlyTheNewSessions) {
     EXPECT_EQ(Count("analytics_sessions"), 3);
 }
 
+TEST_P(Analytics, KeysOutsideTheFormatAreLeftOut) {
+    // However deep a key the format does not have is nested, it is not walked.
+    std::string deep = std::string(300000, '[') + std::string(300000, ']');
+    json session = Session("dev-1", "2026-12-24 10:00:00", true, kEvents);
+    std::string text = File(json::array({session}));
+    text.insert(text.find("\"device_id\""), "\"extra\":" + deep + ",");
+    auto res = Upload(text);
+    ASSERT_TRUE(res) << httplib::to_string(res.error());
+    EXPECT_EQ(res->status, 201) << res->body;
+    // The same session without the extra key is the same session.
+    auto again = Upload(File(json::array({session})));
+    ASSERT_TRUE(again);
+    EXPECT_EQ(json::parse(again->body)["new_sessions"], 0);
+    EXPECT_EQ(Query("SELECT events FROM analytics_sessions").at(0).Text(0).find("extra"), std::string::npos);
+}
+
 TEST_P(Analytics, RefusedUploadsStoreNothing) {
     auto with = [](json session, const char* key, json value) {
         if (value.is_discarded()) session.erase(key);
@@ -152,7 +168,10 @@ TEST_P(Analytics, ExportHasOneRowPerSession) {
               "session,received_at,device_id,version,platform,start_time,end_time,length,session_complete,"
               "event_count,events");
     EXPECT_TRUE(rows[1].starts_with("1,")) << rows[1];
-    std::string events = kEvents.dump();
+    // The events in the recorder's own order of keys.
+    std::string events =
+        R"([{"key":"trail_chosen","type":"String","data":"AV9","timeDate":"2026-12-24 10:00:05","tags":["main"]},)"
+        R"({"key":"panel_page","type":"Timer","data":"12.5","timeDate":"2026-12-24 10:01:00","tags":[]}])";
     std::string quoted;
     for (char ch : events) quoted += ch == '"' ? std::string("\"\"") : std::string(1, ch);
     EXPECT_TRUE(rows[1].ends_with(",dev-1,0.1.0,Linux 6.1,2026-12-24 10:00:00,2026-12-24 10:02:30,149.998,true,2,\"" +
