@@ -9,6 +9,7 @@ const std::vector<GalleryScene>& Scenes() {
         {"Console", "Developer console", BuildConsoleScene},
         {"Room", "Desktop cameras", BuildRoomScene},
         {"Compass", "Compass and location", BuildCompassScene},
+        {"Crowd", "Crowds", BuildCrowdScene},
     };
     return scenes;
 }

@@ -27,6 +27,7 @@ void BuildCarouselScene(platform::Scene&);
 void BuildConsoleScene(platform::Scene&);
 void BuildRoomScene(platform::Scene&);
 void BuildCompassScene(platform::Scene&);
+void BuildCrowdScene(platform::Scene&);
 
 // Every scene's page: the linen, the header with the title and the caption,
 // and the gallery's menu (made once, kept across scenes). Returns the page's
