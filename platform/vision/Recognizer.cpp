@@ -92,6 +92,60 @@ TargetPose PoseOf(const Outline& o, cv::Size target, cv::Size frame, float fovDe
     return pose;
 }
 
+namespace {
+
+inline int Hamming(const uint64_t* a, const uint64_t* b) {
+    return __builtin_popcountll(a[0] ^ b[0]) + __builtin_popcountll(a[1] ^ b[1]) + __builtin_popcountll(a[2] ^ b[2]) +
+           __builtin_popcountll(a[3] ^ b[3]);
+}
+
+template <bool kUnused>
+inline void NearestTwoLoop(const cv::Mat& query, const cv::Mat& train, const std::vector<std::pair<int, int>>& ranges,
+                           std::vector<TwoBest>& out) {
+    for (int q = 0; q < query.rows; ++q) {
+        const auto* a = reinterpret_cast<const uint64_t*>(query.ptr<uint8_t>(q));
+        TwoBest b;
+        for (auto [begin, end] : ranges)
+        for (int t = begin; t < end; ++t) {
+            int d = Hamming(a, reinterpret_cast<const uint64_t*>(train.ptr<uint8_t>(t)));
+            if (d < b.secondDistance) {
+                if (d < b.bestDistance) {
+                    b.second = b.best;
+                    b.secondDistance = b.bestDistance;
+                    b.best = t;
+                    b.bestDistance = d;
+                } else {
+                    b.second = t;
+                    b.secondDistance = d;
+                }
+            }
+        }
+        out[size_t(q)] = b;
+    }
+}
+
+// The same loop built for the processor's popcount instruction, chosen at run time.
+__attribute__((target("popcnt"))) void NearestTwoPopcnt(const cv::Mat& query, const cv::Mat& train,
+                                                         const std::vector<std::pair<int, int>>& ranges,
+                                                         std::vector<TwoBest>& out) {
+    NearestTwoLoop<true>(query, train, ranges, out);
+}
+void NearestTwoPlain(const cv::Mat& query, const cv::Mat& train, const std::vector<std::pair<int, int>>& ranges,
+                     std::vector<TwoBest>& out) {
+    NearestTwoLoop<false>(query, train, ranges, out);
+}
+
+}  // namespace
+
+std::vector<TwoBest> NearestTwo(const cv::Mat& query, const cv::Mat& train, const std::vector<std::pair<int, int>>& ranges) {
+    std::vector<TwoBest> out(size_t(query.rows));
+    if (query.empty() || train.empty() || query.cols != 32 || train.cols != 32) return out;
+    static const bool popcnt = __builtin_cpu_supports("popcnt");
+    if (popcnt) NearestTwoPopcnt(query, train, ranges, out);
+    else NearestTwoPlain(query, train, ranges, out);
+    return out;
+}
+
 std::vector<std::pair<std::string, std::vector<cv::Point2f>>> FindCodes(const cv::Mat& gray) {
     // The plain detector locates codes but cannot read them; the contrib reader
     // reads them but, without its models, cannot say where. So: locate, turn
@@ -190,8 +244,8 @@ std::shared_ptr<const TargetModel> TargetModel::Load(const std::string& path, co
     impl->scaleToFile = 1 / scale;
     // Two copies, the second a third the size: the frame may show the target
     // anywhere from a fifth of its width to all of it, more than one pyramid spans.
-    auto orb = vision::MakeOrb(kTargetFeatures);
     for (float copy : {1.0f, 1.0f / 3.0f}) {
+        auto orb = vision::MakeOrb(kTargetFeatures);
         cv::Mat img = gray;
         if (copy != 1.0f) cv::resize(gray, img, cv::Size(), copy, copy, cv::INTER_AREA);
         std::vector<cv::KeyPoint> kps;
@@ -224,18 +278,28 @@ struct Recognizer::Impl {
     cv::Mat previous;
     int framesSinceSearch = 1 << 20;
     cv::Ptr<cv::ORB> orb = vision::MakeOrb(kFrameFeatures);
-    cv::BFMatcher matcher{cv::NORM_HAMMING};
     // Descriptors of every picture target in one matrix, with their owner.
     cv::Mat allDescriptors;
     std::vector<int> owner, ownerRow;
+
+    std::vector<std::pair<int, int>> rows;  // each target's rows in allDescriptors
+
+    std::vector<std::pair<int, int>> RangesOf(const std::vector<uint8_t>& skip) const {
+        std::vector<std::pair<int, int>> out;
+        for (size_t t = 0; t < rows.size(); ++t)
+            if (!skip[t] && rows[t].second > rows[t].first) out.push_back(rows[t]);
+        return out;
+    }
 
     void Rebuild() {
         allDescriptors.release();
         owner.clear();
         ownerRow.clear();
+        rows.assign(targets.size(), {0, 0});
         for (size_t t = 0; t < targets.size(); ++t) {
             const auto& m = targets[t]->impl();
             if (m.kind != TargetKind::Picture) continue;
+            rows[t] = {allDescriptors.rows, allDescriptors.rows + m.descriptors.rows};
             allDescriptors.push_back(m.descriptors);
             for (int r = 0; r < m.descriptors.rows; ++r) {
                 owner.push_back(int(t));
@@ -338,6 +402,8 @@ void Recognizer::SetTargets(std::vector<TargetPtr> targets) {
 
 const std::vector<TargetPtr>& Recognizer::targets() const { return impl_->targets; }
 
+void Recognizer::SetThreadCount(int threads) { cv::setNumThreads(threads > 0 ? threads : -1); }
+
 void Recognizer::Reset() {
     for (auto& s : impl_->states) s = State{};
     for (auto& f : impl_->follows) f = Impl::Follow{};
@@ -394,21 +460,21 @@ const std::vector<Recognizer::State>& Recognizer::Process(const CameraFrame& fra
             cv::Mat desc;
             m.orb->detectAndCompute(gray, cv::noArray(), kps, desc);
             if (desc.rows >= 2) {
-                std::vector<std::vector<cv::DMatch>> knn;
-                m.matcher.knnMatch(desc, m.allDescriptors, knn, 2);
+                std::vector<uint8_t> skip(n, 0);
+                for (size_t t = 0; t < n; ++t) skip[t] = seen[t];
+                std::vector<vision::TwoBest> knn = vision::NearestTwo(desc, m.allDescriptors, m.RangesOf(skip));
                 std::vector<std::vector<cv::Point2f>> tp(n), fp(n);
-                for (auto& pair : knn) {
-                    if (pair.size() < 2) continue;
-                    const cv::DMatch& best = pair[0];
-                    int who = m.owner[best.trainIdx];
+                for (size_t q = 0; q < knn.size(); ++q) {
+                    const vision::TwoBest& b = knn[q];
+                    if (b.best < 0) continue;
+                    int who = m.owner[size_t(b.best)];
                     // A feature two targets share (a common header) says nothing about which one it is,
                     // so the runner-up only counts when it belongs to another target.
-                    bool sameOwner = m.owner[pair[1].trainIdx] == who;
-                    if (!sameOwner && best.distance > 0.8f * pair[1].distance) continue;
-                    if (best.distance > 64) continue;
-                    if (seen[who]) continue;
-                    tp[who].push_back(m.targets[who]->impl().points[m.ownerRow[best.trainIdx]]);
-                    fp[who].push_back(kps[best.queryIdx].pt);
+                    bool sameOwner = b.second >= 0 && m.owner[size_t(b.second)] == who;
+                    if (!sameOwner && b.second >= 0 && b.bestDistance > 0.8f * b.secondDistance) continue;
+                    if (b.bestDistance > 64) continue;
+                    tp[size_t(who)].push_back(m.targets[size_t(who)]->impl().points[size_t(m.ownerRow[size_t(b.best)])]);
+                    fp[size_t(who)].push_back(kps[q].pt);
                 }
                 for (size_t t = 0; t < n; ++t) {
                     if (seen[t] || m.targets[t]->kind() != TargetKind::Picture) continue;

@@ -49,7 +49,7 @@ public:
         int framesToLose = 3;
         // While something is followed, a search for the other targets runs on
         // every n-th frame only.
-        int searchEvery = 4;
+        int searchEvery = 8;
         float horizontalFovDegrees = 60;  // of the camera, for the pose
     };
 
@@ -69,6 +69,10 @@ public:
     // The targets to look for. A target kept from the last call keeps its state.
     void SetTargets(std::vector<TargetPtr> targets);
     const std::vector<TargetPtr>& targets() const;
+    // Threads the image library may use inside one Process call, for the whole
+    // process (0: its default). Benchmarks pin it to one core.
+    static void SetThreadCount(int threads);
+
     // Forgets every state: nothing tracked, nothing followed.
     void Reset();
     // One state per target, in the order of SetTargets.
