@@ -110,17 +110,22 @@ void ExportFeedbackCsv(Database& db, std::ostream& out) {
         }
         cells[sub][it->second] = r.Text(3);
     }
-    // Equal headers would hide which is which: the later ones name their id.
+    // Equal headers would hide which is which: after the first, a column names
+    // its question's id, and which time the survey asked it.
     std::set<std::string> used;
     std::vector<std::string> named(headers.size());
     std::vector<Column> byIndex(headers.size());
     for (const auto& [key, index] : columnIndex) byIndex[index] = key;
     for (size_t i = 0; i < headers.size(); ++i) {
         std::string h = headers[i];
-        if (!used.insert(h).second) {
-            h += " (question " + std::to_string(std::get<0>(byIndex[i])) + ")";
-            for (int n = 2; !used.insert(h).second; ++n) h = headers[i] + " (" + std::to_string(n) + ")";
+        if (used.count(h)) {
+            const auto& [qid, text, occurrence] = byIndex[i];
+            (void)text;
+            h += " (question " + std::to_string(qid) +
+                 (occurrence > 0 ? ", time " + std::to_string(occurrence + 1) : std::string()) + ")";
         }
+        for (int n = 2; used.count(h); ++n) h = headers[i] + " (" + std::to_string(n) + ")";
+        used.insert(h);
         named[i] = h;
     }
 

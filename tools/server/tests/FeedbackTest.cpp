@@ -264,6 +264,22 @@ TEST_P(Feedback, ExportHasOneRowPerSubmissionWithEveryAnswer) {
     EXPECT_TRUE(rows[2].ends_with(",Station,,'=1+2,-3")) << rows[2];
 }
 
+TEST_P(Feedback, ExportTellsEqualQuestionsApart) {
+    // Two questions of one text, and one question asked twice in a survey.
+    json answers = json::array({{{"id", 3}, {"question", "Comments?"}, {"answer", "a"}},
+                                {{"id", 7}, {"question", "Comments?"}, {"answer", "b"}},
+                                {{"id", 7}, {"question", "Comments?"}, {"answer", "c"}}});
+    auto res = Post(Form({{"payload", Payload(answers, "S")}, {"data-source", "S"}}));
+    ASSERT_TRUE(res);
+    ASSERT_EQ(res->status, 201);
+    Outcome r = Export("feedback");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(r.out.starts_with(
+        "submission,received_at,data_source,Comments?,Comments? (question 7),\"Comments? (question 7, time 2)\"\r\n"))
+        << r.out;
+    EXPECT_NE(r.out.find(",S,a,b,c\r\n"), std::string::npos) << r.out;
+}
+
 SERVER_BACKENDS(Feedback);
 
 }  // namespace
