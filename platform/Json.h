@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <concepts>
 #include <cstdint>
 #include <limits>
@@ -271,7 +272,11 @@ bool ReadValue(const Node& n, T& out, const std::string& path, std::string* erro
     } else if constexpr (std::is_floating_point_v<T>) {
         if (k == Kind::Null) return true;
         if (!n.IsNumber()) return detail::Fail(error, path, "a number", n);
-        out = static_cast<T>(n.AsDouble());
+        const double d = n.AsDouble();
+        // A number that would round to infinity as a float (then be written as null).
+        if constexpr (std::is_same_v<T, float>)
+            if (std::fabs(d) >= 0x1.ffffffp+127) return detail::FailRange(error, path, "number out of range");
+        out = static_cast<T>(d);
         return true;
     } else {
         static_assert(detail::HasFields<T>, "a record type needs a Fields(f) member");

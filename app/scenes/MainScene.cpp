@@ -7,6 +7,7 @@
 #include "app/feedback/RateBox.h"
 #include "app/scenes/FeedbackItems.h"
 #include "app/scenes/MainSceneParts.h"
+#include "app/scenes/MapLayout.h"
 #include "app/scenes/SceneStyle.h"
 #include "app/scenes/TrailListItems.h"
 #include "app/screens/IntroductionCard.h"
@@ -63,27 +64,6 @@ using platform::Vector3;
 namespace {
 
 // ---- the tapestry map in the world
-
-struct MapTile {
-    std::string image;
-    float x = 0, y = 0, width = 0, height = 0;
-    template <class F> void Fields(F& f) {
-        f("image", image);
-        f("x", x);
-        f("y", y);
-        f("width", width);
-        f("height", height);
-    }
-};
-
-struct MapLayout {
-    float pixelsPerUnit = 100;
-    std::vector<MapTile> tiles;
-    template <class F> void Fields(F& f) {
-        f("pixelsPerUnit", pixelsPerUnit);
-        f("tiles", tiles);
-    }
-};
 
 std::string ContentText(const char* folder, const char* name) {
     auto text = platform::Resources::Load<platform::TextAsset>(folder, name);

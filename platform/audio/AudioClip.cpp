@@ -6,8 +6,9 @@
 
 #include "platform/Files.h"
 
-#define STB_VORBIS_HEADER_ONLY
-#include <stb/stb_vorbis.h>
+#include <vorbis/vorbisfile.h>
+
+#include <cstdio>
 
 namespace platform {
 
@@ -108,30 +109,67 @@ std::shared_ptr<AudioClip> DecodeWav(std::span<const uint8_t> b, std::string nam
     return std::make_shared<AudioClip>(std::move(name), static_cast<int>(rate), channels, std::move(out));
 }
 
+// Ogg Vorbis through the reference decoder, reading from memory.
+struct OggMemory {
+    std::span<const uint8_t> bytes;
+    size_t pos = 0;
+};
+
+size_t OggRead(void* to, size_t size, size_t count, void* source) {
+    auto* m = static_cast<OggMemory*>(source);
+    if (size == 0) return 0;
+    size_t n = std::min(count, (m->bytes.size() - m->pos) / size);
+    std::memcpy(to, m->bytes.data() + m->pos, n * size);
+    m->pos += n * size;
+    return n;
+}
+
+int OggSeek(void* source, ogg_int64_t offset, int whence) {
+    auto* m = static_cast<OggMemory*>(source);
+    int64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? static_cast<int64_t>(m->pos) : static_cast<int64_t>(m->bytes.size());
+    int64_t at = base + offset;
+    if (at < 0 || at > static_cast<int64_t>(m->bytes.size())) return -1;
+    m->pos = static_cast<size_t>(at);
+    return 0;
+}
+
+long OggTell(void* source) { return static_cast<long>(static_cast<OggMemory*>(source)->pos); }
+
 std::shared_ptr<AudioClip> DecodeVorbis(std::span<const uint8_t> b, std::string name, std::string* error) {
-    if (b.size() > static_cast<size_t>(INT32_MAX)) return Fail(error, "Ogg file too large"), nullptr;
-    int err = 0;
-    stb_vorbis* v = stb_vorbis_open_memory(b.data(), static_cast<int>(b.size()), &err, nullptr);
-    if (!v) return Fail(error, "not a readable Ogg Vorbis stream (decoder error " + std::to_string(err) + ")"), nullptr;
-    stb_vorbis_info info = stb_vorbis_get_info(v);
-    if (info.channels < 1 || info.channels > kMaxChannels || info.sample_rate < static_cast<unsigned>(kMinFrequency) ||
-        info.sample_rate > static_cast<unsigned>(kMaxFrequency)) {
-        stb_vorbis_close(v);
+    OggMemory memory{b};
+    OggVorbis_File vf;
+    int err = ov_open_callbacks(&memory, &vf, nullptr, 0, ov_callbacks{OggRead, OggSeek, nullptr, OggTell});
+    // Cleared after a failed open too: it is safe on a cleared file, and not
+    // every failure frees everything it took.
+    struct Closer {
+        OggVorbis_File* vf;
+        ~Closer() { ov_clear(vf); }
+    } closer{&vf};
+    if (err < 0) return Fail(error, "not a readable Ogg Vorbis stream (decoder error " + std::to_string(err) + ")"), nullptr;
+    const vorbis_info* info = ov_info(&vf, -1);
+    if (!info || info->channels < 1 || info->channels > kMaxChannels || info->rate < kMinFrequency || info->rate > kMaxFrequency)
         return Fail(error, "Ogg Vorbis stream with an unsupported layout"), nullptr;
-    }
+    const int channels = info->channels;
+    const long rate = info->rate;
     std::vector<int16_t> out;
-    unsigned total = stb_vorbis_stream_length_in_samples(v);
+    ogg_int64_t total = ov_pcm_total(&vf, -1);
     // The length is a hint from the last page; never trust it for more than a reserve.
-    if (total > 0 && total < 48000u * 60 * 30) out.reserve(static_cast<size_t>(total) * static_cast<size_t>(info.channels));
-    std::vector<short> chunk(4096 * static_cast<size_t>(info.channels));
+    if (total > 0 && total < 48000ll * 60 * 30) out.reserve(static_cast<size_t>(total) * static_cast<size_t>(channels));
+    std::vector<char> chunk(8192 * sizeof(int16_t));
     for (;;) {
-        int got = stb_vorbis_get_samples_short_interleaved(v, info.channels, chunk.data(), static_cast<int>(chunk.size()));
-        if (got <= 0) break;
-        out.insert(out.end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(got) * info.channels);
+        int section = 0;
+        long got = ov_read(&vf, chunk.data(), static_cast<int>(chunk.size()), 0, 2, 1, &section);
+        if (got == OV_HOLE) continue;  // a gap in the pages: decoding goes on after it
+        if (got <= 0) break;           // the end, or damage: keep what came before
+        const vorbis_info* now = ov_info(&vf, section);
+        if (!now || now->channels != channels || now->rate != rate) break;  // a chained stream of another layout
+        size_t at = out.size();
+        out.resize(at + static_cast<size_t>(got) / sizeof(int16_t));
+        std::memcpy(out.data() + at, chunk.data(), (out.size() - at) * sizeof(int16_t));
     }
-    stb_vorbis_close(v);
+    out.resize(out.size() - out.size() % static_cast<size_t>(channels));
     if (out.empty()) return Fail(error, "Ogg Vorbis stream without audio"), nullptr;
-    return std::make_shared<AudioClip>(std::move(name), static_cast<int>(info.sample_rate), info.channels, std::move(out));
+    return std::make_shared<AudioClip>(std::move(name), static_cast<int>(rate), channels, std::move(out));
 }
 
 }  // namespace

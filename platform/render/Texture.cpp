@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
+#include <utility>
 
 #include "platform/Files.h"
 #include "platform/render/SdlSupport.h"
@@ -15,6 +17,54 @@ Color32 Color32::FromColor(Color c) {
     auto b = [](float v) { return static_cast<uint8_t>(std::lround(Mathf::Clamp01(v) * 255.0f)); };
     return {b(c.r), b(c.g), b(c.b), b(c.a)};
 }
+
+namespace {
+// Every chunk up to the end marker lies within the bytes. The decoder would
+// otherwise skip through a chunk that claims more than the file holds for a very
+// long time (a few hundred bytes can hold it for minutes).
+bool PngChunksFit(std::span<const uint8_t> b) {
+    size_t pos = 8;
+    while (b.size() - pos >= 12) {
+        const uint8_t* h = b.data() + pos;
+        uint32_t length = (uint32_t(h[0]) << 24) | (uint32_t(h[1]) << 16) | (uint32_t(h[2]) << 8) | uint32_t(h[3]);
+        if (length > b.size() - pos - 12) return false;
+        if (std::memcmp(h + 4, "IEND", 4) == 0) return true;
+        pos += 12 + static_cast<size_t>(length);
+    }
+    return false;
+}
+
+uint32_t BigEndian(const uint8_t* p, int n) {
+    uint32_t v = 0;
+    for (int i = 0; i < n; ++i) v = (v << 8) | p[i];
+    return v;
+}
+
+// The size a picture's header claims, when it can be read without decoding.
+std::optional<std::pair<uint32_t, uint32_t>> ClaimedSize(std::span<const uint8_t> b, bool png) {
+    if (png) {
+        if (b.size() < 24 || std::memcmp(b.data() + 12, "IHDR", 4) != 0) return std::nullopt;
+        return std::pair{BigEndian(b.data() + 16, 4), BigEndian(b.data() + 20, 4)};
+    }
+    // JPEG: the segments up to the first frame header, found as the decoder
+    // finds them (stray bytes and fill bytes before a marker are skipped).
+    size_t pos = 2;
+    for (;;) {
+        while (pos < b.size() && b[pos] != 0xFF) ++pos;
+        while (pos < b.size() && b[pos] == 0xFF) ++pos;
+        if (pos >= b.size()) return std::nullopt;
+        const uint8_t marker = b[pos++];
+        if (marker == 0x00 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) continue;  // no segment
+        if (marker == 0xD9 || marker == 0xDA || pos + 2 > b.size()) return std::nullopt;
+        const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (frame) {
+            if (pos + 7 > b.size()) return std::nullopt;
+            return std::pair{BigEndian(b.data() + pos + 5, 2), BigEndian(b.data() + pos + 3, 2)};
+        }
+        pos += BigEndian(b.data() + pos, 2);
+    }
+}
+}  // namespace
 
 std::shared_ptr<Texture2D> Texture2D::Create(int width, int height, std::string name) {
     auto t = std::make_shared<Texture2D>();
@@ -47,8 +97,36 @@ bool Texture2D::LoadImage(std::span<const uint8_t> bytes, std::string* error) {
         if (error) *error = "no image data";
         return false;
     }
+    // Only the two formats pictures come in: the image library would otherwise
+    // guess among all of its decoders for bytes from outside.
+    static const uint8_t kPng[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    const bool png = bytes.size() >= sizeof kPng && std::memcmp(bytes.data(), kPng, sizeof kPng) == 0;
+    const bool jpeg = bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF;
+    if (!png && !jpeg) {
+        if (error) *error = "not a PNG or JPEG image";
+        return false;
+    }
+    if (png && !PngChunksFit(bytes)) {
+        if (error) *error = "damaged PNG image: a chunk runs past the end of the file";
+        return false;
+    }
+    // A small file can claim a picture of gigabytes; no content picture comes near.
+    if (auto size = ClaimedSize(bytes, png); size && (size->first > kMaxPictureSide || size->second > kMaxPictureSide)) {
+        if (error)
+            *error = "picture of " + std::to_string(size->first) + " x " + std::to_string(size->second) +
+                     " pixels is larger than " + std::to_string(kMaxPictureSide) + " x " + std::to_string(kMaxPictureSide);
+        return false;
+    }
+    if (bytes.size() > static_cast<size_t>(INT32_MAX)) {
+        if (error) *error = "image too large";
+        return false;
+    }
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-    SDL_Surface* loaded = rw ? IMG_Load_RW(rw, 1) : nullptr;
+    SDL_Surface* loaded = nullptr;
+    if (rw) {
+        loaded = png ? IMG_LoadPNG_RW(rw) : IMG_LoadJPG_RW(rw);
+        SDL_RWclose(rw);
+    }
     if (!loaded) {
         if (error) *error = std::string("not a readable image: ") + IMG_GetError();
         return false;

@@ -51,6 +51,9 @@ public:
     // the file is missing or not an image. The name is the file name without extension.
     static std::shared_ptr<Texture2D> LoadFromFile(const std::string& path, std::string* error = nullptr);
 
+    // Pictures larger than this on either side are refused before decoding.
+    static constexpr uint32_t kMaxPictureSide = 8192;
+
     // Decodes PNG or JPEG bytes into this texture, resizing it to the image.
     // False, leaving the texture as it was, when the bytes are not an image.
     bool LoadImage(std::span<const uint8_t> bytes, std::string* error = nullptr);

@@ -152,6 +152,18 @@ TEST(AudioClipTest, RejectsBrokenFilesWithAReason) {
     }
 }
 
+// Found by fuzzing: damaged Ogg headers that made the decoder used before leak
+// or free a wild pointer. They are refused with a reason.
+TEST(AudioClipTest, DamagedOggHeadersAreRefused) {
+    for (const char* file : {"ogg_failed_open_leaks.ogg", "ogg_damaged_setup_frees_a_wild_pointer.ogg"}) {
+        auto bytes = platform::Files::ReadAllBytes(std::string(QM_SOURCE_DIR "/tests/fuzz/regressions/sound/") + file);
+        ASSERT_TRUE(bytes) << file;
+        std::string err;
+        EXPECT_FALSE(AudioClip::Decode(*bytes, "x", &err)) << file;
+        EXPECT_NE(err.find("Ogg"), std::string::npos) << file << ": " << err;
+    }
+}
+
 TEST(AudioClipTest, TruncatedDataChunkKeepsWhatIsThere) {
     auto bytes = Wav(1, 16, 1, 8000, Int16Bytes({100, 200, 300, 400}));
     bytes.resize(bytes.size() - 3);  // one and a half samples lost

@@ -147,7 +147,10 @@ INSTANTIATE_TEST_SUITE_P(
                       // Beyond the double range: damage with its place, not an exception.
                       BadCase{"1e500", "line 1, column 1: number out of range '1e500'"},
                       BadCase{"{\"count\":1,\n  \"ratio\": -1e500}", "line 2, column 12: number out of range"},
-                      BadCase{R"({"items":{"data":[{"id":2E+999}]}})", "line 1, column 25: number out of range"}));
+                      BadCase{R"({"items":{"data":[{"id":2E+999}]}})", "line 1, column 25: number out of range"},
+                      // A double that a float field cannot hold: not infinity, then null when saved.
+                      BadCase{R"({"ratio":3.5e38})", "ratio: number out of range"},
+                      BadCase{R"({"pivot":{"x":-1e300}})", "pivot.x: number out of range"}));
 
 TEST(Json, PrettyOutputReadsBackTheSame) {
     Progress p;

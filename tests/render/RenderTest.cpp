@@ -316,6 +316,57 @@ TEST(TextureTest, PixelsRoundTripThroughPngAndBadBytesAreRefused) {
     EXPECT_EQ(Texture2D::LoadFromFile("/no/such/file.png"), nullptr);
 }
 
+// Pictures come as PNG or JPEG only, and a PNG must hold its chunks whole: the
+// image library would guess among all its other decoders, and skip through a
+// chunk that claims more than the file holds for minutes.
+TEST(TextureTest, OnlyWholePngAndJpegPicturesAreDecoded) {
+    auto whole = Texture2D::Create(2, 2, "t")->EncodeToPNG();
+    auto withoutEnd = whole;
+    withoutEnd.resize(withoutEnd.size() - 12);
+    auto longChunk = whole;
+    longChunk[8 + 3] = 0xF0;  // the header chunk claims 240 bytes
+    auto tooWide = whole;
+    tooWide[16 + 2] = 0x20, tooWide[16 + 3] = 0x01;  // the header's width: 8193
+    std::string svg = "<svg xmlns='http://www.w3.org/2000/svg' width='4' height='4'><rect width='4' height='4'/></svg>";
+    std::string bmp = "BM";
+    bmp.resize(70, '\0');
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"found by fuzzing: a chunk past the end",
+         *platform::Files::ReadAllBytes(QM_SOURCE_DIR "/tests/fuzz/regressions/image/png_chunk_past_the_end_hangs.png"),
+         "a chunk runs past the end"},
+        {"no end marker", withoutEnd, "a chunk runs past the end"},
+        {"a chunk longer than the file", longChunk, "a chunk runs past the end"},
+        {"SVG", std::vector<uint8_t>(svg.begin(), svg.end()), "not a PNG or JPEG image"},
+        // A few hundred bytes that would unpack to gigabytes.
+        {"found by fuzzing: a huge JPEG",
+         *platform::Files::ReadAllBytes(QM_SOURCE_DIR "/tests/fuzz/regressions/image/jpeg_claims_16724x18756.jpg"),
+         "picture of 16724 x 18756 pixels is larger than 8192 x 8192"},
+        {"found by fuzzing: a huge JPEG behind stray bytes",
+         *platform::Files::ReadAllBytes(QM_SOURCE_DIR "/tests/fuzz/regressions/image/jpeg_stray_bytes_claims_21573x20556.jpg"),
+         "picture of 21573 x 20556 pixels"},
+        {"a PNG one pixel too wide", tooWide, "picture of 8193 x 2 pixels"},
+        {"BMP", std::vector<uint8_t>(bmp.begin(), bmp.end()), "not a PNG or JPEG image"},
+    };
+    for (const auto& c : cases) {
+        auto t = Texture2D::Create(1, 1);
+        std::string error;
+        EXPECT_FALSE(t->LoadImage(c.bytes, &error)) << c.what;
+        EXPECT_NE(error.find(c.error), std::string::npos) << c.what << ": " << error;
+        EXPECT_EQ(t->width(), 1) << c.what;
+    }
+    auto jpeg = platform::Files::ReadAllBytes(QM_SOURCE_DIR "/tests/fuzz/seeds/image/colours.jpg");
+    ASSERT_TRUE(jpeg);
+    auto t = Texture2D::Create(1, 1);
+    ASSERT_TRUE(t->LoadImage(*jpeg));
+    EXPECT_EQ(t->width(), 8);
+    EXPECT_EQ(t->height(), 6);
+}
+
 TEST(SpriteTest, RectPivotBorderAndBounds) {
     auto t = Texture2D::Create(200, 100);
     auto s = Sprite::Create(t, {50, 0, 100, 100}, {0.5f, 0}, 50, {10, 0, 10, 200});

@@ -1,0 +1,37 @@
+// Asset bundles as the guide opens them: a zip file read on a worker thread,
+// then each entry loaded as every kind of asset.
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "FuzzSupport.h"
+#include "platform/audio/AudioClip.h"
+#include "platform/render/Sprite.h"
+#include "platform/render/Texture.h"
+#include "platform/resources/AssetBundle.h"
+#include "platform/resources/Resources.h"
+
+using namespace platform;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz::Quiet();
+    const std::string path = fuzz::ScratchDir() + "/bundle.zip";
+    std::ofstream(path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    auto request = AssetBundle::LoadFromFileAsync(path);
+    while (!request->isDone()) std::this_thread::yield();
+    auto bundle = request->assetBundle();
+    if (!bundle) {
+        fuzz::Check(!request->error().empty(), "a bundle that does not open says why");
+        return 0;
+    }
+    for (const std::string& name : bundle->GetAllAssetNames()) {
+        fuzz::Check(Resources::IsSafeRelativePath(name), "entries are plain relative paths");
+        fuzz::Check(bundle->Contains(name), "every entry is found by its path");
+        bundle->LoadAsset<TextAsset>(name);
+        bundle->LoadAsset<AudioClip>(name);
+        bundle->LoadAsset<Texture2D>(name);
+        bundle->LoadAsset<Sprite>(name);
+    }
+    bundle->Unload();
+    return 0;
+}

@@ -1,0 +1,24 @@
+// PNG and JPEG pictures as the guide loads them: a content sprite or texture.
+#include "FuzzSupport.h"
+#include "platform/render/Sprite.h"
+#include "platform/render/Texture.h"
+#include "platform/resources/Resources.h"
+
+using namespace platform;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz::Quiet();
+    std::span<const uint8_t> bytes(data, size);
+    std::string error;
+    auto texture = std::static_pointer_cast<Texture2D>(Resources::KindOf<Texture2D>()->decode(bytes, "fuzz", ".png", &error));
+    if (!texture) {
+        fuzz::Check(!error.empty(), "a picture that does not load says why");
+        return 0;
+    }
+    fuzz::Check(texture->width() > 0 && texture->height() > 0, "a loaded picture has pixels");
+    auto pixels = texture->GetPixels32();
+    fuzz::Check(pixels.size() == static_cast<size_t>(texture->width()) * texture->height(), "every pixel is there");
+    auto sprite = Resources::KindOf<Sprite>()->decode(bytes, "fuzz", ".jpg", &error);
+    fuzz::Check(sprite != nullptr, "a picture that loads as a texture loads as a sprite");
+    return 0;
+}
