@@ -1,6 +1,7 @@
 #include "app/feedback/FeedbackController.h"
 
 #include "app/feedback/UploadFeedback.h"
+#include "app/state/ContentLimits.h"
 #include "app/state/SceneChanger.h"
 #include "app/state/Usage.h"
 #include "platform/GameObject.h"
@@ -50,6 +51,8 @@ void FeedbackController::BuildSurvey() {
     const std::string text = feedbackJson ? feedbackJson->text() : std::string();
     if (!feedbackJson)
         Debug::LogError("FeedbackController: there is no questions text", this);
+    else if (std::string why = ContentLimits::Load().Refusal(text.size()); !why.empty())
+        Debug::LogError("FeedbackController: the questions text " + feedbackJson->name() + " is not read: " + why, this);
     else if (!platform::Json::FromJsonOverwrite(text, _FeedbackData, &error))
         Debug::LogError("FeedbackController: bad questions text " + feedbackJson->name() + ": " + error, this);
 

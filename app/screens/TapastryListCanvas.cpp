@@ -7,6 +7,7 @@
 #include "app/screens/TrailPages.h"
 #include "app/screens/TutorialController.h"
 #include "app/state/AppData.h"
+#include "app/state/ContentLimits.h"
 #include "app/state/Data_Controller.h"
 #include "app/state/Pref.h"
 #include "app/state/Usage.h"
@@ -47,9 +48,10 @@ void TapastryListCanvas::Awake() {
     pref = Pref::I();
     if (auto* s = scroll.get()) s->SetVerticalNormalizedPosition(1);
 
-    _AV9Data = ReadTrail<AV9Data>(TextOf(_AV9Json), "AV9");
-    _AV10Data = ReadTrail<AV10Data>(TextOf(_AV10Json), "AV10");
-    _AV11Data = ReadTrail<AV11Data>(TextOf(_AV11Json), "AV11");
+    const ContentLimits limits = ContentLimits::Load();
+    _AV9Data = ReadTrail<AV9Data>(TextOf(_AV9Json), "AV9", limits);
+    _AV10Data = ReadTrail<AV10Data>(TextOf(_AV10Json), "AV10", limits);
+    _AV11Data = ReadTrail<AV11Data>(TextOf(_AV11Json), "AV11", limits);
 
     Data_Controller::InitialiseFirstRun(_AV9Data, _AV10Data, _AV11Data);
 

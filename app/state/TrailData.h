@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/state/ContentLimits.h"
 #include "platform/Json.h"
 #include "platform/Vector.h"
 
@@ -138,12 +139,18 @@ namespace detail {
 void LogUnreadableTrail(std::string_view trail, const std::string& error);
 }
 
-// Parses a trail content text. A text that does not read as a trail is logged
-// as an error naming `trail` and gives an empty trail: no cards, no pins.
-template <class TrailRecord> TrailRecord ReadTrail(std::string_view text, std::string_view trail) {
+// Parses a trail content text. A text that does not read as a trail, or is longer
+// than the limits allow, is logged as an error naming `trail` and gives an empty
+// trail: no cards, no pins.
+template <class TrailRecord>
+TrailRecord ReadTrail(std::string_view text, std::string_view trail, const ContentLimits& limits = {}) {
     platform::Json::Document doc;
     std::string error;
     TrailRecord record;
+    if (std::string why = limits.Refusal(text.size()); !why.empty()) {
+        detail::LogUnreadableTrail(trail, why);
+        return record;
+    }
     if (!doc.Parse(text, &error)) {
         detail::LogUnreadableTrail(trail, error);
         return record;

@@ -72,11 +72,13 @@ bool BoxBox2(const BoxCollider2D& a, const BoxCollider2D& b) {
     return !(separated(aa[0]) || separated(aa[1]) || separated(ab[0]) || separated(ab[1]));
 }
 
+// Only x and y matter in the plane.
+bool BoxesMeet2(const Bounds& ba, const Bounds& bb) {
+    return !(ba.max().x < bb.min().x || bb.max().x < ba.min().x || ba.max().y < bb.min().y || bb.max().y < ba.min().y);
+}
+
 bool Overlap2(const Collider2D& a, const Collider2D& b) {
-    Bounds ba = a.bounds(), bb = b.bounds();
-    // Only x and y matter in the plane.
-    if (ba.max().x < bb.min().x || bb.max().x < ba.min().x || ba.max().y < bb.min().y || bb.max().y < ba.min().y)
-        return false;
+    if (!BoxesMeet2(a.bounds(), b.bounds())) return false;
     auto* circleA = dynamic_cast<const CircleCollider2D*>(&a);
     auto* circleB = dynamic_cast<const CircleCollider2D*>(&b);
     auto* boxA = dynamic_cast<const BoxCollider2D*>(&a);
@@ -108,26 +110,74 @@ template <class Handler, class C, class Fn> void Notify(C* on, C* other, Fn fn) 
     }
 }
 
+// Broad phase: each collider's box once, then a sweep along the axis on which the
+// boxes spread most, so the work grows with the colliders near each other rather
+// than with every pair. The pairs come back in the order of a loop over all pairs
+// (i < j), so enter and exit calls keep their order.
+template <class C, class BoxesOverlap>
+std::vector<std::pair<size_t, size_t>> NearPairs(const std::vector<C*>& cols, int axes, BoxesOverlap boxesOverlap) {
+    struct Entry {
+        Bounds box;
+        size_t index;
+    };
+    std::vector<Entry> entries;
+    entries.reserve(cols.size());
+    Vector3 low(Mathf::Infinity, Mathf::Infinity, Mathf::Infinity), high = -low;
+    for (size_t i = 0; i < cols.size(); ++i) {
+        Bounds b = cols[i]->bounds();
+        Vector3 mn = b.min(), mx = b.max();
+        bool nan = false;
+        for (int a = 0; a < axes; ++a) nan = nan || std::isnan(mn[a]) || std::isnan(mx[a]);
+        if (nan) continue;  // a box of no place overlaps nothing
+        entries.push_back({b, i});
+        low = Vector3::Min(low, mn);
+        high = Vector3::Max(high, mn);
+    }
+    int axis = 0;
+    for (int a = 1; a < axes; ++a)
+        if (high[a] - low[a] > high[axis] - low[axis]) axis = a;
+    std::sort(entries.begin(), entries.end(), [axis](const Entry& x, const Entry& y) {
+        float kx = x.box.min()[axis], ky = y.box.min()[axis];
+        return kx < ky || (kx == ky && x.index < y.index);
+    });
+    std::vector<std::pair<size_t, size_t>> out;
+    for (size_t k = 0; k < entries.size(); ++k) {
+        const float end = entries[k].box.max()[axis];
+        for (size_t m = k + 1; m < entries.size() && entries[m].box.min()[axis] <= end; ++m)
+            if (boxesOverlap(entries[k].box, entries[m].box))
+                out.emplace_back(std::min(entries[k].index, entries[m].index), std::max(entries[k].index, entries[m].index));
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
 // Current overlapping pairs, then enter/exit against the last frame's.
-template <class C, class Pair, class OverlapFn, class EnterFn, class ExitFn>
-void UpdatePairs(const std::vector<C*>& live, std::vector<Pair>& pairs, OverlapFn overlap, EnterFn enter, ExitFn exit) {
+template <class C, class Pair, class BoxesOverlap, class OverlapFn, class EnterFn, class ExitFn>
+void UpdatePairs(const std::vector<C*>& live, int axes, std::vector<Pair>& pairs, BoxesOverlap boxesOverlap, OverlapFn overlap,
+                 EnterFn enter, ExitFn exit) {
     std::vector<C*> cols(live.begin(), live.end());
     std::vector<Pair> now;
-    for (size_t i = 0; i < cols.size(); ++i)
-        for (size_t j = i + 1; j < cols.size(); ++j) {
-            C* a = cols[i];
-            C* b = cols[j];
-            if (!a->isTrigger && !b->isTrigger) continue;
-            if (a->gameObject() == b->gameObject()) continue;
-            if (!overlap(*a, *b)) continue;
-            if (a->GetInstanceID() > b->GetInstanceID()) std::swap(a, b);
-            now.push_back(Pair{Ref<C>(a), Ref<C>(b), a->GetInstanceID(), b->GetInstanceID()});
-        }
-    auto same = [](const Pair& x, const Pair& y) { return x.ida == y.ida && x.idb == y.idb; };
+    for (auto [i, j] : NearPairs(cols, axes, boxesOverlap)) {
+        C* a = cols[i];
+        C* b = cols[j];
+        if (!a->isTrigger && !b->isTrigger) continue;
+        if (a->gameObject() == b->gameObject()) continue;
+        if (!overlap(*a, *b)) continue;
+        if (a->GetInstanceID() > b->GetInstanceID()) std::swap(a, b);
+        now.push_back(Pair{Ref<C>(a), Ref<C>(b), a->GetInstanceID(), b->GetInstanceID()});
+    }
+    auto ids = [](const std::vector<Pair>& list) {
+        std::vector<std::pair<uint64_t, uint64_t>> out;
+        out.reserve(list.size());
+        for (const Pair& p : list) out.emplace_back(p.ida, p.idb);
+        std::sort(out.begin(), out.end());
+        return out;
+    };
     std::vector<Pair> old = std::move(pairs);
     pairs = now;
+    const auto nowIds = ids(now), oldIds = ids(old);
     for (const Pair& p : old) {
-        if (std::any_of(now.begin(), now.end(), [&](const Pair& q) { return same(p, q); })) continue;
+        if (std::binary_search(nowIds.begin(), nowIds.end(), std::pair{p.ida, p.idb})) continue;
         C* a = p.a.get();
         C* b = p.b.get();
         if (!a || !b) continue;  // a destroyed collider's pairs end quietly
@@ -135,7 +185,7 @@ void UpdatePairs(const std::vector<C*>& live, std::vector<Pair>& pairs, OverlapF
         exit(b, a);
     }
     for (const Pair& p : now) {
-        if (std::any_of(old.begin(), old.end(), [&](const Pair& q) { return same(p, q); })) continue;
+        if (std::binary_search(oldIds.begin(), oldIds.end(), std::pair{p.ida, p.idb})) continue;
         C* a = p.a.get();
         C* b = p.b.get();
         if (!a || !b) continue;
@@ -215,7 +265,8 @@ void PhysicsSystem::OnSceneLoaded(Scene*) {
 
 void PhysicsSystem::EarlyUpdate() {
     UpdatePairs<Collider>(
-        Collider::all(), pairs3_, [](const Collider& a, const Collider& b) { return Overlap3(a, b); },
+        Collider::all(), 3, pairs3_, [](const Bounds& a, const Bounds& b) { return a.Intersects(b); },
+        [](const Collider& a, const Collider& b) { return Overlap3(a, b); },
         [](Collider* on, Collider* other) {
             Notify<ITriggerHandler>(on, other, [](ITriggerHandler& h, Collider* o) { h.OnTriggerEnter(o); });
         },
@@ -223,7 +274,8 @@ void PhysicsSystem::EarlyUpdate() {
             Notify<ITriggerHandler>(on, other, [](ITriggerHandler& h, Collider* o) { h.OnTriggerExit(o); });
         });
     UpdatePairs<Collider2D>(
-        Collider2D::all(), pairs2_, [](const Collider2D& a, const Collider2D& b) { return Overlap2(a, b); },
+        Collider2D::all(), 2, pairs2_, [](const Bounds& a, const Bounds& b) { return BoxesMeet2(a, b); },
+        [](const Collider2D& a, const Collider2D& b) { return Overlap2(a, b); },
         [](Collider2D* on, Collider2D* other) {
             Notify<ITriggerHandler2D>(on, other, [](ITriggerHandler2D& h, Collider2D* o) { h.OnTriggerEnter2D(o); });
         },

@@ -157,6 +157,28 @@ INSTANTIATE_TEST_SUITE_P(Texts, TrailTextTest,
                                            TrailTextCase{"BeyondDoubles", R"({"tapestryData":{"data":[{"id":1e500}]}})", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A text longer than the limit is refused before it is parsed; one at the limit is read.
+TEST(TrailData, ATextOverTheLimitIsRefused) {
+    std::string text = R"({"trailName":"Kids","tapestryData":{"data":[{"id":0,"title":"Boat"}]}})";
+    const ContentLimits limits{static_cast<int64_t>(text.size())};
+    testing_support::LogCapture log;
+    EXPECT_EQ(ReadTrail<AV11Data>(text, "AV11", limits).tapestryData.data.size(), 1u);
+    EXPECT_EQ(log.Count(LogType::Error), 0);
+    text += ' ';
+    EXPECT_TRUE(ReadTrail<AV11Data>(text, "AV11", limits).tapestryData.data.empty());
+    EXPECT_TRUE(log.Contains(LogType::Error, "trail AV11: the text is " + std::to_string(text.size()) +
+                                                 " bytes, more than the " + std::to_string(text.size() - 1) +
+                                                 " that the setting maxContentTextBytes allows"));
+}
+
+TEST(TrailData, TheTextLimitComesFromTheSettings) {
+    testing_support::TempDir dir;
+    EXPECT_EQ(ContentLimits::Load(QM_SOURCE_DIR "/content").maxContentTextBytes, 5 * 1024 * 1024);
+    ASSERT_TRUE(platform::Files::WriteAllText(dir.File("settings.json"), R"({"maxContentTextBytes": 1000})"));
+    EXPECT_EQ(ContentLimits::Load(dir.path).maxContentTextBytes, 1000);
+    EXPECT_EQ(ContentLimits{}.maxContentTextBytes, 5 * 1024 * 1024);
+}
+
 TEST(TrailData, AnUnreadableTextKeepsNoPartOfTheTrail) {
     testing_support::LogCapture log;
     AV9Data trail = ReadTrail<AV9Data>(R"({"trailName":"Audio","tapestryData":{"data":[{"id":0},{"id":[]}]}})", "AV9");

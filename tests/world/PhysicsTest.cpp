@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -170,6 +171,69 @@ TEST_F(PhysicsTest, ThreeDimensionalTriggersOverlapByShape) {
     ball->SetEnabled(false);
     rt.Step();
     EXPECT_EQ(log->calls, (Calls{"enter3 Ball", "exit3 Ball"}));
+}
+
+// Many triggers at once, in a column (where a sweep along x alone would meet them
+// all) and scattered: the calls are exactly the overlapping pairs, entered once and
+// left once, whatever their layout.
+TEST_F(PhysicsTest, ManyTriggersGetExactlyTheirOverlaps) {
+    struct Layout {
+        const char* what;
+        float spreadX, spreadY;
+    };
+    for (const Layout& layout : {Layout{"a column", 0.5f, 200}, Layout{"a row", 200, 0.5f}, Layout{"scattered", 40, 40}}) {
+        SCOPED_TRACE(layout.what);
+        const int n = 300;
+        std::vector<CircleCollider2D*> circles;
+        std::vector<TriggerLog*> logs;
+        uint32_t seed = 12345;
+        auto next = [&seed](float range) {
+            seed = seed * 1664525u + 1013904223u;
+            return range * static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
+        };
+        for (int i = 0; i < n; ++i) {
+            auto* c = GameObject::Create("C" + std::to_string(i))->AddComponent<CircleCollider2D>();
+            c->isTrigger = i % 3 != 0;
+            c->radius = 0.3f + next(0.4f);
+            c->transform()->SetPosition({next(layout.spreadX), next(layout.spreadY), 0});
+            circles.push_back(c);
+            logs.push_back(c->gameObject()->AddComponent<TriggerLog>());
+        }
+        auto expected = [&](int i) {
+            Calls calls;
+            for (int j = 0; j < n; ++j) {
+                if (j == i || (!circles[i]->isTrigger && !circles[j]->isTrigger)) continue;
+                float r = circles[i]->worldRadius() + circles[j]->worldRadius();
+                if ((circles[i]->worldCenter() - circles[j]->worldCenter()).sqrMagnitude() <= r * r)
+                    calls.push_back("enter C" + std::to_string(j));
+            }
+            return calls;
+        };
+        auto sorted = [](Calls c) {
+            std::sort(c.begin(), c.end());
+            return c;
+        };
+        rt.Step();
+        int pairs = 0;
+        for (int i = 0; i < n; ++i) {
+            ASSERT_EQ(sorted(logs[i]->calls), sorted(expected(i))) << "C" << i;
+            pairs += static_cast<int>(logs[i]->calls.size());
+        }
+        EXPECT_GT(pairs, n / 4) << "the layout should make overlaps";
+        rt.Step();  // nothing moved: no new calls
+        for (int i = 0; i < n; ++i) EXPECT_EQ(logs[i]->calls.size(), expected(i).size());
+        // Far apart, every pair ends once.
+        std::vector<Calls> exits(n);
+        for (int i = 0; i < n; ++i)
+            for (const auto& call : expected(i)) exits[i].push_back("exit" + call.substr(5));
+        for (int i = 0; i < n; ++i) circles[i]->transform()->SetPosition({10000.0f + 10.0f * i, 0, 0});
+        rt.Step();
+        for (int i = 0; i < n; ++i) {
+            Calls got(logs[i]->calls.begin() + static_cast<long>(logs[i]->calls.size() / 2), logs[i]->calls.end());
+            EXPECT_EQ(sorted(got), sorted(exits[i])) << "C" << i;
+        }
+        for (auto* c : circles) GameObject::DestroyImmediate(c->gameObject());
+    }
 }
 
 }  // namespace
