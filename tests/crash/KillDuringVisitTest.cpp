@@ -81,50 +81,71 @@ int Rounds() {
     return n ? std::max(1, std::atoi(n)) : 6;
 }
 
+// Saves that have replaced the file since the last call (its renames into place).
+int SavesSince(int watch) {
+    alignas(inotify_event) char buffer[4096];
+    int saves = 0;
+    for (ssize_t n; (n = read(watch, buffer, sizeof buffer)) > 0;)
+        for (char* p = buffer; p < buffer + n;) {
+            auto* e = reinterpret_cast<inotify_event*>(p);
+            if ((e->mask & IN_MOVED_TO) && e->len && std::string(e->name) == "UserProgress.json") ++saves;
+            p += sizeof(inotify_event) + e->len;
+        }
+    return saves;
+}
+
+int Watch(const std::string& dir) {
+    int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (watch >= 0) inotify_add_watch(watch, dir.c_str(), IN_MOVED_TO);
+    return watch;
+}
+
 TEST(KillDuringVisit, TheProgressFileIsAlwaysWholeAndNeverOlderThanTheLastSave) {
-    // The visit once, whole, for its length and its number of saves.
+    // The visit once, whole, for its number of saves.
     testing_support::TempDir reference;
-    auto started = Clock::now();
+    int watch = Watch(reference.path);
+    ASSERT_GE(watch, 0);
     pid_t child = StartGuide(reference.path);
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the visit itself fails: " << status;
-    const double length = std::chrono::duration<double>(Clock::now() - started).count();
+    const int saves = SavesSince(watch);
+    close(watch);
+    ASSERT_GE(saves, 3) << "the visit should save as it goes";
 
+    // Killed after a random number of saves and a random moment more, so the kill
+    // lands anywhere in the visit however fast the machine runs it.
     std::mt19937 random(static_cast<unsigned>(std::chrono::system_clock::now().time_since_epoch().count()));
     const unsigned seed = random();
     random.seed(seed);
     SCOPED_TRACE("seed " + std::to_string(seed));
-    int killedMidVisit = 0, savesSeen = 0;
+    int killedMidVisit = 0;
     for (int round = 0; round < Rounds(); ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         testing_support::TempDir dir;
         const std::string file = dir.File("UserProgress.json");
-        int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        watch = Watch(dir.path);
         ASSERT_GE(watch, 0);
-        ASSERT_GE(inotify_add_watch(watch, dir.path.c_str(), IN_MOVED_TO | IN_CLOSE_WRITE), 0);
+        const int killAfter = std::uniform_int_distribution<int>(0, saves - 1)(random);
+        const auto extra = std::chrono::microseconds(std::uniform_int_distribution<int>(0, 400000)(random));
 
-        const auto killAt = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(
-                                               length * std::uniform_real_distribution<double>(0.02, 0.98)(random)));
         child = StartGuide(dir.path);
         std::optional<AppData> seen;
-        auto look = [&] {
-            char events[4096];
-            bool any = false;
-            while (read(watch, events, sizeof events) > 0) any = true;
-            if (!any || !platform::Files::Exists(file)) return;
-            std::string why;
-            auto record = WholeRecord(platform::Files::ReadAllText(file).value_or(""), &why);
-            ASSERT_TRUE(record) << "a save left a file that is not a whole record: " << why;
-            if (seen) ExpectNoOlderThan(*record, *seen);
-            seen = std::move(record);
-            ++savesSeen;
-        };
+        int seenSaves = 0;
+        std::optional<Clock::time_point> killAt;
         bool exited = false;
-        while (Clock::now() < killAt && !exited) {
+        while (!exited && (!killAt || Clock::now() < *killAt)) {
             pollfd p{watch, POLLIN, 0};
             poll(&p, 1, 2);
-            look();
+            if (int n = SavesSince(watch)) {
+                seenSaves += n;
+                std::string why;
+                auto record = WholeRecord(platform::Files::ReadAllText(file).value_or(""), &why);
+                ASSERT_TRUE(record) << "a save left a file that is not a whole record: " << why;
+                if (seen) ExpectNoOlderThan(*record, *seen);
+                seen = std::move(record);
+            }
+            if (!killAt && seenSaves >= killAfter) killAt = Clock::now() + extra;
             exited = waitpid(child, &status, WNOHANG) == child;
         }
         if (!exited) {
@@ -151,8 +172,7 @@ TEST(KillDuringVisit, TheProgressFileIsAlwaysWholeAndNeverOlderThanTheLastSave) 
         EXPECT_EQ(log.Count(platform::LogType::Error), 0);
         Data_Controller::ResetForTests();
     }
-    EXPECT_GE(killedMidVisit, Rounds() / 2) << "most kills should land inside the visit";
-    EXPECT_GT(savesSeen, 0);
+    EXPECT_GE(killedMidVisit, (Rounds() + 1) / 2) << "most kills should land inside the visit";
 }
 
 }  // namespace
