@@ -1,5 +1,6 @@
 // The visitor guide: splash 0, main 1, camera code 2, sticker camera 3, feedback 4.
 #include "app/network/ServerCheck.h"
+#include "app/scenes/CameraScenes.h"
 #include "app/scenes/DeveloperConsole.h"
 #include "app/scenes/FeedbackScene.h"
 #include "app/scenes/MainScene.h"
@@ -12,12 +13,11 @@ int main(int argc, char** argv) {
     app.executable = "quillmoor-guide";
     app.productName = "Quillmoor Guide";
     app.summary = "The visitor guide to the Quillmoor Tapestry.";
-    // Scenes are filled in as their builders land; an empty slot is reported by the loader.
     app.buildList = {
         {"Splash", app::BuildSplashScene},
         {"Main", app::BuildMainScene},
-        {"CameraCode", nullptr},
-        {"StickerCamera", nullptr},
+        {"CameraCode", app::BuildCameraCodeScene},
+        {"StickerCamera", app::BuildStickerCameraScene},
         {"Feedback", app::BuildFeedbackScene},
     };
     app.flags = {{app::ServerCheck::kFlag, "",

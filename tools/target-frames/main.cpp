@@ -15,6 +15,7 @@ namespace fs = std::filesystem;
 int main(int argc, char** argv) {
     std::string content = "content", out;
     int perTarget = 6, gap = 3;
+    std::vector<std::string> only;  // target names to pass over, in this order; empty: all
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto value = [&]() -> std::string {
@@ -27,9 +28,21 @@ int main(int argc, char** argv) {
         if (a == "--content") content = value();
         else if (a == "--out") out = value();
         else if (a == "--frames-per-target") perTarget = std::max(1, std::atoi(value().c_str()));
+        else if (a == "--gap") gap = std::max(0, std::atoi(value().c_str()));
+        else if (a == "--only") {
+            std::string list = value();
+            for (size_t at = 0; at <= list.size();) {
+                size_t comma = list.find(',', at);
+                if (comma == std::string::npos) comma = list.size();
+                if (comma > at) only.push_back(list.substr(at, comma - at));
+                at = comma + 1;
+            }
+        }
         else if (a == "--help") {
-            std::printf("Usage: quillmoor-target-frames --out DIR [--content DIR] [--frames-per-target N]\n"
-                        "Writes frame_NNNN.jpg: the camera passes over each picture of CONTENT/Targets in turn.\n");
+            std::printf("Usage: quillmoor-target-frames --out DIR [--content DIR] [--frames-per-target N] [--gap N]\n"
+                        "                              [--only NAME,NAME...]\n"
+                        "Writes frame_NNNN.jpg: the camera passes over each picture of CONTENT/Targets in turn\n"
+                        "(or only the named ones, in that order), with GAP frames of bare wall before each.\n");
             return 0;
         } else {
             std::fprintf(stderr, "quillmoor-target-frames: unknown flag '%s'\n", a.c_str());
@@ -49,6 +62,20 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::sort(pictures.begin(), pictures.end());
+    if (!only.empty()) {
+        std::vector<std::string> chosen;
+        for (const auto& name : only) {
+            auto it = std::find_if(pictures.begin(), pictures.end(),
+                                   [&](const std::string& p) { return fs::path(p).stem().string() == name; });
+            if (it == pictures.end()) {
+                std::fprintf(stderr, "quillmoor-target-frames: no target picture '%s' in %s/Targets\n", name.c_str(),
+                             content.c_str());
+                return 1;
+            }
+            chosen.push_back(*it);
+        }
+        pictures = chosen;
+    }
     fs::create_directories(out, ec);
     std::vector<std::string> walls;
     // The wall behind: tapestry panels, but not those a sticker was cut from,

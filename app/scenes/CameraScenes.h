@@ -1,0 +1,12 @@
+#pragma once
+
+#include "platform/Scene.h"
+
+namespace app {
+
+// Scene 2: the code beside an audio-trail panel, its zoom page and second narration.
+void BuildCameraCodeScene(platform::Scene&);
+// Scene 3: the kids' trail's sticker camera.
+void BuildStickerCameraScene(platform::Scene&);
+
+}  // namespace app
