@@ -1,0 +1,351 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+#include "app/ar/ARStickerCanvas.h"
+#include "app/ar/ARTracking.h"
+#include "app/ar/TrackerModules.h"
+#include "app/state/AppData.h"
+#include "app/state/Data_Controller.h"
+#include "platform/Application.h"
+#include "platform/GameObject.h"
+#include "platform/audio/AudioClip.h"
+#include "platform/resources/Resources.h"
+#include "platform/vision/VisionServer.h"
+
+using namespace platform;
+using namespace app;
+
+namespace {
+
+// Silence of that many seconds at 8 kHz.
+std::shared_ptr<AudioClip> Silence(const std::string& name, float seconds) {
+    std::vector<float> samples(static_cast<size_t>(seconds * 8000), 0.0f);
+    return AudioClip::Create(name, 8000, 1, samples);
+}
+
+// A module that notes what its tracker tells it.
+class RecordingModule : public TrackerModule {
+public:
+    void OnTargetFound() override { journal->push_back("found"); }
+    void OnTargetLost() override { journal->push_back("lost"); }
+    void OnDelayedLost() override { journal->push_back("delayed"); }
+    std::vector<std::string>* journal = nullptr;
+};
+
+class ARTest : public testing_support::RuntimeTest {
+protected:
+    ARTest() {
+        Application::SetPersistentDataPath(data.path);
+        Data_Controller::ResetForTests();
+        VisionServer::SetSourceOverride("");
+        Runtime::ConstructionScope scope;
+        controller = GameObject::Create("Controller")->AddComponent<AR_BaseController>();
+        GameObject* overlay = GameObject::Create("Overlay");
+        ui = overlay->AddComponent<ARCanvas>();
+        ui->tScanningUI = overlay->AddComponent<KToggle>();
+        controller->ui = ui;
+        recognition = GameObject::Create("Recognition")->AddComponent<ImageTracker>();
+    }
+    ~ARTest() override { Data_Controller::ResetForTests(); }
+
+    template <class T = AR_BaseTracker> T* Tracker(const std::string& target, RecordingModule** module = nullptr) {
+        Runtime::ConstructionScope scope;
+        auto* g = GameObject::Create(target);
+        auto* t = g->AddComponent<T>();
+        t->imageFileSource = {target + ".png", target};
+        t->followPose = false;
+        t->_Controller = controller;
+        t->delayedTrackerLost = 1.0f;
+        if (module) {
+            *module = g->AddComponent<RecordingModule>();
+            (*module)->journal = &journal;
+            (*module)->baseTracker = t;
+            t->modules.emplace_back(*module);
+        }
+        return t;
+    }
+    void See(ImageTargetController* t, bool inView) {
+        VisionServer::Get().SetInView(t, inView);
+        rt.StepFrames(2);
+    }
+    testing_support::TempDir data;
+    AR_BaseController* controller = nullptr;
+    ARCanvas* ui = nullptr;
+    ImageTracker* recognition = nullptr;
+    std::vector<std::string> journal;
+};
+
+TEST_F(ARTest, ALossShorterThanTheDelayNeverReachesTheDelayedLoss) {
+    RecordingModule* module = nullptr;
+    auto* t = Tracker("Sticker_0", &module);
+    int delayed = 0;
+    t->onTrackingDelaydLost.AddListener([&] { ++delayed; });
+    rt.StepFrames(2);
+    See(t, true);
+    See(t, false);
+    rt.StepSeconds(0.5);
+    See(t, true);
+    rt.StepSeconds(2);
+    EXPECT_EQ(journal, (std::vector<std::string>{"found", "lost", "found"}));
+    EXPECT_EQ(delayed, 0);
+
+    See(t, false);
+    rt.StepSeconds(1.2);
+    EXPECT_EQ(journal.back(), "delayed");
+    EXPECT_EQ(delayed, 1);
+}
+
+TEST_F(ARTest, TheCurrentTrackerIsReplacedAndOnlyItsOwnLossClearsIt) {
+    auto* first = Tracker("Sticker_0");
+    auto* second = Tracker("Sticker_4");
+    int tracking = 0;
+    controller->onTracking.AddListener([&] { ++tracking; });
+    rt.StepFrames(2);
+    See(first, true);
+    EXPECT_EQ(controller->_CurrentTrackable.get(), first);
+    // A repeated found of the current tracker changes nothing in the controller.
+    controller->On_Track(first);
+    EXPECT_EQ(tracking, 1);
+    See(second, true);
+    EXPECT_EQ(controller->_CurrentTrackable.get(), second);
+    EXPECT_EQ(tracking, 2);
+    // The replaced tracker's loss leaves the newer find current.
+    See(first, false);
+    EXPECT_EQ(controller->_CurrentTrackable.get(), second);
+    rt.StepSeconds(0.5);
+    EXPECT_FALSE(ui->tScanningUI->isOpen);
+    See(second, false);
+    EXPECT_EQ(controller->_CurrentTrackable.get(), nullptr);
+    EXPECT_EQ(controller->_PreviousTracker.get(), second);
+    EXPECT_TRUE(ui->tScanningUI->isOpen);
+}
+
+TEST_F(ARTest, AfterACodeIsFoundALossLeavesTheOverlayHidden) {
+    auto* t = Tracker("Sticker_0");
+    rt.StepFrames(2);
+    See(t, true);
+    controller->QRFound = true;
+    See(t, false);
+    EXPECT_FALSE(ui->tScanningUI->isOpen);
+}
+
+TEST_F(ARTest, ATrackerWithoutModulesCountsAsFinished) {
+    auto* t = Tracker("Sticker_0");
+    EXPECT_TRUE(t->AllModulesFinished());
+    RecordingModule* module = nullptr;
+    auto* other = Tracker("Sticker_4", &module);
+    EXPECT_FALSE(other->AllModulesFinished());
+    module->isFinished = true;
+    EXPECT_TRUE(other->AllModulesFinished());
+}
+
+TEST_F(ARTest, TheContentIsParkedUntilFoundAndAgainAfterTheDelayedLoss) {
+    auto* content = GameObject::Create("Content");
+    content->transform()->SetLocalPosition({1, 2, 3});
+    AR_BaseTracker* t = nullptr;
+    {
+        Runtime::ConstructionScope scope;
+        t = Tracker("Sticker_0");
+        t->mainObject = content->transform();
+    }
+    rt.StepFrames(2);
+    EXPECT_EQ(content->transform()->localPosition(), AR_BaseTracker::kPark);
+    See(t, true);
+    EXPECT_EQ(content->transform()->localPosition(), (Vector3{1, 2, 3}));
+    See(t, false);
+    EXPECT_EQ(content->transform()->localPosition(), (Vector3{1, 2, 3}));
+    rt.StepSeconds(1.2);
+    EXPECT_EQ(content->transform()->localPosition(), AR_BaseTracker::kPark);
+}
+
+TEST_F(ARTest, SmoothPlacementLocksTheHeightWhileTheRestLags) {
+    auto* target = GameObject::Create("Target")->transform();
+    auto* model = GameObject::Create("Model")->AddComponent<AR_SmoothPlacement>();
+    model->Tracker = target;
+    model->lockAxis = true;
+    model->PositionSmoothining = 0.5f;
+    model->OnTracked();
+    target->SetPosition({4, 2, 0});
+    for (int i = 0; i < 5; ++i) {
+        rt.Step();
+        EXPECT_FLOAT_EQ(model->transform()->position().y, 2);
+        EXPECT_LT(model->transform()->position().x, 4);
+        EXPECT_GT(model->transform()->position().x, 0);
+    }
+}
+
+// ---------------------------------------------------------------- audio module
+
+class AudioModuleTest : public ARTest {
+protected:
+    AudioModuleTest() {
+        Runtime::ConstructionScope scope;
+        tracker = Tracker("Sticker_0");
+        audio = tracker->gameObject()->AddComponent<AudioTrackerModule>();
+        audio->baseTracker = tracker;
+        audio->player = tracker->gameObject()->AddComponent<AudioSource>();
+        audio->englishWelshClips = {Silence("Narration", 4), nullptr};
+        tracker->modules.emplace_back(audio);
+    }
+    bool Said(const std::string& s) const { return log.Contains(LogType::Log, s); }
+    AR_BaseTracker* tracker = nullptr;
+    AudioTrackerModule* audio = nullptr;
+};
+
+TEST_F(AudioModuleTest, AShortLossContinuesALongOneStartsAgain) {
+    rt.StepFrames(2);
+    See(tracker, true);
+    EXPECT_TRUE(Said("start from start"));
+    rt.StepSeconds(1);
+    See(tracker, false);
+    rt.StepSeconds(0.3);
+    See(tracker, true);
+    EXPECT_TRUE(Said("Continue"));
+    EXPECT_EQ(audio->player->state(), PlayState::Playing);
+    // The end check runs from the position kept, not from the start: no early end.
+    rt.StepSeconds(2.2);
+    EXPECT_FALSE(audio->isFinished);
+    rt.StepSeconds(0.8);
+    EXPECT_TRUE(audio->isFinished);
+    // One end, not one per found: the first check was stopped when the second began.
+    int ends = 0;
+    for (const auto& m : log.messages) ends += m.message == "Audio EndReached";
+    EXPECT_EQ(ends, 1);
+
+    // Finished: a found starts nothing.
+    See(tracker, false);
+    rt.StepSeconds(1.2);
+    See(tracker, true);
+    EXPECT_TRUE(audio->isFinished);
+}
+
+TEST_F(AudioModuleTest, ALongLossPausesAndTheNextFoundStartsFromTheStart) {
+    rt.StepFrames(2);
+    See(tracker, true);
+    rt.StepSeconds(1);
+    See(tracker, false);
+    rt.StepSeconds(1.2);
+    EXPECT_NE(audio->player->state(), PlayState::Playing);
+    EXPECT_FALSE(audio->audioEndCheck);
+    log.messages.clear();
+    See(tracker, true);
+    EXPECT_TRUE(Said("start from start"));
+    EXPECT_FALSE(Said("Continue"));
+}
+
+// ---------------------------------------------------------------- sticker scene
+
+class StickerSceneTest : public ARTest {
+protected:
+    StickerSceneTest() {
+        Runtime::ConstructionScope scope;
+        auto* c = GameObject::Create("StickerController");
+        av11 = c->AddComponent<AR_BaseController_AV11>();
+        av11->ui = ui;
+        auto* g = GameObject::Create("StickerCanvas");
+        canvas = g->AddComponent<ARStickerCanvas>();
+        canvas->_Controller = av11;
+        canvas->trackerFrameFilter = recognition;
+        canvas->_AV11Json = Resources::Load<TextAsset>("Trails", "AV11");
+        canvas->audioSource = g->AddComponent<AudioSource>();
+        canvas->collectedAllAudio = Silence("All", 0.1f);
+        canvas->audioClips = {Silence("Yes", 0.1f)};
+        AppData::Data().StickerScanPrompted = true;
+    }
+    AR_BaseTracker_AV11* Sticker(int id) {
+        Runtime::ConstructionScope scope;
+        auto* t = Tracker<AR_BaseTracker_AV11>("Sticker_" + std::to_string(id));
+        t->ID = id;
+        t->_Controller = av11;
+        t->stickerCanvas = canvas;
+        return t;
+    }
+    void Scan() {
+        canvas->SafetyPromptClose();
+        rt.StepSeconds(1);
+    }
+    AR_BaseController_AV11* av11 = nullptr;
+    ARStickerCanvas* canvas = nullptr;
+};
+
+TEST_F(StickerSceneTest, AFindUnlocksAtOnceCountsOnceAndShowsThePanelAfterTheWait) {
+    auto* sun = Sticker(0);
+    rt.StepFrames(2);
+    Scan();
+    EXPECT_TRUE(recognition->enabled());
+    See(sun, true);
+    // Saved before the panel: leaving now loses nothing.
+    Data_Controller::ResetForTests();
+    EXPECT_EQ(AppData::Data().av11VisitedNumber, 1);
+    ASSERT_NE(AppData::Data().av11Unlockables.GetUnlockable(0), nullptr);
+    EXPECT_TRUE(AppData::Data().av11Unlockables.GetUnlockable(0)->isUnlocked);
+    rt.StepSeconds(2);
+    EXPECT_FALSE(recognition->enabled());
+    EXPECT_TRUE(av11->stitcherFound);
+    // In this scene a loss never brings the overlay back; closing the panel does.
+    See(sun, false);
+    EXPECT_FALSE(ui->tScanningUI->isOpen);
+    canvas->CloseSticker();
+    rt.StepSeconds(1);
+    EXPECT_TRUE(recognition->enabled());
+    EXPECT_TRUE(ui->tScanningUI->isOpen);
+    See(sun, true);
+    rt.StepSeconds(2);
+    EXPECT_EQ(AppData::Data().av11VisitedNumber, 1);
+}
+
+TEST_F(StickerSceneTest, ASecondStickerDuringTheWaitDoesNotRunTheSequenceTwice) {
+    auto* sun = Sticker(0);
+    auto* sheep = Sticker(4);
+    int panels = 0;
+    rt.StepFrames(2);
+    Scan();
+    canvas->canvasBackgroundToggle = GameObject::Create("Panel")->AddComponent<KToggle>();
+    canvas->canvasBackgroundToggle->onShow.AddListener([&] { ++panels; });
+    See(sun, true);
+    See(sheep, true);
+    rt.StepSeconds(2.5);
+    EXPECT_EQ(panels, 1);
+    EXPECT_EQ(AppData::Data().av11VisitedNumber, 1);
+    EXPECT_FALSE(AppData::Data().av11Unlockables.GetUnlockable(4) &&
+                 AppData::Data().av11Unlockables.GetUnlockable(4)->isUnlocked);
+}
+
+TEST_F(StickerSceneTest, AStickerWithoutAnUnlockEntryGetsOneAndOneWithoutAPanelIsSkipped) {
+    AppData::Data().av11Unlockables.data.clear();
+    auto* sun = Sticker(0);
+    auto* stray = Sticker(99);
+    stray->imageFileSource = {"Sticker_4.png", "Sticker_4"};
+    rt.StepFrames(2);
+    Scan();
+    See(stray, true);
+    EXPECT_TRUE(log.Contains(LogType::Error, "Sticker 99 has no panel"));
+    EXPECT_TRUE(recognition->enabled());
+    EXPECT_FALSE(canvas->busy());
+    See(sun, true);
+    ASSERT_NE(AppData::Data().av11Unlockables.GetUnlockable(0), nullptr);
+    EXPECT_TRUE(AppData::Data().av11Unlockables.GetUnlockable(0)->isUnlocked);
+}
+
+TEST_F(StickerSceneTest, TheLastStickerPlaysTheCollectedAllSoundAndNoSoundsIsLogged) {
+    AppData& d = AppData::Data();
+    d.av11VisitedNumber = static_cast<int>(d.av11Unlockables.data.size());
+    canvas->PlaySuccessAudio();
+    EXPECT_TRUE(log.Contains(LogType::Log, "Playing audio"));
+    d.av11VisitedNumber = 0;
+    canvas->audioClips.clear();
+    canvas->PlaySuccessAudio();
+    EXPECT_TRUE(log.Contains(LogType::Warning, "no success sounds"));
+}
+
+TEST(ARCanvasWords, EveryCameraTroubleIsToldAndAWorkingCameraIsNot) {
+    using S = CameraStatus;
+    for (S s : {S::NoDevice, S::DeviceBusy, S::PermissionDenied, S::CannotOpen, S::Vanished})
+        EXPECT_FALSE(ARCanvas::CameraProblem(s).empty()) << ToString(s);
+    for (S s : {S::Off, S::Running, S::Ended}) EXPECT_TRUE(ARCanvas::CameraProblem(s).empty()) << ToString(s);
+}
+
+}  // namespace
