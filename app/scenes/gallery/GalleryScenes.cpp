@@ -10,6 +10,7 @@ const std::vector<GalleryScene>& Scenes() {
         {"Room", "Desktop cameras", BuildRoomScene},
         {"Compass", "Compass and location", BuildCompassScene},
         {"Crowd", "Crowds", BuildCrowdScene},
+        {"ModelAR", "Model on a picture", BuildModelARScene},
     };
     return scenes;
 }

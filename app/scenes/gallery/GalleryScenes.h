@@ -28,6 +28,7 @@ void BuildConsoleScene(platform::Scene&);
 void BuildRoomScene(platform::Scene&);
 void BuildCompassScene(platform::Scene&);
 void BuildCrowdScene(platform::Scene&);
+void BuildModelARScene(platform::Scene&);
 
 // Every scene's page: the linen, the header with the title and the caption,
 // and the gallery's menu (made once, kept across scenes). Returns the page's
