@@ -1,12 +1,24 @@
 #include "app/state/TrailData.h"
 
+#include "platform/Application.h"
+#include "platform/Files.h"
 #include "platform/Log.h"
+#include "platform/resources/Resources.h"
 
 namespace app::detail {
 
+// The file a trail's text comes from, so the message leads staff to it.
+std::string TrailFile(std::string_view trail) {
+    const std::string base = platform::Path::Combine(platform::Application::contentPath(), "Trails/" + std::string(trail));
+    if (const platform::ResourceKind* kind = platform::Resources::KindOf<platform::TextAsset>())
+        for (const std::string& ext : kind->extensions)
+            if (platform::Files::Exists(base + ext)) return base + ext;
+    return base + ".json";
+}
+
 void LogUnreadableTrail(std::string_view trail, const std::string& error) {
-    platform::Debug::LogError("cannot read the content text of the trail " + std::string(trail) + ": " + error +
-                              "; showing it without panels");
+    platform::Debug::LogError("cannot read the content text of the trail " + std::string(trail) + " in " +
+                              TrailFile(trail) + ": " + error + "; showing it without panels");
 }
 
 }  // namespace app::detail

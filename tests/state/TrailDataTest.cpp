@@ -142,6 +142,7 @@ TEST_P(TrailTextTest, ATextWithoutPanelsGivesAnEmptyTrail) {
     EXPECT_EQ(log.Count(LogType::Error), c.error ? 1 : 0);
     if (c.error) {
         EXPECT_TRUE(log.Contains(LogType::Error, "trail AV11"));
+        EXPECT_TRUE(log.Contains(LogType::Error, "Trails/AV11.json")) << "the message names the file";
     }
 }
 

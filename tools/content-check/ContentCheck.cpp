@@ -1,5 +1,7 @@
 #include "tools/content-check/ContentCheck.h"
 
+#include <algorithm>
+#include <cctype>
 #include <map>
 #include <optional>
 #include <set>
@@ -142,12 +144,28 @@ private:
             Add(rel, path, Quoted(name) + " is not a plain file name");
             return std::nullopt;
         }
+        if (WithExtension(rel, path, name)) return std::nullopt;
         for (const auto& ext : *use.extensions) {
             std::string file = Path::Combine(root_, use.folder + "/" + name + ext);
             if (Files::Exists(file)) return file;
         }
         Add(rel, path, std::string("no ") + use.noun + " " + Quoted(name) + " in " + use.folder + "/");
         return std::nullopt;
+    }
+
+    // The guide adds the extension itself, so "Panel_06.png" would look for "Panel_06.png.png".
+    bool WithExtension(const std::string& rel, const std::string& path, const std::string& name) {
+        std::string ext = Path::GetExtension(name);
+        if (ext.empty()) return false;
+        std::string lower;
+        for (char c : ext) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        auto known = [&](const std::vector<std::string>* list) {
+            return std::find(list->begin(), list->end(), lower) != list->end();
+        };
+        if (!known(pictures_) && !known(sounds_)) return false;
+        Add(rel, path, Quoted(name) + ": names go without an extension (write " +
+                           Quoted(name.substr(0, name.size() - ext.size())) + ")");
+        return true;
     }
 
     void Picture(const std::string& rel, const std::string& path, const std::string& name, const char* folder) {
@@ -177,6 +195,7 @@ private:
             Add(rel, path, Quoted(name) + " is not a plain file name");
             return;
         }
+        if (WithExtension(rel, path, name)) return;
         std::string shown = Quoted(name + ".png") + " in Targets/";
         std::string file = Path::Combine(root_, "Targets/" + name + ".png");
         if (!Files::Exists(file)) {
@@ -235,6 +254,13 @@ private:
         StickerTarget(rel, at + ".id", p.id);
     }
 
+    // Every card, pin and page shows the title.
+    void Title(const std::string& rel, const std::string& at, const Json::Node& title) {
+        if (!title.exists() || title.kind() == Json::Kind::Null) Add(rel, at + ".title", "missing: the panel needs a title");
+        else if (title.kind() == Json::Kind::String && title.AsString().find_first_not_of(" \t\r\n") == std::string::npos)
+            Add(rel, at + ".title", "is empty: the panel needs a title");
+    }
+
     template <class TrailRecord> void CheckTrail(const std::string& trail) {
         std::string rel = "Trails/" + trail + ".json";
         auto doc = ReadObject(rel);
@@ -246,6 +272,7 @@ private:
         Json::Node entries = doc->root()["tapestryData"]["data"];
         const auto& panels = record.tapestryData.data;
         std::map<int32_t, std::string> firstWithId;
+        int32_t lastNumber = 0;  // the trail numbers count 1, 2, ... in the order of the panels
         for (size_t i = 0; i < panels.size(); ++i) {
             std::string at = "tapestryData.data[" + std::to_string(i) + "]";
             if (entries[i].kind() == Json::Kind::Null) {
@@ -257,6 +284,20 @@ private:
             const auto& p = *panels[i];
             auto [first, fresh] = firstWithId.emplace(p.id, at);
             if (!fresh) Add(rel, at + ".id", "id " + std::to_string(p.id) + " is already used by " + first->second);
+            Title(rel, at, entries[i]["title"]);
+            // A number of the wrong kind is listed by the reader; the count goes on from it.
+            if (entries[i]["trailNumber"].IsNumber()) {
+                if (p.trailNumber != lastNumber + 1)
+                    Add(rel, at + ".trailNumber",
+                        "trailNumber " + std::to_string(p.trailNumber) + " should be " + std::to_string(lastNumber + 1) +
+                            ": the panels of a trail are numbered 1, 2, ... in their order");
+                lastNumber = p.trailNumber;
+            } else if (!entries[i]["trailNumber"].exists()) {
+                Add(rel, at + ".trailNumber", "missing: the panel needs its number on the trail");
+                ++lastNumber;
+            } else {
+                ++lastNumber;
+            }
             GraphIndex(rel, at + ".kGraphIndex", trail, p.kGraphIndex);
             Panel(rel, at, p);
         }
