@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/feedback/RateBox.h"
+#include "app/scenes/ClickAction.h"
 #include "app/scenes/FeedbackItems.h"
 #include "app/scenes/MainSceneParts.h"
 #include "app/scenes/MapLayout.h"
@@ -341,6 +342,26 @@ void BuildHeader(MainParts& parts) {
     radio->tButtonState = state;
     radio->OnToggle.AddPersistentListener([list](bool on) { list->toggleListView(on); }, list);
     list->radioButton = radio;
+    // Each half chooses its own view, so a click on the view already shown
+    // (with a mouse, where the knob is plain to see) changes nothing.
+    radio->interactable = false;
+    for (bool listHalf : {true, false}) {
+        GameObject* half = st::Placed(listHalf ? "ListHalf" : "MapHalf", sw, {0.5f, 0.5f}, {listHalf ? -55.0f : 55.0f, 0},
+                                      {110, 92})
+                               ->gameObject();
+        half->AddComponent<platform::Image>()->SetColor(platform::Color::clear());
+        half->AddComponent<ClickAction>()->onClick.AddPersistentListener(
+            [radio, listHalf] {
+                if (radio->IsSelected() == listHalf) return;
+                if (listHalf) {
+                    radio->Select();
+                    radio->InvokeCurrentState();
+                } else {
+                    radio->Unselect();
+                }
+            },
+            radio);
+    }
 }
 
 // The kids' trail's tab on the map's edge: the way to the collected stickers.

@@ -15,6 +15,7 @@
 #include "platform/ui/LayoutGroup.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "toolkit/animation/KSwipe.h"
 #include "toolkit/animation/KToggle.h"
 #include "toolkit/animation/TM_CanvasGroup.h"
 #include "toolkit/animation/TM_Image.h"
@@ -93,9 +94,20 @@ void BuildArrowsPrompt(MainParts& parts, GameObject* root) {
     tutorial->swipeHandToggleLoop = swipe;
     // The arrows stay beside the carousel for the rest of this first visit.
     const float side = st::layout::carouselSpan * 0.5f + 115;
+    TapastryListCanvas* list = parts.list;
+    // A click on an arrow moves the carousel one trail that way (the cards wrap).
     auto arrow = [&](const char* name, const char* icon, float x) {
         GameObject* g = st::Placed(name, root, {0.5f, 1}, {x, carouselY}, {72, 72})->gameObject();
-        st::Icon(g, icon, st::ink);
+        st::Icon(g, icon, st::ink)->raycastTarget = true;
+        const int step = x < 0 ? -1 : 1;
+        st::MakeButton(g)->onClick.AddPersistentListener(
+            [list, step] {
+                Kest::KSwipeToggleList* carousel = list->carousel.get();
+                if (!carousel || carousel->currentCards.empty()) return;
+                const int n = static_cast<int>(carousel->currentCards.size());
+                carousel->GoTo(((carousel->currentID + step) % n + n) % n);
+            },
+            list);
         g->transform()->SetLocalScale({0, 0, 1});
         auto* t = NewToggle(g, st::timing::standard);
         st::AddScale(t, {0, 0, 1}, {1, 1, 1}, st::PopCurve());

@@ -461,6 +461,10 @@ void BuildTrailPages(MainParts& parts, GameObject* pagesCanvas) {
     SelfieUI* selfie = nullptr;
     AV11Canvas* av11 = BuildAV11(parts, pagesCanvas, selfie);
     (void)selfie;
+    // A page waiting off to the right would show (and take clicks) in a window
+    // wider than the portrait screen: it stays switched off until it is opened.
+    av9->gameObject()->SetActive(false);
+    av10->gameObject()->SetActive(false);
     if (TapastryListCanvas* list = parts.list) {
         list->_AV9Canvas = av9;
         list->_AV10Canvas = av10;

@@ -341,7 +341,7 @@ TEST_F(TrailListTest, TheSwitchTogglesListAndMapAndTheKidsTabGoesWithTheMap) {
     StepSeconds(0.5);
     app::SideMenuCanvas* menu = list->sideMenu.get();
     ASSERT_TRUE(list->radioButton->IsSelected());
-    Tap("MainCanvas/Header/ViewSwitch");
+    Tap("MainCanvas/Header/ViewSwitch/MapHalf");
     StepSeconds(0.6);
     EXPECT_FALSE(list->radioButton->IsSelected());
     EXPECT_EQ(list->moveSidePanel->progress, 0);
@@ -354,7 +354,7 @@ TEST_F(TrailListTest, TheSwitchTogglesListAndMapAndTheKidsTabGoesWithTheMap) {
     EXPECT_EQ(list->AV11SideTab->progress, 1);
     Tap("MainCanvas/KidsTab/Tab/Face");
     EXPECT_TRUE(kids->log.Has("ShowCollectable"));
-    Tap("MainCanvas/Header/ViewSwitch");
+    Tap("MainCanvas/Header/ViewSwitch/ListHalf");
     StepSeconds(0.6);
     EXPECT_TRUE(list->radioButton->IsSelected());
     EXPECT_EQ(list->moveSidePanel->progress, 1);
@@ -364,6 +364,43 @@ TEST_F(TrailListTest, TheSwitchTogglesListAndMapAndTheKidsTabGoesWithTheMap) {
     list->FillData(0);
     StepSeconds(0.6);
     EXPECT_FALSE(list->AV11SideTab->gameObject()->activeSelf());
+}
+
+// With a mouse: each half of the switch picks its own view, so a click on the
+// view already shown changes nothing.
+TEST_F(TrailListTest, AClickOnTheHalfAlreadyShownChangesNothing) {
+    Returning();
+    StartMain();
+    StepSeconds(0.5);
+    struct Step {
+        const char* half;
+        bool listShown;
+    };
+    for (const Step& step : {Step{"ListHalf", true}, Step{"MapHalf", false}, Step{"MapHalf", false},
+                             Step{"ListHalf", true}, Step{"ListHalf", true}}) {
+        Tap(std::string("MainCanvas/Header/ViewSwitch/") + step.half);
+        StepSeconds(0.6);
+        EXPECT_EQ(list->radioButton->IsSelected(), step.listShown) << step.half;
+        EXPECT_EQ(list->moveSidePanel->progress, step.listShown ? 1.0f : 0.0f) << step.half;
+    }
+}
+
+// The arrows beside the carousel (a first visit) move it one trail each way.
+TEST_F(TrailListTest, TheArrowsBesideTheCarouselMoveItOneTrail) {
+    StartMain();
+    StepSeconds(3);  // the arrows prompt has come
+    ASSERT_EQ(Shown(), "Audio Trail");
+    struct Step {
+        const char* arrow;
+        const char* shown;
+    };
+    for (const Step& step : {Step{"RightArrow", "Panel Trail"}, Step{"RightArrow", "Kids' Trail"},
+                             Step{"RightArrow", "Audio Trail"}, Step{"LeftArrow", "Kids' Trail"},
+                             Step{"LeftArrow", "Panel Trail"}}) {
+        Tap(std::string("MainCanvas/Tutorials/") + step.arrow);
+        StepSeconds(0.6);
+        EXPECT_EQ(Shown(), step.shown) << step.arrow;
+    }
 }
 
 TEST_F(TrailListTest, ClearingProgressGoesBackToTheSplashPageWithANewRecord) {

@@ -108,7 +108,7 @@ TEST_F(TutorialTest, TheHowToUsePageHidesTheKidsTabWhileItIsUp) {
     d.ArrowsPrompted = d.AV11TutotialViewed = d.AV9TutotialViewed = true;
     ASSERT_TRUE(AppData::SaveData());
     StartMain();
-    Tap("MainCanvas/Header/ViewSwitch");
+    Tap("MainCanvas/Header/ViewSwitch/MapHalf");
     list->FillData(2);
     StepSeconds(1);
     ASSERT_TRUE(list->AV11SideTabFade->isOpen);

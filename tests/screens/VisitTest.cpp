@@ -123,13 +123,13 @@ TEST_F(VisitTest, TheMapSwitchesInAndOutAndAPinchGoesPastThePanelNumbersAndBack)
     EXPECT_EQ(Run(std::string(kStart) + "wait 4\n" + kSwipe +
                   "tap MainCanvas/Tutorials/Background/AV10Tutorial/Card/Close\nwait 1\n" + kSwipe +
                   "tap MainCanvas/Tutorials/Background/AV11Tutorial/Card/Close\nwait 3\n"
-                  "tap MainCanvas/Header/ViewSwitch\nwait 1\n"
+                  "tap MainCanvas/Header/ViewSwitch/MapHalf\nwait 1\n"
                   // The kids' trail's tab is there with the map.
                   "expect MainCanvas/KidsTab/Tab active\n"
                   "pinch 540 700 300 900 0.6\nwait 1\n"
                   "pinch 540 700 900 300 0.6\nwait 1\n"
                   "drag 900 700 200 700 0.5\nwait 0.5\n"
-                  "tap MainCanvas/Header/ViewSwitch\nwait 1\n"
+                  "tap MainCanvas/Header/ViewSwitch/ListHalf\nwait 1\n"
                   "expect MainCanvas/ListPanel active\n"
                   "quit\n"),
               0)
