@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/feedback/RateBox.h"
+#include "app/scenes/BackKey.h"
 #include "app/scenes/ClickAction.h"
 #include "app/scenes/FeedbackItems.h"
 #include "app/scenes/MainSceneParts.h"
@@ -200,6 +201,7 @@ void BuildListPanel(MainParts& parts) {
     GameObject* scrollObject = st::Stretched("Scroll", panel)->gameObject();
     auto* scroll = scrollObject->AddComponent<platform::ScrollRect>();
     scroll->horizontal = false;
+    scroll->scrollSensitivity = st::layout::wheelStep;
     GameObject* viewport = st::Stretched("Viewport", scrollObject)->gameObject();
     viewport->AddComponent<platform::Image>()->SetColor(platform::Color::clear());
     viewport->AddComponent<platform::Mask>()->showMaskGraphic = false;
@@ -403,7 +405,9 @@ void BuildMainScene(platform::Scene&) {
     MainParts parts;
 
     usage::AddRecorder();
-    GameObject::Create("EventSystem")->AddComponent<platform::EventSystem>();
+    GameObject* events = GameObject::Create("EventSystem");
+    events->AddComponent<platform::EventSystem>();
+    events->AddComponent<BackKey>();
 
     GameObject* registry = GameObject::Create("Registry");
     parts.pref = registry->AddComponent<Pref>();

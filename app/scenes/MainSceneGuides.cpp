@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "app/scenes/BackKey.h"
 #include "app/scenes/ClickAction.h"
 #include "app/scenes/MainSceneParts.h"
 #include "app/scenes/SceneStyle.h"
@@ -21,6 +22,7 @@
 #include "toolkit/animation/TM_Image.h"
 #include "toolkit/animation/TM_Transform.h"
 #include "toolkit/ui/KUI_Button.h"
+#include "toolkit/ui/KUI_Prompt.h"
 
 namespace app {
 
@@ -75,7 +77,7 @@ GameObject* Tutorial(GameObject* parent, int trail, KToggle** toggle) {
     Line(column, "Overline", text.overline, st::type::overline, look.dark, platform::FontStyle::Bold);
     Line(column, "Title", text.title, st::type::title, st::ink, platform::FontStyle::Bold);
     Line(column, "Body", text.body, st::type::body, st::inkSoft, platform::FontStyle::Normal);
-    GameObject* close = st::Placed("Close", card, {0.5f, 0}, {0, 120}, {560, 128})->gameObject();
+    GameObject* close = BackControl::Mark(st::Placed("Close", card, {0.5f, 0}, {0, 120}, {560, 128})->gameObject());
     st::PillButton(close, "Got it", look.colour, trail == 2 ? st::ink : st::white);
     obj->SetActive(false);
     return close;
@@ -253,9 +255,39 @@ void BuildHowToUse(MainParts& parts, GameObject* root) {
         Line(text->gameObject(), "Body", steps[i].body, st::type::body, st::inkSoft, platform::FontStyle::Normal,
              platform::TextAnchor::UpperLeft);
     }
-    GameObject* close = st::Placed("Close", card, {0.5f, 0}, {0, 120}, {560, 128})->gameObject();
+    GameObject* close = BackControl::Mark(st::Placed("Close", card, {0.5f, 0}, {0, 120}, {560, 128})->gameObject());
     st::PillButton(close, "Close", st::indigo, st::linen);
     OnClick(close, [menu] { menu->HTUHide(); }, menu);
+}
+
+// Over everything, so "Start again" never clears a visitor's stickers on one tap.
+void BuildStartAgainPrompt(MainParts& parts, GameObject* root) {
+    SideMenuCanvas* menu = parts.menu;
+    GameObject* layer = st::Stretched("StartAgainPrompt", root)->gameObject();
+    // The dimmed screen takes every touch while the prompt is up; a tap on it is "Keep my progress".
+    auto* scrim = layer->AddComponent<platform::Image>();
+    scrim->SetColor(st::scrim);
+    layer->AddComponent<ClickAction>()->onClick.AddPersistentListener([menu] { menu->CancelStartAgain(); }, menu);
+    auto* show = Pop(layer);
+    auto* prompt = layer->AddComponent<Kest::KUI_PromptMedium>();
+    prompt->tMainShow = show;
+
+    GameObject* card = Card("Card", layer, {920, 760});
+    card->AddComponent<ClickAction>();  // a tap on the card itself is not a tap on the scrim
+    GameObject* column = Column(card, st::space::l, 330);
+    prompt->title = Line(column, "Title", SideMenuCanvas::StartAgainTitle, st::type::title, st::ink,
+                         platform::FontStyle::Bold);
+    prompt->content = Line(column, "Body", SideMenuCanvas::StartAgainText, st::type::body, st::inkSoft,
+                           platform::FontStyle::Normal);
+    GameObject* confirm = st::Placed("Confirm", card, {0.5f, 0}, {0, 220}, {640, 120})->gameObject();
+    prompt->mainButton = st::PillButton(confirm, "Start again", st::madder, st::white);
+    prompt->mainButton->onClick.AddPersistentListener([menu] { menu->ConfirmStartAgain(); }, menu);
+    GameObject* keep = BackControl::Mark(st::Placed("Cancel", card, {0.5f, 0}, {0, 84}, {640, 110})->gameObject());
+    st::PillButton(keep, "Keep my progress", st::linenDark, st::ink)
+        ->onClick.AddPersistentListener([menu] { menu->CancelStartAgain(); }, menu);
+    menu->startAgainPrompt = prompt;
+    // Switched off while closed (the menu switches it on to ask), so it never takes a touch unseen.
+    layer->SetActive(false);
 }
 
 void BuildInformation(MainParts& parts, GameObject* root) {
@@ -268,7 +300,8 @@ void BuildInformation(MainParts& parts, GameObject* root) {
     auto* linen = st::UIImage(st::Stretched("Background", page)->gameObject(), "Linen_Tile");
     linen->SetType(platform::Image::Type::Tiled);
 
-    GameObject* close = st::Placed("Close", page, {1, 1}, {-st::space::margin - 52, -84}, {104, 104})->gameObject();
+    GameObject* close =
+        BackControl::Mark(st::Placed("Close", page, {1, 1}, {-st::space::margin - 52, -84}, {104, 104})->gameObject());
     st::IconButton(close, "Icon_Close", st::white, st::ink);
     OnClick(close, [menu] { menu->HideInfoPage(); }, menu);
 
@@ -388,8 +421,8 @@ void BuildSideMenu(MainParts& parts) {
     OnClick(MenuRow(col, {"Feedback", "Icon_Feedback", "Share your thoughts"}, st::ink),
             [menu] { menu->GoToFeedbackScene(); }, menu);
     Spacer(col, st::space::l);
-    OnClick(MenuRow(col, {"StartAgain", "Icon_Back", "Start again"}, st::madder), [list] { list->ClearAppData(); },
-            list);
+    OnClick(MenuRow(col, {"StartAgain", "Icon_Back", "Start again"}, st::madder), [menu] { menu->AskStartAgain(); },
+            menu);
     Line(col, "StartAgainNote", "Clears your stickers and what you have seen.", st::type::caption, st::inkSoft,
          platform::FontStyle::Normal, platform::TextAnchor::UpperLeft);
 
@@ -421,9 +454,12 @@ void BuildSideMenu(MainParts& parts) {
     auto* tap = button->AddComponent<Kest::KUI_TButton>();
     tap->tOnPress = pressed;
     tap->onClick.AddPersistentListener([menu] { menu->ToggleMenu(); }, menu);
+    // Escape closes the open menu, and never opens it.
+    BackControl::Mark(button, [menu] { return menu->cornerMenuOpen; });
 
     BuildHowToUse(parts, root);
     BuildInformation(parts, root);
+    BuildStartAgainPrompt(parts, root);
 }
 
 }  // namespace app

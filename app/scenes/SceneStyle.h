@@ -118,6 +118,8 @@ inline constexpr float listBottom = 160;      // room below the last card
 inline constexpr float kidsTabWidth = 320;    // the kids' trail's tab on the map's edge
 inline constexpr float kidsTabShown = 264;    // of which this much is on the screen
 inline constexpr int pagesSortingOrder = 10;  // the trail pages' canvas, over the list
+// A mouse wheel notch scrolls a list by about three lines of running text.
+inline constexpr float wheelStep = 3 * 1.25f * 38;
 }  // namespace layout
 
 // ---- the tapestry map: world units are 100 map pixels (a panel is 4.8 wide)

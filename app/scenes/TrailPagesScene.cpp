@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/scenes/MainSceneParts.h"
+#include "app/scenes/BackKey.h"
 #include "app/scenes/SceneStyle.h"
 #include "app/screens/AV10Canvas.h"
 #include "app/screens/AV11Canvas.h"
@@ -135,7 +136,10 @@ void NoTouch(platform::Image* img, Color colour) {
 
 Kest::KUI_TButton* CornerButton(GameObject* parent, std::string_view name, std::string_view icon, Vector2 anchor,
                                 Vector2 pos, Color fill) {
-    return st::IconButton(st::Placed(name, parent, anchor, pos, {120, 120})->gameObject(), icon, fill, st::white);
+    GameObject* g = st::Placed(name, parent, anchor, pos, {120, 120})->gameObject();
+    // The pages' back and close controls answer Escape as well.
+    if (name == "Back" || name == "Close" || name == "Dismiss") BackControl::Mark(g);
+    return st::IconButton(g, icon, fill, st::white);
 }
 
 AV9Canvas* BuildAV9(GameObject* pagesCanvas) {
@@ -351,6 +355,7 @@ AV11Canvas* BuildAV11(MainParts& parts, GameObject* pagesCanvas, SelfieUI*& self
     viewport->AddComponent<platform::Mask>()->showMaskGraphic = false;
     auto* scroll = viewport->AddComponent<platform::ScrollRect>();
     scroll->horizontal = false;
+    scroll->scrollSensitivity = st::layout::wheelStep;
     auto* menu = st::Placed("Menu", viewport, {0.5f, 1}, {0, 0}, {kMenuItemSize, 1720});
     menu->SetPivot({0.5f, 1});
     scroll->viewport = viewport->GetComponent<platform::RectTransform>();

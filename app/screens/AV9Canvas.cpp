@@ -8,6 +8,7 @@
 #include "platform/GameObject.h"
 #include "platform/Log.h"
 #include "platform/Runtime.h"
+#include "platform/input/Input.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "toolkit/animation/KToggle.h"
@@ -22,6 +23,12 @@ using platform::Debug;
 void AV9Canvas::Awake() {
     touchBase = platform::FindObjectOfType<Kest::KTouchManagerBase>();
     pref = Pref::I();
+}
+
+void AV9Canvas::Update() {
+    const float wheel = platform::Input::mouseScrollDelta().y;
+    if (wheel == 0 || !enlargeImageFade || !enlargeImageFade->isOpen) return;
+    if (Kest::KDTouchScale* pinch = kDTouchScale.get()) pinch->OnWheel(wheel);
 }
 
 void AV9Canvas::setData(std::shared_ptr<AudioDataAV9> d) {

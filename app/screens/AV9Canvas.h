@@ -58,6 +58,8 @@ public:
 
 protected:
     void Awake() override;
+    // The mouse wheel zooms the enlarged picture.
+    void Update() override;
 
 private:
     platform::ListenerId narrationListener_ = 0;

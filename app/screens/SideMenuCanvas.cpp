@@ -1,10 +1,13 @@
 #include "app/screens/SideMenuCanvas.h"
 
+#include "app/screens/Hiding.h"
 #include "app/screens/TapastryListCanvas.h"
 #include "app/state/SceneChanger.h"
+#include "platform/Log.h"
 #include "platform/ui/Image.h"
 #include "toolkit/animation/KToggle.h"
 #include "toolkit/animation/TM_Image.h"
+#include "toolkit/ui/KUI_Prompt.h"
 
 namespace app {
 
@@ -109,5 +112,32 @@ void SideMenuCanvas::ChangeMenuColour(bool isList) {
 }
 
 void SideMenuCanvas::GoToFeedbackScene() { SceneChanger::LoadScene(kFeedbackScene); }
+
+void SideMenuCanvas::AskStartAgain() {
+    Kest::KUI_PromptMedium* prompt = startAgainPrompt.get();
+    if (!prompt) {
+        // Without its prompt the button must not clear a visitor's progress unasked.
+        platform::Debug::LogError("SideMenuCanvas: no start-again prompt; nothing cleared", this);
+        return;
+    }
+    prompt->gameObject()->SetActive(true);
+    prompt->Show(StartAgainTitle, StartAgainText);
+}
+
+void SideMenuCanvas::ConfirmStartAgain() {
+    if (!startAgainAsked()) return;
+    if (Kest::KUI_PromptMedium* prompt = startAgainPrompt.get()) prompt->Close();
+    if (TapastryListCanvas* list = listCanvas.get()) list->ClearAppData();
+}
+
+void SideMenuCanvas::CancelStartAgain() {
+    if (Kest::KUI_PromptMedium* prompt = startAgainPrompt.get())
+        HideThenDeactivate(prompt->tMainShow.get(), prompt->gameObject());
+}
+
+bool SideMenuCanvas::startAgainAsked() const {
+    const Kest::KUI_PromptMedium* prompt = startAgainPrompt.get();
+    return prompt && prompt->isOpen();
+}
 
 }  // namespace app

@@ -1,10 +1,16 @@
 #pragma once
 
+#include <string>
+
 #include "platform/Color.h"
 #include "platform/Component.h"
 #include "platform/Object.h"
 
 class KToggle;
+
+namespace Kest {
+class KUI_PromptMedium;
+}
 
 namespace platform {
 class Image;
@@ -37,6 +43,11 @@ public:
     platform::Color listMenuColourOff;
     bool cornerMenuOpen = false;
     platform::Ref<TapastryListCanvas> listCanvas;
+    // Asks before "Start again" clears the visitor's stickers and progress.
+    platform::Ref<Kest::KUI_PromptMedium> startAgainPrompt;
+    static inline const std::string StartAgainTitle = "Start again?";
+    static inline const std::string StartAgainText =
+        "This clears your stickers and everything you have seen and heard. It cannot be undone.";
 
     void ToggleMenu();
     void MenuIconPressed();
@@ -48,6 +59,11 @@ public:
     // true: the list view's colour; false: the map's.
     void ChangeMenuColour(bool isList);
     void GoToFeedbackScene();
+    // Opens the prompt; its main button clears the progress, its other one closes it.
+    void AskStartAgain();
+    void ConfirmStartAgain();
+    void CancelStartAgain();
+    bool startAgainAsked() const;
 
 protected:
     void Awake() override;

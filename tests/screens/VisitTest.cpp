@@ -139,13 +139,25 @@ TEST_F(VisitTest, TheMapSwitchesInAndOutAndAPinchGoesPastThePanelNumbersAndBack)
     EXPECT_EQ(p["av11VisitedNumber"].AsIntegral().value_or(-1), 0) << text;
 }
 
-TEST_F(VisitTest, StartingAgainFromTheMenuClearsTheProgressAndReturnsToTheSplashPage) {
+TEST_F(VisitTest, StartingAgainFromTheMenuAsksFirstThenClearsTheProgressAndReturnsToTheSplashPage) {
+    const std::string prompt = "MainCanvas/SideMenu/StartAgainPrompt";
+    const std::string shots = std::string(QM_BINARY_DIR) + "/test-output/visit-start-again";
     EXPECT_EQ(Run(std::string(kStart) + "wait 4\n" + "tap MainCanvas/ListPanel/Scroll/Viewport/Content/TapastryListCard(Clone)\n" +
-                  "wait 1\n" + kBackAV9 +
-                  "tap MainCanvas/SideMenu/MenuButton\nwait 1\n"
-                  "tap MainCanvas/SideMenu/Panel/Items/StartAgain\nwait 1.5\n"
-                  "expect SplashCanvas/StartButton active\n"
-                  "quit\n"),
+                      "wait 1\n" + kBackAV9 +
+                      "tap MainCanvas/SideMenu/MenuButton\nwait 1\n"
+                      // One tap only asks; keeping the progress closes the prompt and clears nothing.
+                      "tap MainCanvas/SideMenu/Panel/Items/StartAgain\nwait 1\n"
+                      "screenshot start_again_prompt\n"
+                      "expect " + prompt + " active\n"
+                      "tap " + prompt + "/Card/Cancel\nwait 1\n"
+                      "expect " + prompt + " inactive\n"
+                      "expect MainCanvas/SideMenu/Panel/Items/StartAgain active\n"
+                      "screenshot start_again_kept\n"
+                      "tap MainCanvas/SideMenu/Panel/Items/StartAgain\nwait 1\n"
+                      "tap " + prompt + "/Card/Confirm\nwait 1.5\n"
+                      "expect SplashCanvas/StartButton active\n"
+                      "quit\n",
+                  shots),
               0)
         << Output();
     platform::Json::Node p = Progress();
@@ -153,6 +165,16 @@ TEST_F(VisitTest, StartingAgainFromTheMenuClearsTheProgressAndReturnsToTheSplash
     EXPECT_FALSE(Bool(p["ArrowsPrompted"], true)) << text;
     EXPECT_EQ(p["av9VisitedNumber"].AsIntegral().value_or(-1), 0) << text;
     EXPECT_EQ(p["av9Unlockables"]["data"].size(), 0u) << text;
+    // The prompt dims the screen around a white card; once kept, the menu is back undimmed.
+    auto asked = platform::Texture2D::LoadFromFile(shots + "/start_again_prompt.png");
+    auto kept = platform::Texture2D::LoadFromFile(shots + "/start_again_kept.png");
+    ASSERT_NE(asked, nullptr);
+    ASSERT_NE(kept, nullptr);
+    const int w = asked->width(), h = asked->height();
+    auto luma = [](const platform::Color32& c) { return 0.3f * c.r + 0.59f * c.g + 0.11f * c.b; };
+    EXPECT_GT(luma(asked->GetPixel32(w / 2, h / 2)), 240) << "the card's middle is white";
+    EXPECT_LT(luma(asked->GetPixel32(w - 20, h / 2)), luma(kept->GetPixel32(w - 20, h / 2)) - 30)
+        << "the screen beside the card is dimmed while asking";
 }
 
 // The corner menu's way to the survey, every question answered and sent, and back to the list.

@@ -29,6 +29,16 @@ void KDTouchScale::OnDoubleMove(KTouch& touch1, KTouch& touch2) {
         change = (now - distance) * scaleSpeed;
         distance = now;
     }
+    MoveProgress(change);
+}
+
+void KDTouchScale::OnWheel(float notches) {
+    if (!isInteractable || notches == 0) return;
+    if (onScale) onScale();
+    MoveProgress(notches * wheelStep);
+}
+
+void KDTouchScale::MoveProgress(float change) {
     progress = platform::Mathf::Clamp01(progress + change);
     CurveValue = curve.Evaluate(progress);
     transform()->SetLocalScale(minScale + (maxScale - minScale) * CurveValue);

@@ -28,8 +28,16 @@ public:
     // The finger distance at the last step, pixels.
     float distance = 0;
 
+    // Progress per notch of a mouse wheel (up enlarges).
+    float wheelStep = 0.1f;
+
     void OnDoubleTouch(KTouch& touch1, KTouch& touch2) override;
     void OnDoubleMove(KTouch& touch1, KTouch& touch2) override;
+    // A mouse wheel turned by `notches`, for windows and kiosks without a pinch.
+    void OnWheel(float notches);
+
+private:
+    void MoveProgress(float change);
 };
 
 // The object scales at once; a separate target's scale follows it smoothly.
