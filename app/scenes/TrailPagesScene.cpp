@@ -372,9 +372,13 @@ AV11Canvas* BuildAV11(MainParts& parts, GameObject* pagesCanvas, SelfieUI*& self
     layout->childAlignment = platform::TextAnchor::UpperCenter;
     layout->childControlWidth = layout->childControlHeight = false;
     layout->childForceExpandWidth = layout->childForceExpandHeight = false;
-    GameObject* empty = st::Placed("Empty", view, {0.5f, 0.5f}, {-120, 0}, {640, 260})->gameObject();
+    GameObject* empty = st::Placed("Empty", view, {0.5f, 0.5f}, {-120, 0}, {640, 300})->gameObject();
     NoTouch(st::SlicedImage(empty, st::shape::rounded, st::shape::roundedBorder), st::white);
-    st::Label(st::Stretched("Text", empty)->gameObject(),
+    // The text keeps a margin inside its box, as the other cards do.
+    platform::RectTransform* emptyText = st::Stretched("Text", empty);
+    emptyText->SetOffsetMin({st::space::m, st::space::m});
+    emptyText->SetOffsetMax({-st::space::m, -st::space::m});
+    st::Label(emptyText->gameObject(),
               "No stickers yet!\nFind the sticker of a panel on the kids' trail to collect it.", st::type::body,
               st::ink, platform::FontStyle::Normal, platform::TextAnchor::MiddleCenter);
     av11->emptyListToggle = FadeToggle(empty);

@@ -1,11 +1,15 @@
 #include "app/screens/TapestryPlectrum.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <string>
 
 #include "app/screens/Hiding.h"
 #include "app/state/Pref.h"
 #include "platform/GameObject.h"
 #include "platform/Transform.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "platform/world/Camera.h"
 #include "platform/world/SpriteRenderer.h"
@@ -63,6 +67,45 @@ void TapestryPlectrum::LateUpdate() {
     platform::Transform* face = faceCamera.get();
     platform::Camera* cam = platform::Camera::main();
     if (face && cam) face->SetRotation(cam->transform()->rotation());
+    if (cam) KeepPanelNumberOnScreen(cam);
+}
+
+void TapestryPlectrum::KeepPanelNumberOnScreen(platform::Camera* cam) {
+    KToggle* toggle = panelNumberToggle.get();
+    platform::RichTextLabel* label = panelNumberText.get();
+    if (!toggle || !label) return;
+    platform::Transform* number = toggle->transform();
+    if (!numberHomeKnown_) {
+        numberHome_ = number->localPosition();
+        numberHomeKnown_ = true;
+    }
+    number->SetLocalPosition(numberHome_);
+    auto* rect = dynamic_cast<platform::RectTransform*>(label->transform());
+    if (!rect || toggle->progress <= 0) return;
+    float left = std::numeric_limits<float>::infinity(), right = -left;
+    for (const platform::Vector3& corner : rect->GetWorldCorners()) {
+        platform::Vector3 p = cam->WorldToScreenPoint(corner);
+        if (!(p.z > 0)) return;  // behind the camera: nothing to keep in view
+        left = std::min(left, p.x);
+        right = std::max(right, p.x);
+    }
+    const platform::Rect screen = cam->pixelRect();
+    const float margin = 8;
+    if (right - left > screen.width - 2 * margin) return;  // wider than the screen: leave it centred
+    float shift = 0;
+    if (left < screen.xMin() + margin) shift = screen.xMin() + margin - left;
+    else if (right > screen.xMax() - margin) shift = screen.xMax() - margin - right;
+    // Only a tag whose pin is on the screen, and never further than to leave it over its pin.
+    const float pinX = cam->WorldToScreenPoint(number->position()).x;
+    if (shift == 0 || pinX < screen.xMin() || pinX > screen.xMax()) return;
+    shift = std::clamp(shift, -(right - left) / 2, (right - left) / 2);
+    // Screen pixels per unit along the number's own x axis, which faces the camera.
+    platform::Transform* parent = number->parent();
+    if (!parent) return;
+    const float perUnit = cam->WorldToScreenPoint(parent->TransformPoint(numberHome_ + platform::Vector3(1, 0, 0))).x -
+                          cam->WorldToScreenPoint(parent->TransformPoint(numberHome_)).x;
+    if (std::fabs(perUnit) < 1e-4f) return;
+    number->SetLocalPosition(numberHome_ + platform::Vector3(shift / perUnit, 0, 0));
 }
 
 }  // namespace app

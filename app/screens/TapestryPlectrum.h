@@ -6,10 +6,12 @@
 #include "platform/Color.h"
 #include "platform/Component.h"
 #include "platform/Object.h"
+#include "platform/Vector.h"
 
 class KToggle;
 
 namespace platform {
+class Camera;
 class RichTextLabel;
 class SpriteRenderer;
 class Transform;
@@ -55,6 +57,14 @@ public:
 
 protected:
     void LateUpdate() override;
+
+private:
+    // Slides the panel number's tag sideways so that none of it is cut off at
+    // the screen's edge (a pin at the edge when zoomed in).
+    void KeepPanelNumberOnScreen(platform::Camera* cam);
+
+    platform::Vector3 numberHome_;
+    bool numberHomeKnown_ = false;
 };
 
 }  // namespace app
