@@ -17,8 +17,8 @@ std::string TrailFile(std::string_view trail) {
 }
 
 void LogUnreadableTrail(std::string_view trail, const std::string& error) {
-    platform::Debug::LogError("cannot read the content text of the trail " + std::string(trail) + " in " +
-                              TrailFile(trail) + ": " + error + "; showing it without panels");
+    platform::Debug::LogError("cannot read the content text of the trail " + std::string(trail) + ": " + error +
+                              " (in " + TrailFile(trail) + "); showing it without panels");
 }
 
 }  // namespace app::detail
