@@ -1,10 +1,16 @@
 #include "app/feedback/UploadFeedback.h"
 
+#include <memory>
+
+#include "platform/Files.h"
 #include "platform/Log.h"
+#include "platform/net/Http.h"
 
 namespace app {
 
 using platform::Debug;
+
+void UploadFeedback::Awake() { network.emplace(this); }
 
 void UploadFeedback::Start() {
     SendOutbox();
@@ -18,13 +24,13 @@ void UploadFeedback::SubmitFeedback(const std::string& _feedback, const std::str
 void UploadFeedback::SubmitFeedback(const std::string& _feedback, const std::string& _dataSource, Result _result) {
     std::string error;
     auto stored = outbox_.Add(_feedback, _dataSource, &error);
+    Debug::Log("Data to upload: " + _feedback + " TO : " + feedbackURL, this);
     if (!stored) {
-        // Not kept: this submission goes out once, now, without its id.
+        // Not kept (a full or read-only disk): it goes out once, now, and is lost if that fails.
         Debug::LogError("UploadFeedback: cannot keep the submission in " + outbox_.folder() + ": " + error, this);
-        if (_result) _result(std::nullopt);
+        StartCoroutine(SendUnkept({FeedbackOutbox::NewId(), _feedback, _dataSource}, std::move(_result)));
         return;
     }
-    Debug::Log("Data to upload: " + _feedback + " TO : " + feedbackURL, this);
     if (_result) waiting_[stored->entry.id] = std::move(_result);
     SendOutbox();
 }
@@ -49,10 +55,81 @@ void UploadFeedback::Report(const std::string& id, const std::optional<std::stri
     if (result) result(answer);
 }
 
+namespace {
+
+// Refused for good: sending it again would be refused again. A time-out or a
+// server asking to slow down are worth another try.
+bool RefusedForGood(long code) { return code >= 400 && code < 500 && code != 408 && code != 429; }
+
+}  // namespace
+
+platform::FrameTask UploadFeedback::Post(FeedbackOutbox::Entry entry, std::shared_ptr<Outcome> outcome) {
+    platform::HttpForm form;
+    form.AddField("payload", entry.payload);
+    form.AddField("data-source", entry.data_source);
+    auto www = platform::HttpRequest::Post(feedbackURL, std::move(form));
+    www->SetRequestHeader("Idempotency-Key", entry.id);
+    platform::TaskHandle post = StartCoroutine(Kest::KNetwork::PostSingle(
+        www,
+        [outcome](const std::string& text, Kest::DownloadStatus status) {
+            outcome->answer = text;
+            outcome->status = status;
+        },
+        [](const std::string&) {}));
+    co_await platform::WaitForTask(post);
+    outcome->code = www->responseCode();
+    outcome->body = www->text();
+    // Released once it has reported.
+}
+
+platform::FrameTask UploadFeedback::SendUnkept(FeedbackOutbox::Entry entry, Result result) {
+    auto outcome = std::make_shared<Outcome>();
+    co_await platform::WaitForTask(StartCoroutine(Post(entry, outcome)));
+    Debug::Log(std::string("Status was: ") + Kest::ToString(outcome->status), this);
+    Debug::Log("Data Was: " + outcome->answer, this);
+    if (result)
+        result(outcome->status == Kest::DownloadStatus::REMOTE_SUCCESS ? std::optional<std::string>(outcome->answer)
+                                                                       : std::nullopt);
+}
+
 platform::FrameTask UploadFeedback::Drain() {
-    // Sending lands with the network layer; until then submissions wait in the outbox.
-    for (const auto& stored : outbox_.Pending()) Report(stored.entry.id, std::nullopt);
-    co_return;
+    // Oldest first, one at a time; a failure leaves it and everything after it for the next try.
+    for (;;) {
+        std::vector<FeedbackOutbox::Stored> pending = outbox_.Pending();
+        if (pending.empty()) break;
+        const FeedbackOutbox::Stored next = pending.front();
+
+        auto outcome = std::make_shared<Outcome>();
+        co_await platform::WaitForTask(StartCoroutine(Post(next.entry, outcome)));
+        const long code = outcome->code;
+        const std::string refusal = outcome->body;
+
+        Debug::Log(std::string("Status was: ") + Kest::ToString(outcome->status), this);
+        Debug::Log("Data Was: " + outcome->answer, this);
+        if (outcome->status == Kest::DownloadStatus::REMOTE_SUCCESS) {
+            if (!outbox_.Remove(next))
+                Debug::LogError("UploadFeedback: sent, but cannot remove " + next.path, this);
+            Report(next.entry.id, outcome->answer);
+            continue;
+        }
+        if (RefusedForGood(code)) {
+            Debug::LogError("UploadFeedback: the server refused submission " + next.entry.id + " (" +
+                                std::to_string(code) + " " + refusal + "); kept as " + next.path + RejectedSuffix,
+                            this);
+            platform::Files::Move(next.path, next.path + RejectedSuffix);
+            Report(next.entry.id, std::nullopt);
+            continue;
+        }
+        Debug::LogWarning("UploadFeedback: " + std::to_string(pending.size()) +
+                              " submission(s) wait in the outbox for the next try",
+                          this);
+        break;
+    }
+    // Whatever was not sent in this round has failed for its caller; the outbox keeps it.
+    std::map<std::string, Result> unsent;
+    unsent.swap(waiting_);
+    for (auto& [id, result] : unsent)
+        if (result) result(std::nullopt);
 }
 
 }  // namespace app

@@ -2,12 +2,14 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "app/feedback/FeedbackOutbox.h"
 #include "platform/Component.h"
 #include "platform/FrameTask.h"
+#include "toolkit/network/KNetwork.h"
 
 namespace app {
 
@@ -16,12 +18,18 @@ namespace app {
 // leaves it only once the server has answered with success, so a submission
 // that fails is sent again later, oldest first: when a component starts, and
 // every resendInterval seconds where one is set. Each carries its outbox id
-// as an "Idempotency-Key" header, with which the server drops a repeat.
+// as an "Idempotency-Key" header, with which the server drops a repeat. A
+// submission the server refuses for good (a 4xx answer other than 408 or 429)
+// is set aside as "<file>.rejected", so it never holds back the ones after it.
 class UploadFeedback : public platform::Component {
 public:
+    static inline const std::string RejectedSuffix = ".rejected";
+
     // The server's answer body; none when the post failed.
     using Result = std::function<void(const std::optional<std::string>&)>;
 
+    // Made when the component wakes, with it as the host.
+    std::optional<Kest::KNetwork> network;
     std::string feedbackURL;
     // Seconds between tries to send what waits; 0 sends only at the start and after a submission.
     float resendInterval = 0;
@@ -35,12 +43,22 @@ public:
     void SendOutbox();
 
     FeedbackOutbox& outbox() { return outbox_; }
+
     bool isSending() const { return sending_.IsRunning(); }
 
 protected:
+    void Awake() override;
     void Start() override;
 
 private:
+    struct Outcome {
+        std::string answer;
+        Kest::DownloadStatus status = Kest::DownloadStatus::REMOTE_FAIL;
+        long code = 0;     // the HTTP status; 0 when no answer came
+        std::string body;  // the answer's body, a refusal's reason included
+    };
+    platform::FrameTask Post(FeedbackOutbox::Entry entry, std::shared_ptr<Outcome> outcome);
+    platform::FrameTask SendUnkept(FeedbackOutbox::Entry entry, Result result);
     platform::FrameTask Drain();
     platform::FrameTask ResendTimer();
     void Report(const std::string& id, const std::optional<std::string>& answer);
