@@ -33,15 +33,6 @@ std::string PathSafe(std::string name) {
     return name;
 }
 
-const char* TypeName(FeedbackType t) {
-    switch (t) {
-        case FeedbackType::Rate: return "Rate";
-        case FeedbackType::Expectation: return "Expectation";
-        case FeedbackType::Polar: return "Polar";
-    }
-    return "unknown";
-}
-
 }  // namespace
 
 void FeedbackController::Awake() { BuildSurvey(); }
@@ -101,8 +92,6 @@ FeedbackController::Buttons FeedbackController::CreateTickBoxes(const Feedback& 
                                                                 size_t resultIndex) {
     const FeedbackOptions* options = _FeedbackData.OptionsFor(data.feedbackType);
     if (!options || !box) return {};
-    Debug::Log(std::string("FeedbackController: question ") + std::to_string(data.id) + " on the " +
-               TypeName(data.feedbackType) + " scale");
     return GenerateRateBoxes(box->tickBoxParent.get(), *options, resultIndex, box);
 }
 

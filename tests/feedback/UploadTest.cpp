@@ -136,4 +136,29 @@ TEST_F(UploadTest, ASubmissionTheServerRefusesIsSetAsideAndTheNextStillGoes) {
     EXPECT_EQ(LoopbackServer::Rows(LoopbackServer::ExportFeedback(serverData.path)), 1);
 }
 
+TEST_F(UploadTest, TheStationTriesAgainOnItsTimerWhileItRestsOnTheSplashPage) {
+    int port = 0;
+    {
+        LoopbackServer probe(serverData.path);
+        ASSERT_TRUE(probe.started());
+        port = probe.port();
+    }
+    SetSettings(R"({"feedbackURL": "http://127.0.0.1:)" + std::to_string(port) +
+                R"(/api/feedback", "feedbackResendInterval": 2})");
+    auto stored = Outbox().Add(R"({"data":[{"id":0,"question":"Q","answer":"A"}],"data_source":"station"})", "station");
+    ASSERT_TRUE(stored.has_value());
+    UseStation();
+    ASSERT_TRUE(rt.LoadSceneNow(0));
+    ASSERT_TRUE(Settle());
+    ASSERT_EQ(Outbox().Pending().size(), 1u) << "the first try at the start failed";
+
+    LoopbackServer server(serverData.path, port);
+    ASSERT_TRUE(server.started());
+    rt.StepSeconds(2.2);  // the timer's next try, on the same page
+    ASSERT_TRUE(Settle());
+    EXPECT_TRUE(Outbox().Pending().empty());
+    EXPECT_EQ(ActiveIndex(), 0);
+    EXPECT_EQ(LoopbackServer::Rows(LoopbackServer::ExportFeedback(serverData.path)), 1);
+}
+
 }  // namespace
