@@ -2,9 +2,12 @@
 
 #include <memory>
 
+#include "app/feedback/FeedbackSettings.h"
+#include "app/feedback/UploadFeedback.h"
 #include "app/scenes/SceneStyle.h"
 #include "app/state/SplashSCreen.h"
 #include "app/state/Usage.h"
+#include "platform/Application.h"
 #include "platform/GameObject.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"
@@ -39,6 +42,9 @@ void BuildSplashScene(platform::Scene&) {
     page->AddComponent<platform::Canvas>();
     page->AddComponent<platform::GraphicRaycaster>();
     auto* splash = page->AddComponent<SplashSCreen>();
+    // Survey answers that could not be sent last time go now, at the start of the guide.
+    page->AddComponent<UploadFeedback>()->feedbackURL =
+        FeedbackSettings::Load(platform::Application::contentPath()).feedbackURL;
 
     platform::Image* linen = st::UIImage(st::Stretched("Background", page)->gameObject(), "Linen_Tile");
     linen->SetType(platform::Image::Type::Tiled);

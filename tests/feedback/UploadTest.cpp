@@ -6,6 +6,7 @@
 #include "FeedbackFixture.h"
 #include "LoopbackServer.h"
 #include "app/feedback/UploadFeedback.h"
+#include "app/scenes/SplashScene.h"
 
 using namespace feedback_test;
 using platform::LogType;
@@ -133,6 +134,18 @@ TEST_F(UploadTest, ASubmissionTheServerRefusesIsSetAsideAndTheNextStillGoes) {
     EXPECT_TRUE(Outbox().Pending().empty());
     EXPECT_TRUE(platform::Files::Exists(refused->path + app::UploadFeedback::RejectedSuffix)) << "kept for the staff";
     EXPECT_TRUE(log.Contains(LogType::Error, "the server refused submission " + refused->entry.id + " (400"));
+    EXPECT_EQ(LoopbackServer::Rows(LoopbackServer::ExportFeedback(serverData.path)), 1);
+}
+
+TEST_F(UploadTest, TheGuideSendsWhatWaitsWhenItStarts) {
+    LoopbackServer server(serverData.path);
+    ASSERT_TRUE(server.started());
+    PointAt(server.FeedbackURL());
+    ASSERT_TRUE(Outbox().Add(R"({"data":[{"id":0,"question":"Q","answer":"A"}],"data_source":"guide"})", "guide"));
+    rt.SetBuildList({{"Splash", app::BuildSplashScene}});
+    ASSERT_TRUE(rt.LoadSceneNow(0));
+    ASSERT_TRUE(Settle());
+    EXPECT_TRUE(Outbox().Pending().empty());
     EXPECT_EQ(LoopbackServer::Rows(LoopbackServer::ExportFeedback(serverData.path)), 1);
 }
 
