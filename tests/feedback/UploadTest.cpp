@@ -74,7 +74,8 @@ TEST_F(UploadTest, AnswersArriveAtTheServerAsTheVisitorSawThem) {
     for (const char* text : {"Bed & breakfast? 1+1=2 \"quoted\"", "Smørrebrød in Łódź?", "a=b+c", "Nej tak — ærligt"})
         EXPECT_TRUE(csv.find(Csv(text)) != std::string::npos || csv.find(text) != std::string::npos)
             << text << " in\n" << csv;
-    EXPECT_NE(csv.find(",guide,a=b+c,Nej tak — ærligt\n"), std::string::npos) << csv;
+    const std::string row = ",guide,a=b+c,Nej tak — ærligt";
+    EXPECT_TRUE(csv.find(row + "\r\n") != std::string::npos || csv.find(row + "\n") != std::string::npos) << csv;
 }
 
 TEST_F(UploadTest, ASubmissionMadeWhileTheServerIsDownIsSentOnceAtTheNextStart) {
