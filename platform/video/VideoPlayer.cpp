@@ -32,6 +32,12 @@ std::string AvError(int code) {
 
 }  // namespace
 
+namespace {
+constexpr int kMaxSide = 4096;
+// Half an hour of sound at 48 kHz; a longer track is cut there.
+constexpr size_t kMaxSoundFrames = size_t(48000) * 60 * 30;
+}  // namespace
+
 struct VideoPlayer::Decoder {
     AVFormatContext* fmt = nullptr;
     AVCodecContext* video = nullptr;
@@ -116,6 +122,7 @@ struct VideoPlayer::Decoder {
                 auto take = [&] {
                     while (avcodec_receive_frame(c, a) == 0) {
                         int room = swr_get_out_samples(swr, a->nb_samples);
+                        if (room <= 0 || samples.size() / size_t(channels) + size_t(room) > kMaxSoundFrames) continue;
                         size_t at = samples.size();
                         samples.resize(at + size_t(room) * size_t(channels));
                         uint8_t* dst = reinterpret_cast<uint8_t*>(samples.data() + at);
@@ -176,6 +183,8 @@ bool VideoPlayer::Open() {
     else if (st->duration != AV_NOPTS_VALUE) d->length = double(st->duration) * d->timeBase;
     int w = d->video->width, h = d->video->height;
     if (w <= 0 || h <= 0) return fail("pictures without a size");
+    // A file may claim any size; beyond this its pictures would not fit in memory.
+    if (w > kMaxSide || h > kMaxSide) return fail("pictures larger than " + std::to_string(kMaxSide) + " pixels a side");
     d->sws = sws_getContext(w, h, d->video->pix_fmt, w, h, AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (!d->sws) return fail("cannot convert its pictures");
     d->sound = d->ReadSound(path, gameObject() ? gameObject()->name() : "video");
