@@ -231,7 +231,7 @@ void ARStickerCanvas::PlaySuccessAudio() {
     }
     if (!audioSource || !clip) return;
     audioSource->PlayOneShot(clip);
-    Debug::Log("Playing audio", this);
+    Debug::Log("Playing audio " + clip->name(), this);
 }
 
 void ARStickerCanvas::CloseSticker() {

@@ -111,7 +111,9 @@ ARCanvas* Overlay(const char* title, std::string hint, Color accent, std::functi
     st::Label(st::Placed("Title", bar, {0.5f, 0.5f}, {40, 0}, {700, 100})->gameObject(), title, st::type::title,
               st::white, platform::FontStyle::Bold, platform::TextAnchor::MiddleCenter);
 
-    GameObject* notice = st::Stretched("CameraNotice", canvas)->gameObject();
+    // Over everything, the scan prompts included: without a camera they mean nothing.
+    GameObject* noticeCanvas = NewCanvas("CameraNoticeCanvas", 30);
+    GameObject* notice = st::Stretched("CameraNotice", noticeCanvas)->gameObject();
     st::UIImage(notice, "")->SetColor(st::scrim);
     GameObject* card = st::Card("Card", notice, {900, 620});
     GameObject* column = st::Column(card, st::space::l, st::space::l);

@@ -332,9 +332,14 @@ TEST_F(StickerSceneTest, AStickerWithoutAnUnlockEntryGetsOneAndOneWithoutAPanelI
 
 TEST_F(StickerSceneTest, TheLastStickerPlaysTheCollectedAllSoundAndNoSoundsIsLogged) {
     AppData& d = AppData::Data();
-    d.av11VisitedNumber = static_cast<int>(d.av11Unlockables.data.size());
+    d.av11Unlockables.GetOrAddUnlockable(0, "Sun");
+    d.av11Unlockables.GetOrAddUnlockable(4, "Sheep");
+    d.av11VisitedNumber = 1;
     canvas->PlaySuccessAudio();
-    EXPECT_TRUE(log.Contains(LogType::Log, "Playing audio"));
+    EXPECT_TRUE(log.Contains(LogType::Log, "Playing audio Yes"));
+    d.av11VisitedNumber = 2;
+    canvas->PlaySuccessAudio();
+    EXPECT_TRUE(log.Contains(LogType::Log, "Playing audio All"));
     d.av11VisitedNumber = 0;
     canvas->audioClips.clear();
     canvas->PlaySuccessAudio();
