@@ -133,7 +133,8 @@ ContentScan ScanContent(const fs::path& root) {
         for (auto o : others) list += ", " + std::to_string(o);
         scan.problems.push_back("folder '" + folder + "' is in projects " + list +
                                 "; a folder name may belong to one project only, so none of them is served");
-        std::erase_if(scan.files, [&](const ContentFile& f) { return f.filepath.starts_with(folder + "/"); });
+        const std::string prefix = folder + "/";
+        std::erase_if(scan.files, [&prefix](const ContentFile& f) { return f.filepath.starts_with(prefix); });
     }
     // Two files of one name in one project: the name alone would not say which.
     std::map<std::pair<std::int32_t, std::string>, int> names;
