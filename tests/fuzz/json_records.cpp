@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "FuzzSupport.h"
+#include "app/feedback/FeedbackData.h"
 #include "app/scenes/MapLayout.h"
 #include "app/selfie/SelfieSettings.h"
 #include "app/state/AppData.h"
@@ -13,6 +14,7 @@
 #include "platform/Application.h"
 #include "platform/Json.h"
 #include "platform/Settings.h"
+#include "toolkit/analytics/KAnalyticsDataController.h"
 #include "toolkit/graph/KGraph.h"
 #include "tools/content-check/Records.h"
 #include "tools/content-check/ValueReader.h"
@@ -65,6 +67,16 @@ void ProgressFile(std::string_view text) {
     app::Data_Controller::ResetForTests();
 }
 
+// The usage recorder's files, from the data folder the progress file used.
+void AnalyticsFile(std::string_view text) {
+    const fs::path dir = fs::path(fuzz::ScratchDir()) / "data";
+    WriteFile(dir / KAnalyticsDataController::FileName, text);
+    bool damaged = false;
+    auto data = KAnalyticsDataController::LoadJSONFile(KAnalyticsDataController::FileName, &damaged);
+    fuzz::Check(data.has_value() != damaged, "a file there is read or called damaged");
+    if (data) RoundTrips(*data, "the usage record reads back the same");
+}
+
 template <class Trail> void TrailText(std::string_view text, const char* name) {
     Trail trail = app::ReadTrail<Trail>(text, name);
     RoundTrips(trail, "a trail reads back the same");
@@ -93,6 +105,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Quiet();
     const std::string_view text = fuzz::Text(data, size);
     ProgressFile(text);
+    AnalyticsFile(text);
+    app::FeedbackData survey;
+    if (Json::FromJsonOverwrite(text, survey)) RoundTrips(survey, "the survey questions read back the same");
     TrailText<app::AV9Data>(text, "AV9");
     TrailText<app::AV10Data>(text, "AV10");
     TrailText<app::AV11Data>(text, "AV11");
