@@ -33,9 +33,7 @@ bool HttpForm::multipart() const {
     return false;
 }
 
-namespace {
-
-std::string PercentEncode(const std::string& s) {
+std::string Http::PercentEncode(std::string_view s) {
     static const char* hex = "0123456789ABCDEF";
     std::string out;
     for (unsigned char c : s) {
@@ -50,13 +48,11 @@ std::string PercentEncode(const std::string& s) {
     return out;
 }
 
-}  // namespace
-
 std::string HttpForm::UrlEncoded() const {
     std::string out;
     for (auto& p : parts_) {
         if (!out.empty()) out += '&';
-        out += PercentEncode(p.name) + "=" + PercentEncode(p.value);
+        out += Http::PercentEncode(p.name) + "=" + Http::PercentEncode(p.value);
     }
     return out;
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -129,6 +130,8 @@ public:
     // Removes the "<file>.part" files below `folder` that no download of this run
     // is writing (a killed run leaves its own behind); the count removed.
     static int RemovePartialDownloads(const std::string& folder);
+    // RFC 3986 unreserved characters kept, every other byte as %XX.
+    static std::string PercentEncode(std::string_view text);
 };
 
 }  // namespace platform

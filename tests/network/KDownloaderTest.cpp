@@ -1,0 +1,357 @@
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <set>
+
+#include "NetFixture.h"
+#include "app/downloads/KDownloader.h"
+#include "app/state/AppData.h"
+#include "app/state/Data_Controller.h"
+#include "platform/Files.h"
+#include "platform/Json.h"
+
+using namespace net_testing;
+using app::AppData;
+using app::KDownload;
+using app::KDownloader;
+using app::KDownloads;
+using Kest::DownloadStatus;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Record(const std::string& name, const std::string& path, const std::string& updated = "t1",
+                   const std::string& extra = "") {
+    return R"({"filename":")" + name + R"(","filepath":")" + path + R"(","filetype":"image/png","project_id":2,)" +
+           extra + R"("updated_at":")" + updated + R"("})";
+}
+
+// A content server whose manifest and files the test sets; files listed in
+// `missing` answer 404, and while `gate` is closed file answers wait.
+class KDownloaderTest : public NetTest {
+protected:
+    KDownloaderTest() {
+        app::Data_Controller::ResetForTests();
+        auto& r = server.routes();
+        r.Get("/api/network-check", [](const auto&, auto& res) {
+            res.set_content(R"({"status":200,"message":"ok"})", "application/json");
+        });
+        r.Get("/api/upload/get-project/2", [this](const auto&, auto& res) {
+            std::lock_guard<std::mutex> lock(m);
+            res.set_content(manifest, "application/json");
+        });
+        r.Get(R"(/api/(.+))", [this](const httplib::Request& req, auto& res) {
+            std::string path = req.matches[1];
+            {
+                std::lock_guard<std::mutex> lock(m);
+                ++requested[path];
+                running++;
+                maxRunning = std::max(maxRunning, running);
+            }
+            while (!open && !server.stopping) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            std::lock_guard<std::mutex> lock(m);
+            running--;
+            if (server.stopping) {
+                // Dies mid-answer.
+                res.set_content_provider(1000, "image/png", [](size_t, size_t, httplib::DataSink&) { return false; });
+                return;
+            }
+            if (missing.count(path)) {
+                res.status = 404;
+                return;
+            }
+            res.set_content("bytes of " + path, "image/png");
+        });
+        server.Start();
+        auto* go = platform::GameObject::Create("Downloader");
+        dl = go->AddComponent<KDownloader>();
+        dl->productionEndpoint = server.Url("/api/");
+        dl->testEndpoint = server.Url("/api/network-check");
+        dl->projectId = 2;
+        dl->networkAttempts = 2;
+    }
+    ~KDownloaderTest() override {
+        open = true;
+        app::Data_Controller::ResetForTests();
+    }
+
+    void SetManifest(const std::vector<std::string>& records) {
+        std::string body = "[";
+        for (size_t i = 0; i < records.size(); ++i) body += (i ? "," : "") + records[i];
+        std::lock_guard<std::mutex> lock(m);
+        manifest = body + "]";
+    }
+    DownloadStatus FetchManifest() {
+        std::optional<DownloadStatus> got;
+        dl->DownloadManifest([&](const std::string&, DownloadStatus s) { got = s; });
+        EXPECT_TRUE(StepUntil([&] { return got.has_value(); }));
+        return got.value_or(DownloadStatus::LOCAL_FAIL);
+    }
+    KDownloader::RunResult DownloadAll() {
+        std::optional<KDownloader::RunResult> result;
+        dl->DownloadAllAssets([this](const std::string&, float p) { percents.push_back(p); },
+                              [&](const KDownloader::RunResult& r) { result = r; });
+        EXPECT_TRUE(StepUntil([&] { return result.has_value(); }));
+        return result.value_or(KDownloader::RunResult{});
+    }
+    // The stored list as the progress file on disk holds it.
+    KDownloads Stored() const {
+        auto text = platform::Files::ReadAllText(app::Data_Controller::FilePath());
+        EXPECT_TRUE(text.has_value());
+        auto record = platform::Json::FromJson<AppData>(text.value_or(""));
+        EXPECT_TRUE(record.has_value()) << "the progress file does not read back";
+        return record ? record->downloads : KDownloads{};
+    }
+    const KDownload* Find(const KDownloads& list, const std::string& name) const {
+        for (const auto& d : list.data)
+            if (d.filename == name) return &d;
+        return nullptr;
+    }
+    // Every file of the data folder outside the download folder, with its bytes.
+    std::map<std::string, std::string> OutsideDownloads() const {
+        std::map<std::string, std::string> out;
+        for (auto& e : fs::recursive_directory_iterator(data.path)) {
+            auto rel = fs::relative(e.path(), data.path).string();
+            if (!e.is_regular_file() || rel.rfind("cloud_assets", 0) == 0) continue;
+            out[rel] = platform::Files::ReadAllText(e.path().string()).value_or("");
+        }
+        return out;
+    }
+
+    LoopbackServer server;
+    std::mutex m;
+    std::string manifest = "[]";
+    std::map<std::string, int> requested;
+    std::set<std::string> missing;
+    int running = 0, maxRunning = 0;
+    std::atomic<bool> open{true};
+    KDownloader* dl = nullptr;
+    std::vector<float> percents;
+};
+
+TEST_F(KDownloaderTest, AFailedFileAmongThreeLeavesTheOthersMarkedAndSaved) {
+    SetManifest({Record("One", "extra/one.png"), Record("Two", "extra/two.png"), Record("Three", "extra/three.png")});
+    missing.insert("extra/two.png");
+    ASSERT_EQ(FetchManifest(), DownloadStatus::REMOTE_SUCCESS);
+    auto result = DownloadAll();
+    EXPECT_EQ(result.files, 3);
+    EXPECT_EQ(result.ended, 3);
+    EXPECT_EQ(result.failed, std::vector<std::string>{"Two"});
+    ASSERT_FALSE(percents.empty());
+    EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end()));
+    EXPECT_FLOAT_EQ(percents.back(), 100.0f);
+
+    KDownloads stored = Stored();
+    ASSERT_EQ(stored.data.size(), 3u);
+    for (const char* name : {"One", "Three"}) {
+        const KDownload* d = Find(stored, name);
+        ASSERT_TRUE(d);
+        EXPECT_TRUE(d->downloaded) << name;
+        EXPECT_TRUE(KDownloader::IsInsideDownloadFolder(d->local_filepath)) << d->local_filepath;
+        EXPECT_EQ(platform::Files::ReadAllText(d->local_filepath), "bytes of " + d->filepath);
+    }
+    EXPECT_FALSE(Find(stored, "Two")->downloaded);
+
+    // A second run fetches only what is still missing.
+    missing.clear();
+    requested.clear();
+    result = DownloadAll();
+    EXPECT_EQ(result.files, 1);
+    EXPECT_TRUE(result.failed.empty());
+    EXPECT_EQ(requested, (std::map<std::string, int>{{"extra/two.png", 1}}));
+}
+
+TEST_F(KDownloaderTest, ItemReportsExistingAndUnknownInsteadOfSilence) {
+    SetManifest({Record("One", "extra/one.png")});
+    ASSERT_EQ(FetchManifest(), DownloadStatus::REMOTE_SUCCESS);
+    std::vector<DownloadStatus> got;
+    auto collect = [&](DownloadStatus s) { got.push_back(s); };
+    dl->DownloadItem("One", nullptr, collect);
+    ASSERT_TRUE(StepUntil([&] { return got.size() == 1; }));
+    EXPECT_EQ(got[0], DownloadStatus::REMOTE_SUCCESS);
+    dl->DownloadItem("One", nullptr, collect);
+    dl->DownloadItem("Nobody", nullptr, collect);
+    KDownload stranger;
+    stranger.filepath = "extra/never.png";
+    dl->DownloadItem(stranger, nullptr, collect);
+    EXPECT_EQ(got, (std::vector<DownloadStatus>{DownloadStatus::REMOTE_SUCCESS, DownloadStatus::LOCAL_EXISTS,
+                                                DownloadStatus::LOCAL_FAIL, DownloadStatus::LOCAL_FAIL}));
+}
+
+TEST_F(KDownloaderTest, AtMostThreeAtATimeAndASecondPressJoinsTheRun) {
+    std::vector<std::string> records;
+    for (int i = 0; i < 7; ++i) records.push_back(Record("F" + std::to_string(i), "extra/f" + std::to_string(i) + ".png"));
+    SetManifest(records);
+    ASSERT_EQ(FetchManifest(), DownloadStatus::REMOTE_SUCCESS);
+    open = false;
+    std::vector<KDownloader::RunResult> first, second;
+    dl->DownloadAllAssets(nullptr, [&](const auto& r) { first.push_back(r); });
+    StepFor(0.2);
+    EXPECT_EQ(dl->activeDownloads(), 3);
+    EXPECT_EQ(dl->queuedDownloads(), 4);
+    dl->DownloadAllAssets(nullptr, [&](const auto& r) { second.push_back(r); });
+    dl->DownloadItem("F6", nullptr, nullptr);  // already queued: joins it
+    EXPECT_EQ(dl->queuedDownloads(), 4);
+    open = true;
+    ASSERT_TRUE(StepUntil([&] { return !first.empty() && !second.empty(); }));
+    StepFor(0.1);
+    EXPECT_EQ(first.size(), 1u);
+    EXPECT_EQ(second.size(), 1u);
+    EXPECT_EQ(first[0].files, 7);
+    EXPECT_EQ(first[0].ended, 7);
+    EXPECT_LE(maxRunning, 3);
+    EXPECT_EQ(requested.size(), 7u);
+    for (auto& [path, n] : requested) EXPECT_EQ(n, 1) << path;
+    EXPECT_EQ(dl->GetDownloadedAssets().size(), 7u);
+}
+
+TEST_F(KDownloaderTest, ManifestIsMergedByPathAndNeverSetsTheLocalMark) {
+    SetManifest({Record("Keep", "extra/keep.png", "t1"), Record("Change", "extra/change.png", "t1"),
+                 Record("Drop", "extra/drop.png", "t1")});
+    ASSERT_EQ(FetchManifest(), DownloadStatus::REMOTE_SUCCESS);
+    ASSERT_TRUE(DownloadAll().failed.empty());
+    const std::string base = KDownloader::SaveLocation() + "extra/";
+
+    SetManifest({Record("Keep", "extra/keep.png", "t1"), Record("Change", "extra/change.png", "t2"),
+                 Record("New", "extra/new.png", "t1", R"("downloaded":true,"local_filepath":")" + base + R"(keep.png",)")});
+    ASSERT_EQ(FetchManifest(), DownloadStatus::REMOTE_SUCCESS);
+    KDownloads stored = Stored();
+    ASSERT_EQ(stored.data.size(), 3u);
+    EXPECT_TRUE(Find(stored, "Keep")->downloaded);
+    EXPECT_EQ(Find(stored, "Keep")->local_filepath, base + "keep.png");
+    EXPECT_TRUE(platform::Files::Exists(base + "keep.png"));
+    EXPECT_FALSE(Find(stored, "Change")->downloaded);
+    EXPECT_FALSE(platform::Files::Exists(base + "change.png"));
+    EXPECT_FALSE(Find(stored, "New")->downloaded);
+    EXPECT_EQ(Find(stored, "New")->local_filepath, "");
+    EXPECT_FALSE(platform::Files::Exists(base + "drop.png"));
+}
+
+TEST_F(KDownloaderTest, DeletingMarksRecordsAsNullAndKeepsVanishedOnes) {
+    SetManifest({Record("A", "extra/a.png"), Record("B", "extra/b.png")});
+    ASSERT_EQ(FetchManifest(), DownloadStatus::REMOTE_SUCCESS);
+    ASSERT_TRUE(DownloadAll().failed.empty());
+    std::string bPath = Find(AppData::Data().downloads, "B")->local_filepath;
+    ASSERT_TRUE(platform::Files::Delete(bPath));  // by hand
+    EXPECT_EQ(dl->GetDownloadedAssets().size(), 1u);
+
+    dl->DestroyDownloadedAssets();
+    KDownloads stored = Stored();
+    EXPECT_FALSE(Find(stored, "A")->downloaded);
+    EXPECT_EQ(Find(stored, "A")->local_filepath, "null");
+    EXPECT_TRUE(Find(stored, "B")->downloaded);  // its file was gone already
+    EXPECT_TRUE(dl->GetDownloadedAssets().empty());
+
+    dl->ClearAssets();
+    EXPECT_TRUE(Stored().data.empty());
+}
+
+// Manifests a hostile or broken server might send: nothing outside the download
+// folder may change and the progress file must stay readable.
+TEST_F(KDownloaderTest, HostileManifestsTouchNothingOutsideTheDownloadFolder) {
+    ASSERT_TRUE(platform::Files::WriteAllText(data.path + "/keep.txt", "visitor's own"));
+    AppData::Data().downloads.data.push_back({});  // writes the progress file
+    AppData::Data().downloads.data.clear();
+    ASSERT_TRUE(AppData::SaveData());
+    const std::string outside = data.path + "/keep.txt";
+    struct Case {
+        const char* what;
+        std::vector<std::string> records;
+        DownloadStatus manifest;
+    };
+    std::string many;
+    const std::vector<Case> cases = {
+        {"parent path", {Record("P", "../UserProgress.json"), Record("Q", "extra/../../keep.txt")}, DownloadStatus::REMOTE_SUCCESS},
+        {"absolute paths", {Record("A", "/etc/passwd"), Record("B", outside)}, DownloadStatus::REMOTE_SUCCESS},
+        {"a mark pointing outside",
+         {Record("M", "extra/m.png", "t1", R"("downloaded":true,"local_filepath":")" + outside + R"(",)")},
+         DownloadStatus::REMOTE_SUCCESS},
+        {"not a list", {R"({"filename": 3})"}, DownloadStatus::REMOTE_FAIL},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto before = OutsideDownloads();
+        SetManifest(c.records);
+        EXPECT_EQ(FetchManifest(), c.manifest);
+        DownloadAll();
+        dl->DestroyDownloadedAssets();
+        // A record planted with an outside path by hand is refused as well.
+        KDownload planted;
+        planted.filename = "Planted";
+        planted.filepath = "extra/planted.png";
+        planted.downloaded = true;
+        planted.local_filepath = outside;
+        AppData::Data().downloads.data.push_back(planted);
+        dl->DestroyDownloadedAssets();
+        EXPECT_FALSE(dl->DestroyDownloadedAsset("Planted"));
+        dl->ClearAssets();
+        auto after = OutsideDownloads();
+        after.erase("UserProgress.json");
+        before.erase("UserProgress.json");
+        EXPECT_EQ(after, before);
+        Stored();
+    }
+    for (auto& [path, n] : requested) EXPECT_EQ(path.find(".."), std::string::npos) << path;
+}
+
+TEST_F(KDownloaderTest, LargeManifestsAreTakenOrRefusedWhole) {
+    auto settings = FastSettings();
+    settings.networkMaxBodyBytes = 4 << 20;
+    platform::Http::SetSettings(settings);
+    std::vector<std::string> records;
+    for (int i = 0; i < 10000; ++i) records.push_back(Record("File " + std::to_string(i), "extra/f" + std::to_string(i) + ".png"));
+    SetManifest(records);
+    ASSERT_EQ(FetchManifest(), DownloadStatus::REMOTE_SUCCESS);
+    EXPECT_EQ(Stored().data.size(), 10000u);
+
+    // Past the answer cap: refused, the list as it was.
+    records.clear();
+    for (int i = 0; i < 3; ++i) records.push_back(Record(std::string(2 << 20, 'x'), "extra/big.png"));
+    SetManifest(records);
+    EXPECT_EQ(FetchManifest(), DownloadStatus::REMOTE_FAIL);
+    EXPECT_EQ(Stored().data.size(), 10000u);
+}
+
+TEST_F(KDownloaderTest, NamesArePercentEncodedInTheirUrls) {
+    SetManifest({Record("Hash and space", "extra/a b#c?.png")});
+    ASSERT_EQ(FetchManifest(), DownloadStatus::REMOTE_SUCCESS);
+    EXPECT_EQ(dl->FileUrl("extra/a b#c?.png"), server.Url("/api/extra/a%20b%23c%3F.png"));
+    ASSERT_TRUE(DownloadAll().failed.empty());
+    EXPECT_EQ(requested, (std::map<std::string, int>{{"extra/a b#c?.png", 1}}));
+    KDownloads stored = Stored();
+    const KDownload* d = Find(stored, "Hash and space");
+    ASSERT_TRUE(d);
+    EXPECT_EQ(platform::Files::ReadAllText(d->local_filepath), "bytes of extra/a b#c?.png");
+}
+
+TEST_F(KDownloaderTest, AServerThatDiesHalfWayEndsTheRunWithItsFailures) {
+    std::vector<std::string> records;
+    for (int i = 0; i < 6; ++i) records.push_back(Record("F" + std::to_string(i), "extra/f" + std::to_string(i) + ".png"));
+    SetManifest(records);
+    ASSERT_EQ(FetchManifest(), DownloadStatus::REMOTE_SUCCESS);
+    open = false;
+    std::optional<KDownloader::RunResult> result;
+    dl->DownloadAllAssets(nullptr, [&](const auto& r) { result = r; });
+    StepFor(0.1);
+    server.Stop();  // the three under way are cut, the rest find nobody
+    ASSERT_TRUE(StepUntil([&] { return result.has_value(); }));
+    EXPECT_EQ(result->ended, 6);
+    EXPECT_EQ(result->failed.size(), 6u);
+    EXPECT_FLOAT_EQ(result->percent(), 100.0f);
+    for (const auto& d : Stored().data) EXPECT_FALSE(d.downloaded);
+    EXPECT_EQ(dl->activeDownloads(), 0);
+}
+
+TEST_F(KDownloaderTest, NoNetworkLeavesTheListAsItWas) {
+    SetManifest({Record("One", "extra/one.png")});
+    ASSERT_EQ(FetchManifest(), DownloadStatus::REMOTE_SUCCESS);
+    dl->testEndpoint = ClosedUrl("/api/network-check");
+    EXPECT_EQ(FetchManifest(), DownloadStatus::TEST_FAIL);
+    dl->testEndpoint = server.Url("/api/network-check");
+    dl->projectId = 99;  // 404
+    EXPECT_EQ(FetchManifest(), DownloadStatus::REMOTE_FAIL);
+    EXPECT_EQ(Stored().data.size(), 1u);
+}
+
+}  // namespace
