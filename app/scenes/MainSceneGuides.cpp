@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/scenes/BackKey.h"
+#include "app/downloads/KDownloadUI.h"
 #include "app/scenes/ClickAction.h"
 #include "app/scenes/MainSceneParts.h"
 #include "app/scenes/SceneStyle.h"
@@ -420,6 +421,16 @@ void BuildSideMenu(MainParts& parts) {
             menu);
     OnClick(MenuRow(col, {"Feedback", "Icon_Feedback", "Share your thoughts"}, st::ink),
             [menu] { menu->GoToFeedbackScene(); }, menu);
+    // The page is built last, over the menu; the row finds it through this.
+    auto extra = std::make_shared<ExtraContentPage>();
+    OnClick(MenuRow(col, {"ExtraContent", "Icon_Save", "Extra content"}, st::ink),
+            [menu, extra] {
+                menu->MenuClose();
+                if (!extra->show) return;
+                extra->show->Show();
+                extra->ui->Open();
+            },
+            menu);
     Spacer(col, st::space::l);
     OnClick(MenuRow(col, {"StartAgain", "Icon_Back", "Start again"}, st::madder), [menu] { menu->AskStartAgain(); },
             menu);
@@ -460,6 +471,7 @@ void BuildSideMenu(MainParts& parts) {
     BuildHowToUse(parts, root);
     BuildInformation(parts, root);
     BuildStartAgainPrompt(parts, root);
+    *extra = BuildExtraContent(parts, root);
 }
 
 }  // namespace app

@@ -12,9 +12,12 @@ class OrbitCamera;
 class OrbitCameraConstraints;
 }  // namespace Kest
 
+class KToggle;
+
 namespace app {
 
 class IntroductionCard;
+class KDownloadUI;
 class Pref;
 class SideMenuCanvas;
 class TapastryListCanvas;
@@ -34,7 +37,14 @@ struct MainParts {
 
 // The one-time guidance: arrows prompt, the trails' tutorials, the pinch prompt.
 void BuildTutorials(MainParts& parts);
-// The corner menu with its how-to-use and information pages.
+// The corner menu with its how-to-use, information and extra content pages.
 void BuildSideMenu(MainParts& parts);
+
+// The extra content page: its slide and its screen logic.
+struct ExtraContentPage {
+    KToggle* show = nullptr;
+    KDownloadUI* ui = nullptr;
+};
+ExtraContentPage BuildExtraContent(MainParts& parts, platform::GameObject* root);
 
 }  // namespace app
