@@ -1,65 +1,17 @@
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <cstdio>
 #include <regex>
 
+#include "ExhibitionServer.h"
 #include "NetFixture.h"
 #include "platform/Files.h"
 #include "toolkit/network/KNetwork.h"
 
-extern char** environ;
-
 using namespace net_testing;
+using testing_support::ExhibitionServer;
 using Kest::DownloadStatus;
 using Kest::KNetwork;
 
 namespace {
-
-// The exhibition server itself on a free loopback port, with its own data folder.
-class ExhibitionServer {
-public:
-    explicit ExhibitionServer(const std::string& dataDir) : log_(dataDir + "/server.log") {
-        exe_ = std::string(QM_BINARY_DIR) + "/bin/quillmoor-server";
-        if (!platform::Files::Exists(exe_)) return;
-        std::vector<std::string> args = {exe_, "--data", dataDir, "--port", "0"};
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 2, log_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (posix_spawn(&pid_, exe_.c_str(), &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        // The start-up line names the port it picked.
-        std::regex listening(R"(listening on (http://127\.0\.0\.1:\d+))");
-        for (int i = 0; i < 500 && pid_ > 0 && base_.empty(); ++i) {
-            std::smatch m;
-            std::string text = Log();
-            if (std::regex_search(text, m, listening)) base_ = m[1];
-            else std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-    }
-    ~ExhibitionServer() {
-        if (pid_ > 0) {
-            // A throw-away server: its kept-alive connections would hold a graceful stop for seconds.
-            kill(pid_, SIGKILL);
-            int status = 0;
-            waitpid(pid_, &status, 0);
-        }
-    }
-    bool built() const { return platform::Files::Exists(exe_); }
-    const std::string& base() const { return base_; }  // "http://127.0.0.1:PORT"
-    std::string Log() const { return platform::Files::ReadAllText(log_).value_or(""); }
-
-private:
-    std::string exe_;
-    std::string log_;
-    std::string base_;
-    pid_t pid_ = -1;
-};
 
 struct Manifest {
     struct File {
