@@ -106,16 +106,31 @@ std::vector<std::string> Files::ListFiles(const std::string& directory) {
 }
 
 std::optional<std::vector<uint8_t>> Files::ReadAllBytes(const std::string& path, std::string* error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    // The whole file in reads as large as its size, not a byte at a time.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
         if (error) *error = std::strerror(errno);
         return std::nullopt;
     }
-    std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        if (error) *error = "read failed";
-        return std::nullopt;
+    struct stat st {};
+    size_t expected = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? static_cast<size_t>(st.st_size) : 0;
+    std::vector<uint8_t> data(expected + 1);  // one more byte tells whether it grew
+    size_t used = 0;
+    for (;;) {
+        if (used == data.size()) data.resize(data.size() * 2);
+        ssize_t n = ::read(fd, data.data() + used, data.size() - used);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            int saved = errno;
+            ::close(fd);
+            if (error) *error = std::string("read failed: ") + std::strerror(saved);
+            return std::nullopt;
+        }
+        if (n == 0) break;
+        used += static_cast<size_t>(n);
     }
+    ::close(fd);
+    data.resize(used);
     return data;
 }
 

@@ -12,6 +12,7 @@
 #include "platform/input/InputSystem.h"
 #include "platform/input/ScriptPlayer.h"
 #include "platform/render/RenderSystem.h"
+#include "platform/render/Texture.h"
 #include "platform/ui/UISystem.h"
 #include "platform/world/Physics.h"
 
@@ -73,6 +74,7 @@ double IdleSeconds(Runtime& rt) {
     double work = rt.SecondsUntilWork();
     if (work <= 0) return 0;
     if (AudioServer::Get().anySounding()) return 0;
+    if (Texture2D::pendingDecodes() > 0) return 0;  // pictures to show as they arrive
     return std::min(work, kIdleHeartbeatSeconds);
 }
 

@@ -101,6 +101,7 @@ struct Painter::Impl {
 
     bool signing = false;
     uint64_t signature = 0;
+    std::vector<ScreenVertex> tinted;
 
     SDL_Texture* batchTexture = nullptr;
     std::vector<SDL_Vertex> vertices;
@@ -475,14 +476,24 @@ void Painter::DrawTriangles(const Texture2D* texture, int mipLevel, const Screen
                             int m) {
     Impl& p = *impl_;
     if (!p.renderer) return;
+    // A picture still decoding: its quads in a quiet tint until it is ready.
+    bool placeholder = texture && !texture->ready();
     if (p.signing) {
-        p.signature = MixValue(p.signature, 'T');
+        p.signature = MixValue(MixValue(p.signature, 'T'), placeholder);
         if (texture) {
             p.signature = MixValue(MixValue(p.signature, texture->GetInstanceID()), texture->version());
             p.signature = MixValue(MixValue(p.signature, mipLevel), texture->filterMode);
         }
         p.signature = Mix(Mix(p.signature, v, sizeof(ScreenVertex) * static_cast<size_t>(std::max(n, 0))), idx,
                           sizeof(int) * static_cast<size_t>(std::max(m, 0)));
+        return;
+    }
+    if (placeholder) {
+        p.tinted.assign(v, v + std::max(n, 0));
+        for (ScreenVertex& sv : p.tinted)
+            sv.color = Color32(static_cast<uint8_t>(sv.color.r * 0.80f), static_cast<uint8_t>(sv.color.g * 0.78f),
+                               static_cast<uint8_t>(sv.color.b * 0.74f), static_cast<uint8_t>(sv.color.a * 0.5f));
+        p.Append(nullptr, p.tinted.data(), n, idx, m, true);
         return;
     }
     SDL_Texture* t = texture ? p.TextureFor(*texture, mipLevel) : nullptr;

@@ -171,6 +171,10 @@ void RenderSystem::DrawFrame() {
 void RenderSystem::Render() {
     // A frame like the last one drawn is not drawn again: the surface (or the
     // window) still shows it. A capture or an uncovered window draws anyway.
+    // Headless runs draw the same every time: they wait for pictures still
+    // decoding. A window takes those that are ready and draws placeholders.
+    if (painter_->hasWindow()) Texture2D::AdoptFinishedDecodes();
+    else Texture2D::CompleteAllDecodes();
     // Cameras drawing into textures are drawn for real every frame, so such a
     // frame is never taken as unchanged.
     SyncWindowSize();

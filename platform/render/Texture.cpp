@@ -4,11 +4,18 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <optional>
 #include <utility>
+#include <future>
+#include <mutex>
+#include <thread>
 
 #include "platform/Files.h"
+#include "platform/Log.h"
 #include "platform/render/SdlSupport.h"
 
 namespace platform {
@@ -18,7 +25,41 @@ Color32 Color32::FromColor(Color c) {
     return {b(c.r), b(c.g), b(c.b), b(c.a)};
 }
 
+std::shared_ptr<Texture2D> Texture2D::Create(int width, int height, std::string name) {
+    auto t = std::make_shared<Texture2D>();
+    t->name_ = std::move(name);
+    t->Reinitialize(width, height);
+    return t;
+}
+
+std::shared_ptr<Texture2D> Texture2D::LoadFromFile(const std::string& path, std::string* error) {
+    auto bytes = Files::ReadAllBytes(path, error);
+    if (!bytes) return nullptr;
+    auto t = Create(2, 2, Path::GetFileNameWithoutExtension(path));
+    std::string why;
+    if (!t->LoadImage(*bytes, &why)) {
+        if (error) *error = path + ": " + why;
+        return nullptr;
+    }
+    return t;
+}
+
+void Texture2D::Reinitialize(int width, int height) {
+    decoding_.reset();
+    width_ = std::max(0, width);
+    height_ = std::max(0, height);
+    pixels_.assign(static_cast<size_t>(width_) * height_, Color32{});
+    Apply();
+}
+
 namespace {
+
+struct Decoded {
+    int width = 0, height = 0;
+    std::vector<Color32> pixels;
+    std::string error;
+};
+
 // Every chunk up to the end marker lies within the bytes. The decoder would
 // otherwise skip through a chunk that claims more than the file holds for a very
 // long time (a few hundred bytes can hold it for minutes).
@@ -64,98 +105,216 @@ std::optional<std::pair<uint32_t, uint32_t>> ClaimedSize(std::span<const uint8_t
         pos += BigEndian(b.data() + pos, 2);
     }
 }
-}  // namespace
 
-std::shared_ptr<Texture2D> Texture2D::Create(int width, int height, std::string name) {
-    auto t = std::make_shared<Texture2D>();
-    t->name_ = std::move(name);
-    t->Reinitialize(width, height);
-    return t;
-}
-
-std::shared_ptr<Texture2D> Texture2D::LoadFromFile(const std::string& path, std::string* error) {
-    auto bytes = Files::ReadAllBytes(path, error);
-    if (!bytes) return nullptr;
-    auto t = Create(2, 2, Path::GetFileNameWithoutExtension(path));
-    std::string why;
-    if (!t->LoadImage(*bytes, &why)) {
-        if (error) *error = path + ": " + why;
-        return nullptr;
-    }
-    return t;
-}
-
-void Texture2D::Reinitialize(int width, int height) {
-    width_ = std::max(0, width);
-    height_ = std::max(0, height);
-    pixels_.assign(static_cast<size_t>(width_) * height_, Color32{});
-    Apply();
-}
-
-bool Texture2D::LoadImage(std::span<const uint8_t> bytes, std::string* error) {
-    if (bytes.empty()) {
-        if (error) *error = "no image data";
-        return false;
-    }
+// Main thread or worker: every check on the bytes first, then straight into our
+// own buffer, where one blit converts any format (palettes too) to 8-bit RGBA.
+Decoded Decode(std::span<const uint8_t> bytes) {
+    Decoded out;
+    auto fail = [&out](std::string why) {
+        out.error = std::move(why);
+        out.pixels.clear();
+        return std::move(out);
+    };
+    if (bytes.empty()) return fail("no image data");
     // Only the two formats pictures come in: the image library would otherwise
     // guess among all of its decoders for bytes from outside.
     static const uint8_t kPng[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     const bool png = bytes.size() >= sizeof kPng && std::memcmp(bytes.data(), kPng, sizeof kPng) == 0;
     const bool jpeg = bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF;
-    if (!png && !jpeg) {
-        if (error) *error = "not a PNG or JPEG image";
-        return false;
-    }
-    if (png && !PngChunksFit(bytes)) {
-        if (error) *error = "damaged PNG image: a chunk runs past the end of the file";
-        return false;
-    }
+    if (!png && !jpeg) return fail("not a PNG or JPEG image");
+    if (png && !PngChunksFit(bytes)) return fail("damaged PNG image: a chunk runs past the end of the file");
     // A small file can claim a picture of gigabytes; no content picture comes near.
-    if (auto size = ClaimedSize(bytes, png); size && (size->first > kMaxPictureSide || size->second > kMaxPictureSide)) {
-        if (error)
-            *error = "picture of " + std::to_string(size->first) + " x " + std::to_string(size->second) +
-                     " pixels is larger than " + std::to_string(kMaxPictureSide) + " x " + std::to_string(kMaxPictureSide);
-        return false;
-    }
-    if (bytes.size() > static_cast<size_t>(INT32_MAX)) {
-        if (error) *error = "image too large";
-        return false;
-    }
+    const uint32_t maxSide = Texture2D::kMaxPictureSide;
+    if (auto size = ClaimedSize(bytes, png); size && (size->first > maxSide || size->second > maxSide))
+        return fail("picture of " + std::to_string(size->first) + " x " + std::to_string(size->second) +
+                    " pixels is larger than " + std::to_string(maxSide) + " x " + std::to_string(maxSide));
+    if (bytes.size() > static_cast<size_t>(INT32_MAX)) return fail("image too large");
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     SDL_Surface* loaded = nullptr;
     if (rw) {
         loaded = png ? IMG_LoadPNG_RW(rw) : IMG_LoadJPG_RW(rw);
         SDL_RWclose(rw);
     }
-    if (!loaded) {
-        if (error) *error = std::string("not a readable image: ") + IMG_GetError();
-        return false;
-    }
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    if (!loaded) return fail(std::string("not a readable image: ") + IMG_GetError());
+    out.width = loaded->w;
+    out.height = loaded->h;
+    out.pixels = std::vector<Color32>(static_cast<size_t>(out.width) * out.height);
+    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormatFrom(out.pixels.data(), out.width, out.height, 32, out.width * 4,
+                                                              SDL_PIXELFORMAT_RGBA32);
+    bool ok = target && SDL_SetSurfaceBlendMode(loaded, SDL_BLENDMODE_NONE) == 0 &&
+              SDL_BlitSurface(loaded, nullptr, target, nullptr) == 0;
+    std::string why = ok ? "" : std::string("cannot convert image: ") + SDL_GetError();
+    if (target) SDL_FreeSurface(target);
     SDL_FreeSurface(loaded);
-    if (!rgba) {
-        if (error) *error = std::string("cannot convert image: ") + SDL_GetError();
+    if (!ok) return fail(why);
+    return out;
+}
+
+// The picture's size, when its header gives it and every check a decode makes
+// before decoding passes; otherwise none, and the caller decodes at once for
+// the reason.
+bool ReadSize(std::span<const uint8_t> b, int& w, int& h) {
+    static const uint8_t kPng[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    const bool png = b.size() >= sizeof kPng && std::memcmp(b.data(), kPng, sizeof kPng) == 0;
+    const bool jpeg = b.size() >= 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF;
+    if ((!png && !jpeg) || (png && !PngChunksFit(b)) || b.size() > static_cast<size_t>(INT32_MAX)) return false;
+    auto size = ClaimedSize(b, png);
+    if (!size || size->first == 0 || size->second == 0 || size->first > Texture2D::kMaxPictureSide ||
+        size->second > Texture2D::kMaxPictureSide)
+        return false;
+    w = static_cast<int>(size->first);
+    h = static_cast<int>(size->second);
+    return true;
+}
+
+// A few threads that decode pictures, started on first use.
+class DecodePool {
+public:
+    static DecodePool& Get() {
+        static DecodePool pool;
+        return pool;
+    }
+    std::future<Decoded> Submit(std::vector<uint8_t> bytes) {
+        std::packaged_task<Decoded()> task([b = std::move(bytes)] { return Decode(b); });
+        std::future<Decoded> f = task.get_future();
+        {
+            std::lock_guard lock(mutex_);
+            if (workers_.empty()) Start();
+            queue_.push_back(std::move(task));
+        }
+        wake_.notify_one();
+        return f;
+    }
+    ~DecodePool() {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_all();
+        for (auto& t : workers_) t.join();
+    }
+
+private:
+    void Start() {
+        // The image libraries set themselves up on first use; do it here, once.
+        IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
+        unsigned n = std::clamp(std::thread::hardware_concurrency(), 2u, 9u) - 1;
+        for (unsigned i = 0; i < n; ++i) workers_.emplace_back([this] { Run(); });
+    }
+    void Run() {
+        for (;;) {
+            std::packaged_task<Decoded()> task;
+            {
+                std::unique_lock lock(mutex_);
+                wake_.wait(lock, [this] { return stop_ || !queue_.empty(); });
+                if (stop_ && queue_.empty()) return;
+                task = std::move(queue_.front());
+                queue_.pop_front();
+            }
+            task();
+        }
+    }
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<std::packaged_task<Decoded()>> queue_;
+    std::vector<std::thread> workers_;
+    bool stop_ = false;
+};
+
+// Textures waiting for their pixels, for the frame to collect (main thread only).
+std::vector<std::weak_ptr<Texture2D>>& Pending() {
+    static std::vector<std::weak_ptr<Texture2D>> pending;
+    return pending;
+}
+
+}  // namespace
+
+struct Texture2D::Decoding {
+    std::future<Decoded> result;
+};
+
+bool Texture2D::LoadImage(std::span<const uint8_t> bytes, std::string* error) {
+    Decoded d = Decode(bytes);
+    if (!d.error.empty()) {
+        if (error) *error = d.error;
         return false;
     }
-    width_ = rgba->w;
-    height_ = rgba->h;
-    pixels_.resize(static_cast<size_t>(width_) * height_);
-    SDL_LockSurface(rgba);
-    for (int y = 0; y < height_; ++y)
-        std::memcpy(&pixels_[static_cast<size_t>(y) * width_], static_cast<const uint8_t*>(rgba->pixels) + y * rgba->pitch,
-                    static_cast<size_t>(width_) * 4);
-    SDL_UnlockSurface(rgba);
-    SDL_FreeSurface(rgba);
+    decoding_.reset();
+    width_ = d.width;
+    height_ = d.height;
+    pixels_ = std::move(d.pixels);
     Apply();
     return true;
 }
 
+std::shared_ptr<Texture2D> Texture2D::DecodeLater(std::vector<uint8_t> bytes, std::string name, std::string* error) {
+    auto t = std::make_shared<Texture2D>();
+    t->name_ = std::move(name);
+    int w = 0, h = 0;
+    if (!ReadSize(bytes, w, h)) {
+        if (!t->LoadImage(bytes, error)) return nullptr;
+        return t;
+    }
+    t->width_ = w;
+    t->height_ = h;
+    t->decoding_ = std::make_shared<Decoding>();
+    t->decoding_->result = DecodePool::Get().Submit(std::move(bytes));
+    Pending().push_back(t);
+    return t;
+}
+
+bool Texture2D::ready() const {
+    return !decoding_ || decoding_->result.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
+
+void Texture2D::CompleteNow() const {
+    std::shared_ptr<Decoding> d = std::move(decoding_);
+    decoding_.reset();
+    Decoded r = d->result.get();
+    if (r.error.empty() && r.width == width_ && r.height == height_) {
+        pixels_ = std::move(r.pixels);
+    } else {
+        // The header promised a picture the data does not hold: transparent, said once.
+        Debug::LogError("Texture: cannot decode the picture " + name_ + ": " +
+                        (r.error.empty() ? "its size differs from its header" : r.error));
+        pixels_.assign(static_cast<size_t>(width_) * height_, Color32{});
+    }
+    ++version_;
+}
+
+void Texture2D::AdoptFinishedDecodes() {
+    auto& pending = Pending();
+    std::erase_if(pending, [](const std::weak_ptr<Texture2D>& w) {
+        auto t = w.lock();
+        if (!t || !t->decoding_) return true;
+        if (!t->ready()) return false;
+        t->Complete();
+        return true;
+    });
+}
+
+void Texture2D::CompleteAllDecodes() {
+    auto pending = std::move(Pending());
+    Pending().clear();
+    for (auto& w : pending)
+        if (auto t = w.lock()) t->Complete();
+}
+
+int Texture2D::pendingDecodes() {
+    int n = 0;
+    for (auto& w : Pending())
+        if (auto t = w.lock(); t && t->decoding_) ++n;
+    return n;
+}
+
 std::vector<uint8_t> Texture2D::EncodeToPNG() const {
+    Complete();
     if (width_ <= 0 || height_ <= 0) return {};
     return sdl::EncodePNG(pixels_.data(), width_, height_);
 }
 
 Color32 Texture2D::GetPixel32(int x, int y) const {
+    Complete();
     if (pixels_.empty()) return {};
     // Out-of-range reads clamp, as sampling at an edge would.
     x = std::clamp(x, 0, width_ - 1);
@@ -166,12 +325,14 @@ Color32 Texture2D::GetPixel32(int x, int y) const {
 Color Texture2D::GetPixel(int x, int y) const { return GetPixel32(x, y).ToColor(); }
 
 void Texture2D::SetPixel32(int x, int y, Color32 c) {
+    Complete();
     if (InRange(x, y)) pixels_[Index(x, y)] = c;
 }
 
 void Texture2D::SetPixel(int x, int y, Color c) { SetPixel32(x, y, Color32::FromColor(c)); }
 
 std::vector<Color32> Texture2D::GetPixels32() const {
+    Complete();
     std::vector<Color32> out(pixels_.size());
     for (int y = 0; y < height_; ++y)
         std::copy_n(&pixels_[Index(0, y)], width_, &out[static_cast<size_t>(y) * width_]);
@@ -179,12 +340,16 @@ std::vector<Color32> Texture2D::GetPixels32() const {
 }
 
 bool Texture2D::SetPixels32(std::span<const Color32> pixels) {
+    Complete();
     if (pixels.size() != pixels_.size()) return false;
     for (int y = 0; y < height_; ++y)
         std::copy_n(&pixels[static_cast<size_t>(y) * width_], width_, &pixels_[Index(0, y)]);
     return true;
 }
 
-void Texture2D::Fill(Color32 c) { std::fill(pixels_.begin(), pixels_.end(), c); }
+void Texture2D::Fill(Color32 c) {
+    Complete();
+    std::fill(pixels_.begin(), pixels_.end(), c);
+}
 
 }  // namespace platform

@@ -57,6 +57,19 @@ public:
     // Decodes PNG or JPEG bytes into this texture, resizing it to the image.
     // False, leaving the texture as it was, when the bytes are not an image.
     bool LoadImage(std::span<const uint8_t> bytes, std::string* error = nullptr);
+    // A texture of the picture's size whose pixels are decoded on a worker
+    // thread; until then it is pending and renderers draw a placeholder. Any
+    // read of its pixels waits for them. When the size cannot be read from the
+    // header the bytes are decoded at once (none, with the reason, on failure).
+    static std::shared_ptr<Texture2D> DecodeLater(std::vector<uint8_t> bytes, std::string name,
+                                                  std::string* error = nullptr);
+    // The pixels are here (never false for a texture that was not decoded later).
+    bool ready() const;
+    // Finished decodes move into their textures (without waiting); or every
+    // pending decode is waited for, for runs that must draw the same each time.
+    static void AdoptFinishedDecodes();
+    static void CompleteAllDecodes();
+    static int pendingDecodes();
     // The pixels as a PNG file; empty on failure.
     std::vector<uint8_t> EncodeToPNG() const;
 
@@ -78,15 +91,30 @@ public:
     uint64_t version() const { return version_; }
 
     // Rows top-down, width * height pixels: what a renderer uploads.
-    const Color32* topDownPixels() const { return pixels_.data(); }
-    Color32* mutableTopDownPixels() { return pixels_.data(); }
+    const Color32* topDownPixels() const {
+        Complete();
+        return pixels_.data();
+    }
+    Color32* mutableTopDownPixels() {
+        Complete();
+        return pixels_.data();
+    }
+
+    struct Decoding;
 
 private:
+    // Waits for a pending decode and takes its pixels.
+    void Complete() const {
+        if (decoding_) CompleteNow();
+    }
+    void CompleteNow() const;
+
     size_t Index(int x, int y) const { return static_cast<size_t>(height_ - 1 - y) * width_ + x; }
     bool InRange(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
 
-    std::vector<Color32> pixels_;
-    uint64_t version_ = 1;
+    mutable std::vector<Color32> pixels_;
+    mutable uint64_t version_ = 1;
+    mutable std::shared_ptr<Decoding> decoding_;
 };
 
 }  // namespace platform

@@ -16,10 +16,9 @@ namespace platform {
 
 namespace {
 
+// Pictures decode on worker threads; the texture has its size at once.
 std::shared_ptr<Texture2D> DecodeTexture(std::span<const uint8_t> bytes, const std::string& name, std::string* error) {
-    auto t = Texture2D::Create(1, 1, name);
-    if (!t || !t->LoadImage(bytes, error)) return nullptr;
-    return t;
+    return Texture2D::DecodeLater(std::vector<uint8_t>(bytes.begin(), bytes.end()), name, error);
 }
 
 std::unordered_map<std::type_index, ResourceKind>& Kinds() {
