@@ -36,19 +36,26 @@ std::unordered_map<std::type_index, ResourceKind>& Kinds() {
         k[typeid(Texture2D)] = {"texture", {".png", ".jpg", ".jpeg"},
                                 [](std::span<const uint8_t> b, const std::string& name, const std::string&, std::string* e) {
                                     return std::static_pointer_cast<Object>(DecodeTexture(b, name, e));
-                                }};
+                                },
+                                true};
         k[typeid(Sprite)] = {"sprite", {".png", ".jpg", ".jpeg"},
                              [](std::span<const uint8_t> b, const std::string& name, const std::string&, std::string* e) {
                                  auto t = DecodeTexture(b, name, e);
                                  return std::static_pointer_cast<Object>(t ? Sprite::FromTexture(t) : nullptr);
-                             }};
+                             },
+                             true};
         return k;
     }();
     return kinds;
 }
 
+struct Entry {
+    std::shared_ptr<Object> asset;  // null: known missing, or kept while used
+    std::weak_ptr<Object> used;
+    bool missing = false;
+};
 struct Cache {
-    std::map<std::string, std::shared_ptr<Object>> entries;  // null: known missing
+    std::map<std::string, Entry> entries;
     std::set<std::string> warned;
 };
 Cache& TheCache() {
@@ -114,7 +121,10 @@ std::shared_ptr<Object> Resources::LoadKind(std::type_index type, std::string_vi
     const std::string& root = Application::contentPath();
     std::string key = kind->label + "\n" + root + "\n" + p;
     Cache& cache = TheCache();
-    if (auto it = cache.entries.find(key); it != cache.entries.end()) return it->second;
+    if (auto it = cache.entries.find(key); it != cache.entries.end()) {
+        if (it->second.asset || it->second.missing) return it->second.asset;
+        if (auto still = it->second.used.lock()) return still;
+    }
 
     std::shared_ptr<Object> asset;
     std::string base = Path::Combine(root, p);
@@ -130,14 +140,19 @@ std::shared_ptr<Object> Resources::LoadKind(std::type_index type, std::string_vi
         break;
     }
     if (!found) WarnOnce("missing\n" + key, "Resources: no " + kind->label + " '" + p + "'");
-    cache.entries[key] = asset;
+    Entry& e = cache.entries[key];
+    e.missing = !asset;
+    e.used = asset;
+    e.asset = kind->keptWhileUsed ? nullptr : asset;
     return asset;
 }
 
 void Resources::UnloadUnusedAssets() {
     auto& entries = TheCache().entries;
     for (auto it = entries.begin(); it != entries.end();) {
-        if (it->second && it->second.use_count() == 1) it = entries.erase(it);
+        const Entry& e = it->second;
+        bool unused = e.asset ? e.asset.use_count() == 1 : !e.missing && e.used.expired();
+        if (unused) it = entries.erase(it);
         else ++it;
     }
 }

@@ -35,13 +35,17 @@ struct ResourceKind {
     std::function<std::shared_ptr<Object>(std::span<const uint8_t> bytes, const std::string& name,
                                           const std::string& extension, std::string* error)>
         decode;
+    // Kept only while something uses it, then freed and loaded again when next
+    // asked for: pictures, so that memory holds what the screens show.
+    bool keptWhileUsed = false;
 };
 
 // Assets by path below the content folder, without extension: "Audio/AV9_00_Narration"
 // finds Audio/AV9_00_Narration.ogg (or .wav). Sounds (AudioClip), textures
 // (Texture2D), sprites (Sprite) and texts (TextAsset) are built in; object
 // templates are found by name among the registered ones. Each asset is loaded
-// once and cached; a missing one is none and is logged once.
+// once and cached (pictures only while something holds them); a missing one is
+// none and is logged once.
 //
 // Names are outside input (the trail texts name the pictures and narrations),
 // so every part of a path must be a plain file name: no separators within a

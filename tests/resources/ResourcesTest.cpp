@@ -135,6 +135,31 @@ TEST_F(ResourcesTest, UnusedAssetsCanBeFreed) {
     EXPECT_EQ(Resources::Load<AudioClip>("Audio/SFX", "Sparkle").get(), held.get());
 }
 
+TEST_F(ResourcesTest, PicturesStayOnlyWhileSomethingHoldsThem) {
+    // Pictures are the big assets: once no screen holds one it is freed, and
+    // asking again decodes it anew; sounds and texts stay cached.
+    std::weak_ptr<Sprite> weak;
+    uint64_t firstId = 0;
+    {
+        auto held = Resources::Load<Sprite>("TapestryImages", "Panel_00");
+        ASSERT_TRUE(held);
+        firstId = held->GetInstanceID();
+        EXPECT_EQ(Resources::Load<Sprite>("TapestryImages/Panel_00").get(), held.get()) << "shared while held";
+        weak = held;
+    }
+    EXPECT_TRUE(weak.expired()) << "the cache does not keep it";
+    auto again = Resources::Load<Sprite>("TapestryImages", "Panel_00");
+    ASSERT_TRUE(again);
+    EXPECT_NE(again->GetInstanceID(), firstId);
+    EXPECT_EQ(again->texture()->width(), 800);
+    std::weak_ptr<AudioClip> sound = Resources::Load<AudioClip>("Audio/SFX", "Tap");
+    EXPECT_FALSE(sound.expired()) << "sounds are kept";
+    // A missing picture is still remembered as missing: warned once.
+    EXPECT_FALSE(Resources::Load<Texture2D>("TapestryImages", "Panel_99"));
+    EXPECT_FALSE(Resources::Load<Texture2D>("TapestryImages", "Panel_99"));
+    EXPECT_EQ(Warnings(log, "no texture 'TapestryImages/Panel_99'"), 1);
+}
+
 TEST_F(ResourcesTest, AKindCanBeAddedByAnotherLayer) {
     struct Note : Object {
         std::string n, body;
