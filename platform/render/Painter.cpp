@@ -262,6 +262,9 @@ struct Painter::Impl {
             auto [w, h] = e.sizes[static_cast<size_t>(level)];
             const Color32* px = level == 0 ? tex.topDownPixels() : e.cpu[static_cast<size_t>(level) - 1].data();
             e.mips[static_cast<size_t>(level)] = Upload(px, w, h, tex.filterMode);
+            // Drawn smaller than it is: the copies at the drawn sizes are kept
+            // here, and a picture from a file lets go of its full size.
+            if (level > 0) tex.ReleasePixels();
         }
         return e.mips[static_cast<size_t>(level)];
     }

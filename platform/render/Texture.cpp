@@ -46,6 +46,7 @@ std::shared_ptr<Texture2D> Texture2D::LoadFromFile(const std::string& path, std:
 
 void Texture2D::Reinitialize(int width, int height) {
     decoding_.reset();
+    source_.reset();
     width_ = std::max(0, width);
     height_ = std::max(0, height);
     pixels_.assign(static_cast<size_t>(width_) * height_, Color32{});
@@ -174,8 +175,8 @@ public:
         static DecodePool pool;
         return pool;
     }
-    std::future<Decoded> Submit(std::vector<uint8_t> bytes) {
-        std::packaged_task<Decoded()> task([b = std::move(bytes)] { return Decode(b); });
+    std::future<Decoded> Submit(std::shared_ptr<const std::vector<uint8_t>> bytes) {
+        std::packaged_task<Decoded()> task([b = std::move(bytes)] { return Decode(*b); });
         std::future<Decoded> f = task.get_future();
         {
             std::lock_guard lock(mutex_);
@@ -240,6 +241,7 @@ bool Texture2D::LoadImage(std::span<const uint8_t> bytes, std::string* error) {
         return false;
     }
     decoding_.reset();
+    source_.reset();
     width_ = d.width;
     height_ = d.height;
     pixels_ = std::move(d.pixels);
@@ -257,8 +259,9 @@ std::shared_ptr<Texture2D> Texture2D::DecodeLater(std::vector<uint8_t> bytes, st
     }
     t->width_ = w;
     t->height_ = h;
+    t->source_ = std::make_shared<const std::vector<uint8_t>>(std::move(bytes));
     t->decoding_ = std::make_shared<Decoding>();
-    t->decoding_->result = DecodePool::Get().Submit(std::move(bytes));
+    t->decoding_->result = DecodePool::Get().Submit(t->source_);
     Pending().push_back(t);
     return t;
 }
@@ -270,9 +273,11 @@ bool Texture2D::ready() const {
 void Texture2D::CompleteNow() const {
     std::shared_ptr<Decoding> d = std::move(decoding_);
     decoding_.reset();
-    Decoded r = d->result.get();
+    // Pixels let go of come back from the bytes, the same as before.
+    Decoded r = d ? d->result.get() : Decode(*source_);
     if (r.error.empty() && r.width == width_ && r.height == height_) {
         pixels_ = std::move(r.pixels);
+        if (!d) return;
     } else {
         // The header promised a picture the data does not hold: transparent, said once.
         Debug::LogError("Texture: cannot decode the picture " + name_ + ": " +
@@ -298,6 +303,11 @@ void Texture2D::CompleteAllDecodes() {
     Pending().clear();
     for (auto& w : pending)
         if (auto t = w.lock()) t->Complete();
+}
+
+void Texture2D::ReleasePixels() const {
+    if (!source_ || decoding_ || pixels_.empty()) return;
+    std::vector<Color32>().swap(pixels_);
 }
 
 int Texture2D::pendingDecodes() {
@@ -326,6 +336,7 @@ Color Texture2D::GetPixel(int x, int y) const { return GetPixel32(x, y).ToColor(
 
 void Texture2D::SetPixel32(int x, int y, Color32 c) {
     Complete();
+    source_.reset();
     if (InRange(x, y)) pixels_[Index(x, y)] = c;
 }
 
@@ -341,6 +352,7 @@ std::vector<Color32> Texture2D::GetPixels32() const {
 
 bool Texture2D::SetPixels32(std::span<const Color32> pixels) {
     Complete();
+    source_.reset();
     if (pixels.size() != pixels_.size()) return false;
     for (int y = 0; y < height_; ++y)
         std::copy_n(&pixels[static_cast<size_t>(y) * width_], width_, &pixels_[Index(0, y)]);
@@ -349,6 +361,7 @@ bool Texture2D::SetPixels32(std::span<const Color32> pixels) {
 
 void Texture2D::Fill(Color32 c) {
     Complete();
+    source_.reset();
     std::fill(pixels_.begin(), pixels_.end(), c);
 }
 

@@ -70,6 +70,12 @@ public:
     static void AdoptFinishedDecodes();
     static void CompleteAllDecodes();
     static int pendingDecodes();
+    // A picture decoded from a file's bytes may let go of its pixels once a
+    // renderer holds its own copy at the size drawn; a later read decodes them
+    // again from the bytes. Any change to the pixels ends that.
+    void ReleasePixels() const;
+    // Whether the full-size pixels are in memory now.
+    bool holdsPixels() const { return !pixels_.empty(); }
     // The pixels as a PNG file; empty on failure.
     std::vector<uint8_t> EncodeToPNG() const;
 
@@ -97,6 +103,7 @@ public:
     }
     Color32* mutableTopDownPixels() {
         Complete();
+        source_.reset();
         return pixels_.data();
     }
 
@@ -105,7 +112,7 @@ public:
 private:
     // Waits for a pending decode and takes its pixels.
     void Complete() const {
-        if (decoding_) CompleteNow();
+        if (decoding_ || (source_ && pixels_.empty())) CompleteNow();
     }
     void CompleteNow() const;
 
@@ -115,6 +122,7 @@ private:
     mutable std::vector<Color32> pixels_;
     mutable uint64_t version_ = 1;
     mutable std::shared_ptr<Decoding> decoding_;
+    std::shared_ptr<const std::vector<uint8_t>> source_;  // the file's bytes, while they match
 };
 
 }  // namespace platform

@@ -93,7 +93,42 @@ TEST(PictureDecode, BadPicturesSayWhy) {
     }
 }
 
+TEST(PictureDecode, APictureLetGoOfComesBackTheSameUnlessItWasChanged) {
+    auto original = Pattern(120, 90, 3);
+    auto t = Texture2D::DecodeLater(original->EncodeToPNG(), "p");
+    ExpectSamePixels(*t, *original, "decoded");
+    uint64_t version = t->version();
+    t->ReleasePixels();
+    EXPECT_FALSE(t->holdsPixels());
+    ExpectSamePixels(*t, *original, "decoded again from the bytes");
+    EXPECT_EQ(t->version(), version) << "the same pixels: renderers keep their copies";
+    // A changed picture no longer matches its file, so it keeps its pixels.
+    t->SetPixel32(5, 5, Color32(1, 2, 3, 4));
+    t->ReleasePixels();
+    EXPECT_TRUE(t->holdsPixels());
+    EXPECT_EQ(t->GetPixel32(5, 5), Color32(1, 2, 3, 4));
+    // Made in memory: nothing to decode again from.
+    original->ReleasePixels();
+    EXPECT_TRUE(original->holdsPixels());
+}
+
 class PictureFrameTest : public testing_support::UiTest {};
+
+TEST_F(PictureFrameTest, APictureDrawnSmallKeepsOnlyItsDrawnSizesAndDrawsTheSameLarge) {
+    MakeEventSystem();
+    Canvas* canvas = MakeCanvas();
+    auto original = Pattern(512, 512, 9);
+    original->Fill(Color32(200, 40, 40, 255));
+    auto picture = Texture2D::DecodeLater(original->EncodeToPNG(), "red");
+    auto* image = MakeImage("Picture", canvas->gameObject(), {0, 0}, {100, 100});
+    image->SetSprite(Sprite::FromTexture(picture));
+    rt.Step();
+    EXPECT_FALSE(picture->holdsPixels()) << "drawn at a fraction of its size";
+    EXPECT_EQ(render->DrawToTexture()->GetPixel32(270, 480), Color32(200, 40, 40, 255));
+    image->rectTransform()->SetSizeDelta({1000, 1000});
+    rt.Step();
+    EXPECT_EQ(render->DrawToTexture()->GetPixel32(270 + 200, 480), Color32(200, 40, 40, 255)) << "full size again";
+}
 
 TEST_F(PictureFrameTest, AHeadlessFrameWaitsForThePicturesItDraws) {
     MakeEventSystem();
