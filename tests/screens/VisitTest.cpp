@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <string>
 
@@ -314,11 +315,19 @@ TEST_F(VisitTest, TheSampleTourPlaysToItsEndAndWritesEveryScreenshot) {
     auto tour = platform::Files::ReadAllText(std::string(QM_SOURCE_DIR) + "/content/Tour.txt");
     ASSERT_TRUE(tour.has_value());
     const std::string shots = dir.File("shots");
-    EXPECT_EQ(Run(*tour, shots), 0) << Output();
+    // The frames scripts/run shows the camera scenes.
+    const std::string camera = dir.File("camera");
+    const std::string frames = "'" + std::string(QM_BINARY_DIR) + "/bin/quillmoor-target-frames' --content '" +
+                               std::string(QM_SOURCE_DIR) + "/content' --out '" + camera +
+                               "' --only QR_AV9_00,Sticker_0 --gap 20 --frames-per-target 50 > /dev/null";
+    ASSERT_EQ(std::system(frames.c_str()), 0);
+    EXPECT_EQ(Run(*tour, shots, "--camera '" + camera + "'"), 0) << Output();
     for (const char* name : {"splash", "trail_list_audio", "trail_list_panel", "trail_list_kids", "map_zoomed_out",
                              "map_zoomed_in", "side_menu", "how_to_use", "about_the_exhibition", "arrows_prompt",
                              "pinch_prompt", "tutorial_audio_trail", "tutorial_panel_trail", "tutorial_kids_trail",
-                             "audio_page", "audio_page_playing", "audio_picture_enlarged", "panel_page"}) {
+                             "audio_page", "audio_page_playing", "audio_picture_enlarged", "panel_page",
+                             "camera_code_prompt", "camera_code_page", "kids_page", "camera_sticker_safety",
+                             "camera_sticker_found", "collectables_after_camera"}) {
         auto png = platform::Files::ReadAllBytes(shots + "/" + name + ".png");
         ASSERT_TRUE(png.has_value()) << name;
         ASSERT_GT(png->size(), 24u) << name;
