@@ -5,11 +5,15 @@
 #include <set>
 
 #include "NetFixture.h"
+#include "app/downloads/KDownloadUI.h"
 #include "app/downloads/KDownloader.h"
 #include "app/state/AppData.h"
 #include "app/state/Data_Controller.h"
 #include "platform/Files.h"
 #include "platform/Json.h"
+#include "platform/Runtime.h"
+#include "platform/render/TextLayout.h"
+#include "toolkit/animation/KToggle.h"
 
 using namespace net_testing;
 using app::AppData;
@@ -355,3 +359,81 @@ TEST_F(KDownloaderTest, NoNetworkLeavesTheListAsItWas) {
 }
 
 }  // namespace
+
+namespace {
+
+// The download screen's prompts, wired as a scene would, without looks.
+struct Screen {
+    app::KDownloadUI* ui = nullptr;
+    Kest::KUI_PromptBase* confirm = nullptr;
+    Kest::KUI_ProgressPrompBase* progress = nullptr;
+    platform::RichTextLabel* status = nullptr;
+};
+
+template <class P> P* MakePrompt(const char* name) {
+    auto* g = platform::GameObject::Create(name);
+    auto* p = g->AddComponent<P>();
+    p->tMainShow = g->AddComponent<KToggle>();
+    p->title = platform::GameObject::Create("Title", g)->AddComponent<platform::RichTextLabel>();
+    auto* button = platform::GameObject::Create("Main", g);
+    p->mainButton = button->AddComponent<Kest::KUI_TButton>();
+    p->mainButtonText = platform::GameObject::Create("Label", button)->AddComponent<platform::RichTextLabel>();
+    return p;
+}
+
+Screen MakeScreen(KDownloader* dl) {
+    Screen s;
+    platform::Runtime::ConstructionScope scope;
+    s.confirm = MakePrompt<Kest::KUI_PromptBase>("Confirm");
+    s.progress = MakePrompt<Kest::KUI_ProgressPrompBase>("Progress");
+    s.progress->tProgressBar = platform::GameObject::Create("Bar")->AddComponent<KToggle>();
+    s.status = platform::GameObject::Create("Status")->AddComponent<platform::RichTextLabel>();
+    auto* g = platform::GameObject::Create("DownloadUI");
+    s.ui = g->AddComponent<app::KDownloadUI>();
+    s.ui->beginOnStart = false;
+    s.ui->downloadController = dl;
+    s.ui->confirmPrompt = s.confirm;
+    s.ui->progressPrompt = s.progress;
+    s.ui->statusText = s.status;
+    return s;
+}
+
+}  // namespace
+
+TEST_F(KDownloaderTest, TheScreenAsksOnceRunsOnceAndShowsFailuresAsPlainText) {
+    SetManifest({Record("<b>One</b>", "extra/one.png"), Record("Two", "extra/two.png")});
+    missing.insert("extra/two.png");
+    ASSERT_EQ(FetchManifest(), DownloadStatus::REMOTE_SUCCESS);
+    Screen s = MakeScreen(dl);
+    rt.Step();
+
+    // Asked twice before pressing: one press, one run.
+    s.ui->ConfirmDownload({"<b>One</b>", "Two"});
+    s.ui->ConfirmDownload({"<b>One</b>", "Two"});
+    EXPECT_EQ(s.confirm->mainButton->onClick.GetRuntimeListenerCount(), 1);
+    EXPECT_TRUE(s.confirm->isOpen());
+    EXPECT_EQ(s.confirm->title->text(), "Download 2 files?");
+    s.confirm->mainButton->onClick.Invoke();
+    EXPECT_FALSE(s.confirm->isOpen());
+    EXPECT_EQ(s.confirm->mainButton->onClick.GetRuntimeListenerCount(), 0);
+    s.confirm->mainButton->onClick.Invoke();  // a second press of the closed prompt does nothing
+    EXPECT_TRUE(s.ui->busy());
+    EXPECT_FALSE(s.progress->mainButton->gameObject()->activeSelf()) << "no Done while the run goes on";
+    ASSERT_TRUE(StepUntil([&] { return !s.ui->busy(); }));
+    EXPECT_EQ(requested, (std::map<std::string, int>{{"extra/one.png", 1}, {"extra/two.png", 1}}));
+
+    const std::string title = s.progress->title->text();
+    EXPECT_NE(title.find("Downloaded 1 of 2 files"), std::string::npos) << title;
+    EXPECT_NE(title.find("Could not download: " + platform::TextLayout::EscapeRichText("Two")), std::string::npos) << title;
+    EXPECT_TRUE(s.progress->mainButton->gameObject()->activeSelf());
+    EXPECT_FALSE(s.status->text().empty());
+
+    // A failed name that looks like markup is shown as it stands.
+    missing.insert("extra/one.png");
+    dl->DestroyDownloadedAssets();
+    s.ui->ConfirmDownload({"<b>One</b>"});
+    s.confirm->mainButton->onClick.Invoke();
+    ASSERT_TRUE(StepUntil([&] { return !s.ui->busy(); }));
+    EXPECT_NE(s.progress->title->text().find(platform::TextLayout::EscapeRichText("<b>One</b>")), std::string::npos)
+        << s.progress->title->text();
+}
