@@ -118,4 +118,54 @@ void AudioTrackerModule::Replay() {
     if (AR_BaseTracker* t = baseTracker.get(); t && t->isTracked()) OnTargetFound();
 }
 
+// ---------------------------------------------------------------- video
+
+void VideoTrackerModule::Awake() {
+    TrackerModule::Awake();
+    platform::VideoPlayer* video = player.get();
+    if (!video) return;
+    if (englishWelshClips.empty()) Debug::LogError("VideoTrackerModule: no video clip", this);
+    else video->url = englishWelshClips[0];
+    video->loopPointReached.AddListener([this](platform::VideoPlayer* p) { Player_loopPointReached(p); }, this);
+    video->prepareCompleted.AddListener([this](platform::VideoPlayer* p) { Player_prepareCompleted(p); }, this);
+    // Ready before the target is found.
+    video->Prepare();
+}
+
+void VideoTrackerModule::Start() {
+    if (KToggle* t = tVideoShow.get()) t->QuickHide();
+}
+
+void VideoTrackerModule::Player_prepareCompleted(platform::VideoPlayer*) { Debug::Log("Player_prepareCompleted"); }
+
+void VideoTrackerModule::OnTargetFound() {
+    if (!isFinished) {
+        if (platform::VideoPlayer* video = player.get()) video->Play();
+        if (KToggle* t = tVideoShow.get()) t->Show();
+    }
+    TrackerModule::OnTargetFound();
+}
+
+void VideoTrackerModule::OnDelayedLost() {
+    if (!isFinished) {
+        if (KToggle* t = tVideoShow.get()) t->Hide();
+        if (platform::VideoPlayer* video = player.get()) video->Pause();
+    }
+    TrackerModule::OnDelayedLost();
+}
+
+void VideoTrackerModule::Player_loopPointReached(platform::VideoPlayer*) {
+    Debug::Log("Player_loopPointReached");
+    isFinished = true;
+    if (AR_BaseTracker* t = baseTracker.get()) t->OnShowReplay();
+}
+
+void VideoTrackerModule::Replay() {
+    isFinished = false;
+    if (AR_BaseTracker* t = baseTracker.get(); t && t->isTracked()) {
+        if (platform::VideoPlayer* video = player.get()) video->Stop();
+        OnTargetFound();
+    }
+}
+
 }  // namespace app

@@ -10,6 +10,7 @@
 #include "platform/anim/Animator.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/video/VideoPlayer.h"
 #include "toolkit/animation/KToggle.h"
 
 namespace app {
@@ -67,6 +68,25 @@ protected:
 
 private:
     platform::FrameTask EndCheck(float seconds);
+};
+
+// A video on the target: paused by the delayed loss, resumed where it was by the next found.
+class VideoTrackerModule : public TrackerModule {
+public:
+    platform::Ref<platform::VideoPlayer> player;
+    // Paths of the clips (content folder): entry 0 English, entry 1 Welsh.
+    std::vector<std::string> englishWelshClips;
+    platform::Ref<KToggle> tVideoShow;
+
+    void Replay() override;
+    void OnTargetFound() override;
+    void OnDelayedLost() override;
+    void Player_prepareCompleted(platform::VideoPlayer* player);
+    void Player_loopPointReached(platform::VideoPlayer* player);
+
+protected:
+    void Awake() override;
+    void Start() override;
 };
 
 }  // namespace app

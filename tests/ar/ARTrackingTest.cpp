@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "TestClip.h"
 #include "TestSupport.h"
 #include "app/ar/ARStickerCanvas.h"
 #include "app/ar/ARTracking.h"
@@ -13,6 +14,7 @@
 #include "platform/GameObject.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/resources/Resources.h"
+#include "platform/video/VideoPlayer.h"
 #include "platform/vision/VisionServer.h"
 
 using namespace platform;
@@ -234,6 +236,50 @@ TEST_F(AudioModuleTest, ALongLossPausesAndTheNextFoundStartsFromTheStart) {
     See(tracker, true);
     EXPECT_TRUE(Said("start from start"));
     EXPECT_FALSE(Said("Continue"));
+}
+
+// ---------------------------------------------------------------- video module
+
+class VideoModuleTest : public ARTest {
+protected:
+    VideoModuleTest() {
+        std::string error;
+        testclips::ClipSpec spec;
+        spec.seconds = 1;
+        spec.sound = false;
+        EXPECT_TRUE(testclips::WriteClip(clip, spec, &error)) << error;
+        Runtime::ConstructionScope scope;
+        tracker = Tracker("Sticker_0");
+        video = tracker->gameObject()->AddComponent<VideoTrackerModule>();
+        video->baseTracker = tracker;
+        video->player = tracker->gameObject()->AddComponent<VideoPlayer>();
+        video->englishWelshClips = {clip, clip};
+        tracker->modules.emplace_back(video);
+    }
+    testing_support::TempDir clips;
+    std::string clip = clips.File("clip.mkv");
+    AR_BaseTracker* tracker = nullptr;
+    VideoTrackerModule* video = nullptr;
+};
+
+TEST_F(VideoModuleTest, ItPlaysOnFoundPausesOnTheDelayedLossAndFinishesAtItsEnd) {
+    rt.StepFrames(3);
+    EXPECT_TRUE(video->player->isPrepared());
+    See(tracker, true);
+    EXPECT_TRUE(video->player->isPlaying());
+    See(tracker, false);
+    rt.StepSeconds(0.3);
+    EXPECT_TRUE(video->player->isPlaying());  // a short loss: it plays on
+    rt.StepSeconds(1);
+    EXPECT_FALSE(video->player->isPlaying());
+    See(tracker, true);
+    rt.StepSeconds(1.5);
+    EXPECT_TRUE(video->isFinished);
+    EXPECT_TRUE(log.Contains(LogType::Log, "Player_loopPointReached"));
+    // Replay while the target is in view starts it again from the start.
+    video->Replay();
+    EXPECT_FALSE(video->isFinished);
+    EXPECT_TRUE(video->player->isPlaying());
 }
 
 // ---------------------------------------------------------------- sticker scene
