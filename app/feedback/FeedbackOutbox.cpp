@@ -78,33 +78,57 @@ std::optional<FeedbackOutbox::Stored> FeedbackOutbox::Add(const std::string& pay
     return stored;
 }
 
+namespace {
+
+// The entries' files by name (so in submission order), temporaries cleared on the way.
+std::vector<std::string> EntryFiles(const std::string& folder) {
+    std::vector<std::string> files;
+    if (!Files::DirectoryExists(folder)) return files;
+    for (const std::string& file : Files::ListFiles(folder)) {
+        const std::string name = Path::GetFileName(file);
+        if (IsEntryName(name))
+            files.push_back(file);
+        else if (name.find(".tmp-") != std::string::npos)
+            Files::Delete(file);  // what an interrupted atomic write leaves; the entry itself was never written
+    }
+    std::sort(files.begin(), files.end(), [](const std::string& a, const std::string& b) {
+        return *SequenceOf(Path::GetFileName(a)) < *SequenceOf(Path::GetFileName(b));
+    });
+    return files;
+}
+
+// The entry in `file`, or none after moving a damaged one aside.
+std::optional<FeedbackOutbox::Stored> Read(const std::string& file) {
+    std::string error;
+    FeedbackOutbox::Stored stored;
+    stored.path = file;
+    stored.sequence = *SequenceOf(Path::GetFileName(file));
+    auto text = Files::ReadAllText(file, &error);
+    if (text && platform::Json::FromJsonOverwrite(*text, stored.entry, &error) && !stored.entry.id.empty() &&
+        !stored.entry.payload.empty())
+        return stored;
+    if (error.empty()) error = "no id or no payload";
+    Debug::LogError("FeedbackOutbox: " + file + " is not a submission (" + error + "); moved aside as .bad");
+    Files::Move(file, file + ".bad");
+    return std::nullopt;
+}
+
+}  // namespace
+
 std::vector<FeedbackOutbox::Stored> FeedbackOutbox::Pending() const {
     std::vector<Stored> out;
-    if (!Files::DirectoryExists(folder_)) return out;
-    for (const std::string& file : Files::ListFiles(folder_)) {
-        const std::string name = Path::GetFileName(file);
-        if (!IsEntryName(name)) {
-            // What an interrupted atomic write leaves behind; the entry itself was never written.
-            if (name.find(".tmp-") != std::string::npos) Files::Delete(file);
-            continue;
-        }
-        std::string error;
-        Stored stored;
-        stored.path = file;
-        stored.sequence = *SequenceOf(name);
-        auto text = Files::ReadAllText(file, &error);
-        if (text && platform::Json::FromJsonOverwrite(*text, stored.entry, &error) && !stored.entry.id.empty() &&
-            !stored.entry.payload.empty()) {
-            out.push_back(std::move(stored));
-            continue;
-        }
-        if (error.empty()) error = "no id or no payload";
-        Debug::LogError("FeedbackOutbox: " + file + " is not a submission (" + error + "); moved aside as .bad");
-        Files::Move(file, file + ".bad");
-    }
-    std::sort(out.begin(), out.end(), [](const Stored& a, const Stored& b) { return a.sequence < b.sequence; });
+    for (const std::string& file : EntryFiles(folder_))
+        if (auto stored = Read(file)) out.push_back(std::move(*stored));
     return out;
 }
+
+std::optional<FeedbackOutbox::Stored> FeedbackOutbox::Oldest() const {
+    for (const std::string& file : EntryFiles(folder_))
+        if (auto stored = Read(file)) return stored;
+    return std::nullopt;
+}
+
+size_t FeedbackOutbox::PendingCount() const { return EntryFiles(folder_).size(); }
 
 bool FeedbackOutbox::Remove(const Stored& stored) const { return Files::Delete(stored.path); }
 

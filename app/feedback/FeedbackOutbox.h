@@ -46,6 +46,11 @@ public:
     // is moved aside (".bad") with an error logged; a temporary file left by an
     // interrupted write is removed.
     std::vector<Stored> Pending() const;
+    // The oldest waiting submission alone, without reading the others (the
+    // same clean-up on the way); none when nothing waits.
+    std::optional<Stored> Oldest() const;
+    // How many wait, by their names.
+    size_t PendingCount() const;
     bool Remove(const Stored& stored) const;
 
     // A new random id (128 bits, hexadecimal in the 8-4-4-4-12 layout).

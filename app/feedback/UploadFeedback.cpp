@@ -95,9 +95,9 @@ platform::FrameTask UploadFeedback::SendUnkept(FeedbackOutbox::Entry entry, Resu
 platform::FrameTask UploadFeedback::Drain() {
     // Oldest first, one at a time; a failure leaves it and everything after it for the next try.
     for (;;) {
-        std::vector<FeedbackOutbox::Stored> pending = outbox_.Pending();
-        if (pending.empty()) break;
-        const FeedbackOutbox::Stored next = pending.front();
+        const std::optional<FeedbackOutbox::Stored> oldest = outbox_.Oldest();
+        if (!oldest) break;
+        const FeedbackOutbox::Stored next = *oldest;
 
         auto outcome = std::make_shared<Outcome>();
         co_await platform::WaitForTask(StartCoroutine(Post(next.entry, outcome)));
@@ -120,7 +120,7 @@ platform::FrameTask UploadFeedback::Drain() {
             Report(next.entry.id, std::nullopt);
             continue;
         }
-        Debug::LogWarning("UploadFeedback: " + std::to_string(pending.size()) +
+        Debug::LogWarning("UploadFeedback: " + std::to_string(outbox_.PendingCount()) +
                               " submission(s) wait in the outbox for the next try",
                           this);
         break;

@@ -30,6 +30,7 @@
 #include "platform/Runtime.h"
 #include "platform/Scene.h"
 #include "platform/input/InputSystem.h"
+#include "platform/net/Http.h"
 #include "platform/input/ScriptPlayer.h"
 #include "platform/render/Screen.h"
 #include "platform/resources/Resources.h"
@@ -88,8 +89,10 @@ public:
     void Frame() {
         rt.Step();
         ++frames;
-        // Real sockets answer in real time: give the server a moment now and then.
-        if (frames % 8 == 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
+        // The fixed clock runs far ahead of real time; a request under way gets a
+        // real moment each frame, so the server answers within frames, as on a
+        // real clock it would within a fraction of a second.
+        if (platform::Http::activeTransfers() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     bool WaitForScene(int index, double seconds = 5) {
         const double until = rt.time() + seconds;
@@ -184,6 +187,7 @@ TEST(StationSoakTest, ADayOfVisitorsLeavesMemoryObjectsAndListenersFlatAndEveryS
     const auto wallStart = std::chrono::steady_clock::now();
     int submitted = 0, walkedAway = 0, incomplete = 0, sceneLoads = 0, visitors = 0;
     long firstHourKiB = 0;
+    size_t maxBacklog = 0;
     int firstComponents = -1, firstListeners = -1, maxComponentDrift = 0, maxListenerDrift = 0;
     {
         StationSoak soak(content.path, data.path);
@@ -203,6 +207,8 @@ TEST(StationSoakTest, ADayOfVisitorsLeavesMemoryObjectsAndListenersFlatAndEveryS
                 maxListenerDrift = std::max(maxListenerDrift, std::abs(listeners - firstListeners));
             }
             if (firstHourKiB == 0 && soak.Now() >= std::min(3600.0, end / 4)) firstHourKiB = ResidentKiB();
+            // Sent as they come: nothing piles up in the outbox.
+            maxBacklog = std::max(maxBacklog, app::FeedbackOutbox().PendingCount());
 
             ++visitors;
             if (!soak.Tap("StationSplashCanvas/Start")) break;
@@ -247,14 +253,15 @@ TEST(StationSoakTest, ADayOfVisitorsLeavesMemoryObjectsAndListenersFlatAndEveryS
         const double wall =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
         std::printf("soak: %.1f simulated hours in %.0f s (%ld frames): %d visitors, %d submissions, %d walked away, "
-                    "%d sent too early, %d scene loads; resident %ld KiB after the first %s, %ld KiB at the end "
+                    "%d sent too early, %d scene loads, at most %zu waiting in the outbox; resident %ld KiB after the first %s, %ld KiB at the end "
                     "(%+.2f %%); live components %d (drift %d), scene and log listeners %d (drift %d)\n",
-                    soak.Now() / 3600, wall, soak.frames, visitors, submitted, walkedAway, incomplete, sceneLoads,
+                    soak.Now() / 3600, wall, soak.frames, visitors, submitted, walkedAway, incomplete, sceneLoads, maxBacklog,
                     firstHourKiB, end >= 4 * 3600 ? "hour" : "quarter", endKiB,
                     100.0 * double(endKiB - firstHourKiB) / double(firstHourKiB), firstComponents, maxComponentDrift,
                     firstListeners, maxListenerDrift);
         EXPECT_LE(endKiB, firstHourKiB * 1.05) << "resident memory grew more than 5 %";
     }
+    EXPECT_LE(maxBacklog, 2u) << "submissions pile up in the outbox";
     EXPECT_EQ(maxComponentDrift, 0) << "live components differ between visits to the splash page";
     EXPECT_EQ(maxListenerDrift, 0) << "listeners differ between visits to the splash page";
     EXPECT_EQ(errors, 0) << firstError;
