@@ -1,11 +1,20 @@
 // The guide with a keyboard and a mouse: Escape and the wheel.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "ScreensFixture.h"
 #include "app/scenes/SceneStyle.h"
 #include "app/screens/AV9Canvas.h"
 #include "app/screens/SideMenuCanvas.h"
+#include "platform/Runtime.h"
+#include "platform/ui/EventSystem.h"
+#include "platform/ui/RectTransformUtility.h"
 #include "platform/ui/ScrollRect.h"
+#include "toolkit/animation/TM_RectTransform.h"
+#include "toolkit/animation/KSwipe.h"
 #include "toolkit/animation/KToggle.h"
 #include "toolkit/touch/KDTouchScale.h"
 #include "toolkit/ui/KUI_Prompt.h"
@@ -13,6 +22,7 @@
 namespace {
 
 using platform::InputEvent;
+using KToggle = ::KToggle;
 
 class KeysAndWheelTest : public screens_test::ScreensTest {
 protected:
@@ -124,6 +134,59 @@ TEST_F(KeysAndWheelTest, TheWheelScrollsListsAndZoomsTheEnlargedPicture) {
     Wheel({540, 960}, -1);
     EXPECT_LT(picture->localScale().x, zoomed);
     EXPECT_GE(picture->localScale().x, 1.0f);
+}
+
+// In any window, portrait or wider, what waits off screen is neither drawn nor
+// in the way: every hidden sliding page is switched off or outside the screen,
+// and the list/map switch takes its clicks (a parked page once covered it).
+TEST_F(KeysAndWheelTest, NothingParkedShowsOrTakesClicksAtAnyWindowSize) {
+    struct Size {
+        int w, h;
+    };
+    for (Size size : {Size{900, 600}, Size{360, 640}, Size{1600, 600}}) {
+        SCOPED_TRACE(std::to_string(size.w) + "x" + std::to_string(size.h));
+        platform::Screen::SetResolution(size.w, size.h);
+        StartMain();
+        // A page opened and closed again parks once more.
+        av9->setData(list->_AV9Data.tapestryData.data.at(0));
+        av9->Show();
+        StepSeconds(1);
+        av9->Hide();
+        StepSeconds(1);
+        int parked = 0;
+        for (KToggle* toggle : platform::FindObjectsOfType<KToggle>()) {
+            if (toggle->isOpen || toggle->isRunning() || toggle->progress != 0) continue;
+            // A carousel card's progress is its place along the strip, not whether it is shown.
+            platform::Transform* up = toggle->transform()->parent();
+            if (up && up->gameObject()->GetComponent<Kest::KSwipeToggleList>()) continue;
+            auto* move = toggle->GetModuleOfType<TM_RcT_Move>();
+            if (!move || !move->rtrSrc) continue;
+            ++parked;
+            float left = 1e9f, right = -1e9f, bottom = 1e9f, top = -1e9f;
+            for (const platform::Vector3& c : move->rtrSrc->GetWorldCorners()) {
+                platform::Vector2 p = platform::RectTransformUtility::WorldToScreenPoint(nullptr, c);
+                left = std::min(left, p.x), right = std::max(right, p.x);
+                bottom = std::min(bottom, p.y), top = std::max(top, p.y);
+            }
+            const bool onScreen = right > 0 && left < size.w && top > 0 && bottom < size.h;
+            EXPECT_FALSE(onScreen) << toggle->gameObject()->GetPath() << " waits on the screen at x " << left << " to "
+                                   << right << ", y " << bottom << " to " << top;
+        }
+        EXPECT_GT(parked, 3) << "the hidden layers were found";
+        for (const char* half : {"MapHalf", "ListHalf"}) {
+            platform::GameObject* g = Find(std::string("MainCanvas/Header/ViewSwitch/") + half);
+            ASSERT_NE(g, nullptr);
+            std::string why;
+            auto at = platform::ScriptPlayer::ScreenCentreOf(g, &why);
+            ASSERT_TRUE(at.has_value()) << why;
+            std::vector<platform::RaycastResult> hits;
+            platform::EventSystem::current()->RaycastAll(*at, hits);
+            ASSERT_FALSE(hits.empty());
+            EXPECT_EQ(hits.front().gameObject.get(), g) << "covered by " << hits.front().gameObject->GetPath();
+        }
+        rt.LoadSceneNow(0);
+        rt.StepFrames(2);
+    }
 }
 
 }  // namespace
