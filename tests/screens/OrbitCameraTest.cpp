@@ -207,6 +207,37 @@ TEST_F(OrbitCameraTest, APanStopsAtTheEdgeOfTheMap) {
     EXPECT_NEAR(camera->LastWorldpos.x, 0, 1e-3);
 }
 
+// After a twist the map still follows the finger: a pan moves the focus the
+// same way across the screen whatever the camera's yaw.
+TEST_F(OrbitCameraTest, APanAfterATwistMovesTheFocusAlongTheScreen) {
+    Load();
+    platform::Camera* cam = camera->Cam.get();
+    ASSERT_NE(cam, nullptr);
+    for (float yaw : {0.0f, 90.0f, 180.0f, 270.0f, 45.0f}) {
+        SCOPED_TRACE(yaw);
+        camera->targetPosition = {50, 0, 0};
+        camera->targetRotation.y = yaw;
+        rt.StepFrames(300);  // the camera turns and settles
+        ASSERT_NEAR(platform::Mathf::DeltaAngle(camera->transform()->eulerAngles().y, yaw), 0, 0.5f);
+        struct Pan {
+            Vector2 delta;
+            float dx, dy;  // the focus's way across the screen
+        };
+        for (const Pan& pan : {Pan{{60, 0}, 1, 0}, Pan{{-60, 0}, -1, 0}, Pan{{0, 60}, 0, 1}}) {
+            const Vector3 before = camera->targetPosition;
+            camera->Translated(pan.delta);
+            const Vector3 after = camera->targetPosition;
+            ASSERT_GT(Vector3::Distance(before, after), 0.1f);
+            const Vector3 a = cam->WorldToScreenPoint(before), b = cam->WorldToScreenPoint(after);
+            Vector2 way{b.x - a.x, b.y - a.y};
+            way = way * (1.0f / way.magnitude());
+            EXPECT_GT(way.x * pan.dx + way.y * pan.dy, 0.9f)
+                << "pan " << pan.delta.ToString() << " moved the focus " << way.ToString() << " on the screen";
+            camera->targetPosition = before;
+        }
+    }
+}
+
 TEST_F(OrbitCameraTest, AThirdFingerStopsPanAndPinch) {
     Load();
     const Vector3 at = camera->targetPosition;

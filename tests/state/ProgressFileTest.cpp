@@ -303,6 +303,34 @@ TEST_F(StoreTest, TheRecordFollowsTheDataFolder) {
     EXPECT_EQ(AppData::Data().av9VisitedNumber, 2);
 }
 
+// The stored keys are the format other builds read: written out as literals,
+// so that a renamed field cannot pass by reading back its own new name.
+TEST_F(StoreTest, UnlockableAndDownloadEntriesUseTheStoredKeyNames) {
+    KUnlockable unlock;
+    unlock.Init("The Ford", 3);
+    unlock.isUnlocked = true;
+    EXPECT_EQ(platform::Json::ToJson(unlock), R"({"unlockableName":"The Ford","id":3,"isUnlocked":true})");
+    KDownload download{"Map", "maps/map.png", "image", 2, true, "/d/map.png", "2024-05-01"};
+    EXPECT_EQ(platform::Json::ToJson(download),
+              R"({"filename":"Map","filepath":"maps/map.png","filetype":"image","project_id":2,"downloaded":true,)"
+              R"("local_filepath":"/d/map.png","updated_at":"2024-05-01"})");
+
+    WriteFile(R"({"av10Unlockables":{"data":[{"unlockableName":"Heron","id":22,"isUnlocked":true}]},)"
+              R"("downloads":{"data":[{"filename":"Song","filepath":"a/s.ogg","filetype":"audio","project_id":7,)"
+              R"("downloaded":true,"local_filepath":"/d/s.ogg","updated_at":"2025"}]}})");
+    AppData& data = AppData::Data();
+    ASSERT_EQ(data.av10Unlockables.data.size(), 1u);
+    EXPECT_EQ(data.av10Unlockables.data[0].unlockableName, "Heron");
+    EXPECT_EQ(data.av10Unlockables.data[0].id, 22);
+    EXPECT_TRUE(data.av10Unlockables.data[0].isUnlocked);
+    ASSERT_EQ(data.downloads.data.size(), 1u);
+    const KDownload& d = data.downloads.data[0];
+    EXPECT_EQ(d.filename + "|" + d.filepath + "|" + d.filetype + "|" + std::to_string(d.project_id) + "|" +
+                  (d.downloaded ? "yes" : "no") + "|" + d.local_filepath + "|" + d.updated_at,
+              "Song|a/s.ogg|audio|7|yes|/d/s.ogg|2025");
+    EXPECT_EQ(log.Count(LogType::Error), 0);
+}
+
 TEST_F(StoreTest, TextForms) {
     KDownloads downloads;
     downloads.data.push_back({"Map", "maps/map.png", "image", 2, false, "", ""});
