@@ -333,6 +333,26 @@ TEST_F(VisitTest, TheSampleTourPlaysToItsEndAndWritesEveryScreenshot) {
         ASSERT_GT(png->size(), 24u) << name;
         EXPECT_EQ(std::string(png->begin() + 1, png->begin() + 4), "PNG") << name;
     }
+    // A few pixels that tell each screen from another: the audio trail's blue
+    // emblem and back button, the panel trail's red one, the menu's indigo
+    // circle, the dark gallery around the map.
+    struct Pixel {
+        const char* shot;
+        int x, y;
+        int r, g, b;
+    } pixels[] = {{"trail_list_audio", 270, 126, 64, 108, 164}, {"audio_page", 55, 55, 64, 108, 164},
+                  {"audio_page_playing", 55, 55, 64, 108, 164},  {"panel_page", 55, 55, 170, 48, 40},
+                  {"side_menu", 20, 20, 40, 46, 96},             {"map_zoomed_out", 270, 900, 48, 49, 65}};
+    for (const Pixel& px : pixels) {
+        auto shot = platform::Texture2D::LoadFromFile(shots + "/" + px.shot + ".png");
+        ASSERT_NE(shot, nullptr) << px.shot;
+        ASSERT_EQ(shot->width(), 540) << px.shot;
+        // Pixel rows count from the top in the file and from the bottom in the texture.
+        const platform::Color32 c = shot->GetPixel32(px.x, shot->height() - 1 - px.y);
+        EXPECT_NEAR(c.r, px.r, 16) << px.shot;
+        EXPECT_NEAR(c.g, px.g, 16) << px.shot;
+        EXPECT_NEAR(c.b, px.b, 16) << px.shot;
+    }
 }
 
 }  // namespace
