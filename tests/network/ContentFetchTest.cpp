@@ -319,7 +319,9 @@ TEST_F(ContentFetchTest, ABundleLoadsFromTheDownloadFolderOnly) {
         ASSERT_TRUE(StepUntil([&] { return ended; }));
         EXPECT_EQ(reader.loaded(), c.loads);
         EXPECT_EQ(last, 1.0f);
-        if (c.loads) EXPECT_TRUE(reader._Bundle->Contains("Trails/Note"));
+        if (c.loads) {
+            EXPECT_TRUE(reader._Bundle->Contains("Trails/Note"));
+        }
     }
 }
 
