@@ -16,8 +16,8 @@
 #include "platform/Settings.h"
 #include "toolkit/analytics/KAnalyticsDataController.h"
 #include "toolkit/graph/KGraph.h"
-#include "tools/content-check/Records.h"
-#include "tools/content-check/ValueReader.h"
+#include "app/content/Records.h"
+#include "app/content/ValueReader.h"
 
 namespace fs = std::filesystem;
 using namespace platform;

@@ -6,7 +6,7 @@
 
 #include "platform/Application.h"
 #include "platform/Files.h"
-#include "tools/content-check/ContentCheck.h"
+#include "app/content/ContentCheck.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tools/content-check/ContentCheck.h"
+#include "app/content/ContentCheck.h"
 
 #include <algorithm>
 #include <cctype>
@@ -14,8 +14,8 @@
 #include "platform/resources/Resources.h"
 #include "platform/vision/CodeReader.h"
 #include "toolkit/graph/KGraph.h"
-#include "tools/content-check/Records.h"
-#include "tools/content-check/ValueReader.h"
+#include "app/content/Records.h"
+#include "app/content/ValueReader.h"
 
 namespace contentcheck {
 
