@@ -1,5 +1,7 @@
 #include "app/ar/ModelAnimation.h"
 
+#include "app/ar/ARTracking.h"
+
 #include "platform/GameObject.h"
 #include "platform/Log.h"
 #include "platform/Random.h"
@@ -12,28 +14,30 @@ namespace app {
 
 using platform::Debug;
 
-// ---------------------------------------------------------------- RendererPlacement
+// ---------------------------------------------------------------- Ember_AR_Base
 
-namespace {
-void ShowRenderers(platform::GameObject* g, bool on) {
-    for (auto* r : g->GetComponentsInChildren<platform::Renderer>(true)) r->SetEnabled(on);
+void Ember_AR_Base::PlacementTracked() {
+    platform::Component* c = smoothPlacement.get();
+    if (auto* smooth = dynamic_cast<AR_SmoothPlacement*>(c)) smooth->OnTracked();
+    else if (auto* other = dynamic_cast<ARPlacement*>(c)) other->OnTracked();
 }
-}  // namespace
 
-void RendererPlacement::Start() { ShowRenderers(gameObject(), false); }
-void RendererPlacement::OnTracked() { ShowRenderers(gameObject(), true); }
-void RendererPlacement::OnLost() { ShowRenderers(gameObject(), false); }
+void Ember_AR_Base::PlacementLost() {
+    platform::Component* c = smoothPlacement.get();
+    if (auto* smooth = dynamic_cast<AR_SmoothPlacement*>(c)) smooth->OnLost();
+    else if (auto* other = dynamic_cast<ARPlacement*>(c)) other->OnLost();
+}
 
 // ---------------------------------------------------------------- Ember_AR_Model_Controller
 
 void Ember_AR_Model_Controller::OnTrackingFound() {
     Debug::Log("EmberARModelTracker Found", this);
-    if (ARPlacement* p = Placement()) p->OnTracked();
+    PlacementTracked();
 }
 
 void Ember_AR_Model_Controller::OnTrackingLost() {
     Debug::Log("EmberARModelTracker Lost", this);
-    if (ARPlacement* p = Placement()) p->OnLost();
+    PlacementLost();
 }
 
 // ---------------------------------------------------------------- Ember_AR_Animation
@@ -51,7 +55,7 @@ void Ember_AR_Animation::Start() {
 
 void Ember_AR_Animation::OnTrackingFound() {
     Debug::Log("EmberARBaseTracker Found", this);
-    if (ARPlacement* p = Placement()) p->OnTracked();
+    PlacementTracked();
     if (hasLostTrackingTask) {
         StopCoroutine(lostTrackingTask);
         lostTrackingTask = {};
@@ -63,7 +67,7 @@ void Ember_AR_Animation::OnTrackingFound() {
 
 void Ember_AR_Animation::OnTrackingLost() {
     Debug::Log("EmberARBaseTracker Lost", this);
-    if (ARPlacement* p = Placement()) p->OnLost();
+    PlacementLost();
     // A second loss without a found in between restarts the count.
     StopCoroutine(lostTrackingTask);
     lostTrackingTask = StartCoroutine(LostTrackingTimer());

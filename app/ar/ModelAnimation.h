@@ -12,8 +12,8 @@
 
 namespace app {
 
-// What a model does as its target is found and lost: the AR smooth placement
-// is one; RendererPlacement below is the plain one.
+// What a model does as its target is found and lost, for placements other
+// than the AR smooth placement (a figure drawn on the UI, say).
 class ARPlacement {
 public:
     virtual ~ARPlacement() = default;
@@ -21,27 +21,17 @@ public:
     virtual void OnLost() = 0;
 };
 
-// Shows the object's renderers when its target is found and hides them at
-// once when it is lost; what animates under them goes on.
-class RendererPlacement : public platform::Component, public ARPlacement {
-public:
-    void OnTracked() override;
-    void OnLost() override;
-
-protected:
-    void Start() override;
-};
-
 class Ember_AR_Base : public platform::Component {
 public:
-    // A component that is an ARPlacement.
+    // An AR_SmoothPlacement, or another component that is an ARPlacement.
     platform::Ref<platform::Component> smoothPlacement;
 
     virtual void OnTrackingFound() {}
     virtual void OnTrackingLost() {}
 
 protected:
-    ARPlacement* Placement() const { return dynamic_cast<ARPlacement*>(smoothPlacement.get()); }
+    void PlacementTracked();
+    void PlacementLost();
 };
 
 class Ember_AR_Model_Controller : public Ember_AR_Base {

@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "app/ar/ARTracking.h"
 #include "app/ar/ModelAnimation.h"
+#include "platform/world/SpriteRenderer.h"
 #include "platform/GameObject.h"
 #include "platform/anim/AnimationClip.h"
 #include "platform/anim/Animator.h"
@@ -107,6 +109,22 @@ TEST_F(ModelAnimationTest, ThePauseComesJustAfterTheIgnoreTimeAndTheRewindJustAf
     rt.StepSeconds(0.1);
     EXPECT_EQ(journal, (Journal{"pause", "stop", "reset"}));
     EXPECT_FALSE(animator->GetBool("ShouldAnim"));
+}
+
+TEST_F(ModelAnimationTest, TheSmoothPlacementShowsTheModelOnAFoundAndHidesItAtOnceOnALoss) {
+    GameObject* holder = GameObject::Create("Placement");
+    auto* placement = holder->AddComponent<app::AR_SmoothPlacement>();
+    GameObject* look = GameObject::Create("Look", holder);
+    auto* sprite = look->AddComponent<SpriteRenderer>();
+    model->smoothPlacement = placement;
+    model->OnTrackingFound();
+    EXPECT_TRUE(sprite->enabled());
+    EXPECT_TRUE(placement->Tracked);
+    model->OnTrackingLost();
+    EXPECT_FALSE(sprite->enabled());
+    // The animation goes on while it is out of sight.
+    EXPECT_TRUE(animator->GetBool("ShouldAnim"));
+    EXPECT_FLOAT_EQ(animator->speed, 1);
 }
 
 TEST_F(ModelAnimationTest, TheLanguageChoosesTheNarrationAndTheAnimatorFlag) {
