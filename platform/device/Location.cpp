@@ -29,11 +29,7 @@ const char* LocationStatusName(LocationServiceStatus status) {
 
 namespace {
 
-struct ScriptStep {
-    double at = 0;
-    double latitude = 0, longitude = 0;
-    float heading = 0;
-};
+using ScriptStep = LocationScriptStep;
 
 // A scripted walk: each line holds from its time until the next one.
 std::vector<ScriptStep> ReadScript(const std::string& name) {
@@ -50,7 +46,14 @@ std::vector<ScriptStep> ReadScript(const std::string& name) {
         Debug::LogError("Location: no script (" + error + ")");
         return steps;
     }
-    std::istringstream in(*text);
+    return ParseLocationScript(*text, name);
+}
+
+}  // namespace
+
+std::vector<LocationScriptStep> ParseLocationScript(std::string_view source, const std::string& name) {
+    std::vector<LocationScriptStep> steps;
+    std::istringstream in{std::string(source)};
     std::string line;
     for (int number = 1; std::getline(in, line); ++number) {
         if (line.find_first_not_of(" \t\r") == std::string::npos || line[line.find_first_not_of(" \t")] == '#')
@@ -59,8 +62,8 @@ std::vector<ScriptStep> ReadScript(const std::string& name) {
         ScriptStep s;
         std::string rest;
         if (!(fields >> s.at >> s.latitude >> s.longitude >> s.heading) || (fields >> rest) ||
-            !std::isfinite(s.at) || !std::isfinite(s.heading) || std::fabs(s.latitude) > 90 ||
-            std::fabs(s.longitude) > 180 || (!steps.empty() && s.at < steps.back().at)) {
+            !std::isfinite(s.at) || !std::isfinite(s.heading) || !(std::fabs(s.latitude) <= 90) ||
+            !(std::fabs(s.longitude) <= 180) || (!steps.empty() && s.at < steps.back().at)) {
             Debug::LogError(name + ":" + std::to_string(number) +
                             ": expected 'seconds latitude longitude heading' in time order; line skipped");
             continue;
@@ -69,6 +72,8 @@ std::vector<ScriptStep> ReadScript(const std::string& name) {
     }
     return steps;
 }
+
+namespace {
 
 struct State {
     bool configured = false;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/Quaternion.h"
 
@@ -18,6 +20,17 @@ struct LocationInfo {
     float horizontalAccuracy = 0;  // metres; 0 when not known
     double timestamp = 0;          // seconds of unscaled frame time
 };
+
+// One line of a simulated walk: from `at` seconds after the start, this place and heading.
+struct LocationScriptStep {
+    double at = 0;
+    double latitude = 0, longitude = 0;
+    float heading = 0;
+};
+// Reads a walk (one line each: seconds latitude longitude heading; '#' starts a
+// comment line). Lines that do not read, or go back in time, are logged as
+// NAME:LINE and skipped.
+std::vector<LocationScriptStep> ParseLocationScript(std::string_view text, const std::string& name);
 
 // Where readings come from (deployment settings, "Location"). With "auto" the
 // service asks gpsd and, when no daemon answers, simulates.
