@@ -13,7 +13,7 @@ namespace platform {
 
 namespace {
 
-// Decodes UTF-8; malformed bytes become U+FFFD.
+// Decodes UTF-8; each malformed byte becomes U+FFFD.
 std::u32string DecodeUtf8(std::string_view s) {
     std::u32string out;
     out.reserve(s.size());
@@ -47,6 +47,10 @@ std::u32string DecodeUtf8(std::string_view s) {
             }
             cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
         }
+        // Overlong forms (C0 BC for '<'), surrogates and values past U+10FFFF are
+        // malformed too: read leniently they would smuggle markup past an escape.
+        static constexpr char32_t kLeast[] = {0, 0x80, 0x800, 0x10000};
+        if (ok && (cp < kLeast[extra] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF)) ok = false;
         if (!ok) {
             out.push_back(0xFFFD);
             ++i;

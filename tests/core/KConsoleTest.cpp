@@ -106,6 +106,15 @@ TEST_F(KConsoleTest, MarkupInAMessageShowsAsTyped) {
     }
 }
 
+TEST_F(KConsoleTest, OverlongLessThanSignsCannotCloseTheEscape) {
+    // C0 BC is an overlong '<': it reads as two malformed bytes, never as a tag.
+    const std::string sneaky = "a\xC0\xBC/noparse><b>bold";
+    console->HandleLog(sneaky, "", LogKind::Log);
+    for (const TextRun& r : TextLayout::Parse(label->text(), TextSettings{})) EXPECT_FALSE(r.bold);
+    // (Shown() keeps the low byte of each character: U+FFFD shows as FD.)
+    EXPECT_EQ(Shown(), std::string("a\xFD\xFD/noparse><b>bold\n"));
+}
+
 TEST_F(KConsoleTest, ItListensOnlyWhileActiveAndClearEmptiesIt) {
     console->gameObject()->SetActive(false);
     Debug::Log("while away");
