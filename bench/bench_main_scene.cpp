@@ -2,7 +2,8 @@
 // the touch and camera updates and the drawing into the headless surface, on
 // the fixed clock. The scenario: every two seconds the 24 cards and pins of the panel
 // trail appear one after another while the map camera glides to a new zoom
-// and place. The baseline is the same scene at rest, measured in this run.
+// and place. The baseline is the same scene at rest, drawn every frame,
+// measured in this run.
 // Reports the median frame cost, its share of the 16.7 ms of a frame at 60
 // frames per second, the 99th percentile and the longest frame.
 #include <benchmark/benchmark.h>
@@ -106,9 +107,13 @@ void BM_Baseline_MainSceneAtRest(benchmark::State& state) {
         state.SkipWithError("the main scene has no trail list or camera");
         return;
     }
+    // At rest nothing changes, so nothing would be drawn: the baseline draws
+    // every frame, the same drawing the moving scene does.
+    auto* render = scene.rt.GetSubsystem<platform::RenderSystem>();
     std::vector<double> frames;
     for (auto _ : state) {
         auto start = Clock::now();
+        render->Invalidate();
         scene.rt.Step();
         frames.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
     }

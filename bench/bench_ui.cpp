@@ -87,7 +87,7 @@ void BM_FrameWith500ImagesAnd200Labels(benchmark::State& state) {
     Debug::SetPrintEnabled(false);
     Runtime rt;
     rt.AddSubsystem(std::make_unique<UISystem>());
-    rt.AddSubsystem(RenderSystem::CreateHeadless(540, 960));
+    RenderSystem* render = rt.AddSubsystem(RenderSystem::CreateHeadless(540, 960));
     RectTransform* root = CreateUIObject("Canvas");
     root->gameObject()->AddComponent<Canvas>();
     auto sprite = TestSprite();
@@ -107,7 +107,11 @@ void BM_FrameWith500ImagesAnd200Labels(benchmark::State& state) {
     }
     rt.Step();
     auto start = Clock::now();
-    for (auto _ : state) rt.Step();
+    for (auto _ : state) {
+        // A still frame is not drawn again; measure the drawing itself.
+        render->Invalidate();
+        rt.Step();
+    }
     if (g_directQuadsNs > 0) state.counters["ratio_to_direct_quads"] = NsPerIteration(start, state) / g_directQuadsNs;
     state.SetItemsProcessed(state.iterations() * 700);
 }

@@ -208,7 +208,10 @@ private:
             {
                 std::unique_lock lock(mutex_);
                 wake_.wait(lock, [this] { return stop_ || !queue_.empty(); });
-                if (stop_ && queue_.empty()) return;
+                if (stop_ && queue_.empty()) {
+                    SDL_TLSCleanup();  // the error texts SDL keeps per thread
+                    return;
+                }
                 task = std::move(queue_.front());
                 queue_.pop_front();
             }
