@@ -132,6 +132,28 @@ TEST_F(TrailListTest, ALaterStartHidesTheArrowsAtOnceAndShowsTheTutorialNotYetSe
     EXPECT_TRUE(tutorial->pinchZoomObject->activeSelf());
 }
 
+// Coming back to the main scene in the same run (after a camera scene): the
+// carousel snaps to the trail last shown, its emblem in the middle, without
+// filling the trail a second time.
+TEST_F(TrailListTest, ALaterStartSnapsTheCarouselToTheTrailLastShown) {
+    Returning();
+    for (int trail : {2, 1}) {
+        SCOPED_TRACE(trail);
+        TapastryListCanvas::currentlySelectedTrail = trail;
+        StartMain();
+        int selections = 0;
+        list->carousel->OnItemSelected.AddListener([&](int) { ++selections; });
+        StepSeconds(0.5);
+        EXPECT_EQ(TapastryListCanvas::currentlySelectedTrail, trail);
+        EXPECT_EQ(list->carousel->NearestCard() % 3, trail);
+        EXPECT_NEAR(list->carousel->PlaceOf(list->carousel->NearestCard()), list->carousel->lockPosition, 1e-4f)
+            << "the trail's emblem stands in the middle";
+        EXPECT_FALSE(list->carousel->isSettling()) << "a snap, not a glide";
+        EXPECT_EQ(selections, 0);
+        EXPECT_EQ(Shown(), trail == 2 ? "Kids' Trail" : "Panel Trail");
+    }
+}
+
 TEST_F(TrailListTest, EveryCarouselIndexShowsItsTrailModuloThree) {
     Returning();
     StartMain();
