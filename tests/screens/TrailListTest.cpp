@@ -248,6 +248,31 @@ TEST_F(TrailListTest, CardsShowTheirPanelPinsStandAtTheirNodes) {
     EXPECT_EQ(pin->plectrumCircle->color(), list->AV9ColourDark);
 }
 
+// A panel whose kGraphIndex is no node of the trail's graph gets no pin on
+// the map (none at the origin or anywhere else); its card and the other pins stay.
+TEST_F(TrailListTest, APinWithoutANodeIsNotOnTheMap) {
+    Returning();
+    StartMain();
+    list->_AV9Data.tapestryData.data[2]->kGraphIndex = 99;
+    list->FillData(1);
+    list->FillData(0);
+    StepSeconds(1.5);
+    EXPECT_EQ(Cards().size(), 10u);
+    // Nine pins, each its own panel's: none for panel 6 (the third), none listed twice.
+    ASSERT_EQ(list->tapestryPlectrumList.size(), 9u);
+    std::set<app::TapestryPlectrum*> distinct;
+    for (auto& ref : list->tapestryPlectrumList) {
+        app::TapestryPlectrum* pin = ref.get();
+        ASSERT_NE(pin, nullptr);
+        distinct.insert(pin);
+        EXPECT_TRUE(pin->gameObject()->activeInHierarchy());
+        EXPECT_NE(pin->panelNumberText->text(), "PANEL 6");
+    }
+    EXPECT_EQ(distinct.size(), 9u);
+    EXPECT_EQ(ActivePins(), 9);
+    EXPECT_TRUE(log.Contains(platform::LogType::Error, "kGraphIndex 99"));
+}
+
 TEST_F(TrailListTest, OpeningAnAudioPanelTwiceCountsOneVisit) {
     Returning();
     StartMain();
