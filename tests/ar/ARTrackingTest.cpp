@@ -7,6 +7,7 @@
 #include "TestSupport.h"
 #include "app/ar/ARStickerCanvas.h"
 #include "app/ar/ARTracking.h"
+#include "app/ar/QRSceneCanvas.h"
 #include "app/ar/TrackerModules.h"
 #include "app/state/AppData.h"
 #include "app/state/Data_Controller.h"
@@ -397,6 +398,97 @@ TEST(ARCanvasWords, EveryCameraTroubleIsToldAndAWorkingCameraIsNot) {
     for (S s : {S::NoDevice, S::DeviceBusy, S::PermissionDenied, S::CannotOpen, S::Vanished})
         EXPECT_FALSE(ARCanvas::CameraProblem(s).empty()) << ToString(s);
     for (S s : {S::Off, S::Running, S::Ended}) EXPECT_TRUE(ARCanvas::CameraProblem(s).empty()) << ToString(s);
+}
+
+}  // namespace
+
+namespace {
+
+// The code scene's canvas on its own: when recognition starts, and what closing the page does.
+class CodeSceneTest : public ARTest {
+protected:
+    void Build(bool prompted) {
+        AppData& d = AppData::Data();
+        d.QRScanPrompted = prompted;
+        auto panel = std::make_shared<AudioDataAV9>();
+        panel->id = 3;
+        panel->title = "The Moor";
+        panel->QRCodeName = "QR_AV9_00";
+        d.selectedAV9Audio = panel;
+        Runtime::ConstructionScope scope;
+        tracker = Tracker<AR_BaseTracker_AV9>("QR_AV9_00");
+        auto* g = GameObject::Create("QRCanvas");
+        canvas = g->AddComponent<QRSceneCanvas>();
+        canvas->baseTracker = tracker;
+        canvas->trackerFrameFilter = recognition;
+        tracker->QRCanvas = canvas;
+        auto toggle = [&](const char* name, float time) {
+            auto* t = GameObject::Create(name, g)->AddComponent<KToggle>();
+            t->time = time;
+            return t;
+        };
+        canvas->arFadeToggle = toggle("Fade", 0.3f);
+        canvas->arPromptLoopToggle = toggle("Loop", 0.5f);
+        canvas->backgroundToggle = toggle("Page", 0.3f);
+        canvas->cornerScaleToggle = toggle("Corner", 0.2f);
+        canvas->QRImageToggle = toggle("Flash", 0.2f);
+        canvas->panelSizeToggle = toggle("Size", 0.2f);
+    }
+    AR_BaseTracker_AV9* tracker = nullptr;
+    QRSceneCanvas* canvas = nullptr;
+};
+
+TEST_F(CodeSceneTest, AFirstVisitScansAfterThePromptALaterOneAtOnce) {
+    Build(false);
+    rt.StepFrames(2);
+    EXPECT_FALSE(recognition->enabled());
+    EXPECT_TRUE(canvas->arFadeToggle->isOpen);
+    rt.StepSeconds(3.5);  // fade, two loops, fade out
+    EXPECT_TRUE(recognition->enabled());
+    Data_Controller::ResetForTests();
+    EXPECT_TRUE(AppData::Data().QRScanPrompted);
+}
+
+TEST_F(CodeSceneTest, ALaterVisitScansAtOnceAndClosingThePageScansAgain) {
+    Build(true);
+    rt.StepFrames(2);
+    EXPECT_TRUE(recognition->enabled());
+    tracker->imageFileSource = {"QR_AV9_00.png", "QR_AV9_00"};
+    See(tracker, true);
+    EXPECT_FALSE(recognition->enabled());
+    EXPECT_TRUE(controller->QRFound);
+    rt.StepSeconds(2);
+    EXPECT_TRUE(canvas->backgroundToggle->isOpen);
+    EXPECT_EQ(controller->_CurrentTrackable.get(), tracker);
+    // The visitor has turned away from the code before closing the page.
+    VisionServer::Get().SetInView(tracker, false);
+    canvas->HidePage();
+    rt.StepSeconds(1);
+    EXPECT_FALSE(canvas->backgroundToggle->isOpen);
+    EXPECT_FALSE(controller->QRFound);
+    EXPECT_TRUE(recognition->enabled());
+    EXPECT_TRUE(ui->tScanningUI->isOpen);
+    EXPECT_EQ(controller->_CurrentTrackable.get(), nullptr);
+    // In view again: found again.
+    See(tracker, true);
+    EXPECT_TRUE(controller->QRFound);
+    EXPECT_FALSE(recognition->enabled());
+}
+
+TEST_F(CodeSceneTest, ACodeNameThatIsAPathLeavesRecognitionOff) {
+    AppData::Data().selectedAV9Audio = std::make_shared<AudioDataAV9>();
+    AppData::Data().selectedAV9Audio->QRCodeName = "../UserProgress";
+    AR_BaseTracker_AV9* t = nullptr;
+    {
+        Runtime::ConstructionScope scope;
+        t = Tracker<AR_BaseTracker_AV9>("Code");
+        auto* c = GameObject::Create("QRCanvas")->AddComponent<QRSceneCanvas>();
+        c->baseTracker = t;
+        c->trackerFrameFilter = recognition;
+        t->QRCanvas = c;
+    }
+    EXPECT_TRUE(t->imageFileSource.name.empty());
+    EXPECT_TRUE(log.Contains(LogType::Error, "is not a code name"));
 }
 
 }  // namespace
