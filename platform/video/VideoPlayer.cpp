@@ -185,6 +185,9 @@ bool VideoPlayer::Open() {
     if (w <= 0 || h <= 0) return fail("pictures without a size");
     // A file may claim any size; beyond this its pictures would not fit in memory.
     if (w > kMaxSide || h > kMaxSide) return fail("pictures larger than " + std::to_string(kMaxSide) + " pixels a side");
+    // The converter aborts the program on a picture format it cannot take in.
+    if (d->video->pix_fmt == AV_PIX_FMT_NONE || !sws_isSupportedInput(d->video->pix_fmt))
+        return fail("pictures in a form that cannot be converted");
     d->sws = sws_getContext(w, h, d->video->pix_fmt, w, h, AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (!d->sws) return fail("cannot convert its pictures");
     d->sound = d->ReadSound(path, gameObject() ? gameObject()->name() : "video");
