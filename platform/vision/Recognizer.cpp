@@ -225,41 +225,47 @@ std::shared_ptr<const TargetModel> TargetModel::Load(const std::string& path, co
     if (file.empty()) return Fail(error, "missing or not a picture");
     auto impl = std::make_unique<Impl>();
     impl->name = name;
-    auto codes = vision::FindCodes(file);
-    if (!codes.empty()) {
-        impl->kind = TargetKind::Code;
-        impl->codeText = codes[0].first;
-        impl->codeBox = codes[0].second;
-        impl->width = file.cols;
-        impl->height = file.rows;
-        return std::shared_ptr<const TargetModel>(new TargetModel(std::move(impl)));
-    }
-    float scale = float(kTargetSide) / float(std::max(file.cols, file.rows));
-    cv::Mat gray;
-    cv::resize(file, gray, cv::Size(), scale, scale, cv::INTER_AREA);
-    gray = vision::Normalised(gray);
-    impl->gray = gray;
-    impl->width = gray.cols;
-    impl->height = gray.rows;
-    impl->scaleToFile = 1 / scale;
-    // Two copies, the second a third the size: the frame may show the target
-    // anywhere from a fifth of its width to all of it, more than one pyramid spans.
-    for (float copy : {1.0f, 1.0f / 3.0f}) {
-        auto orb = vision::MakeOrb(kTargetFeatures);
-        cv::Mat img = gray;
-        if (copy != 1.0f) cv::resize(gray, img, cv::Size(), copy, copy, cv::INTER_AREA);
-        std::vector<cv::KeyPoint> kps;
-        cv::Mat desc;
-        orb->detectAndCompute(img, cv::noArray(), kps, desc);
-        for (size_t i = 0; i < kps.size(); ++i) {
-            impl->points.push_back(kps[i].pt / copy);
-            impl->sizes.push_back(kps[i].size / copy);
+    // A picture OpenCV cannot work on (one too thin to scale, for one) is refused,
+    // never an exception out of the loader.
+    try {
+        auto codes = vision::FindCodes(file);
+        if (!codes.empty()) {
+            impl->kind = TargetKind::Code;
+            impl->codeText = codes[0].first;
+            impl->codeBox = codes[0].second;
+            impl->width = file.cols;
+            impl->height = file.rows;
+            return std::shared_ptr<const TargetModel>(new TargetModel(std::move(impl)));
         }
-        if (!desc.empty()) impl->descriptors.push_back(desc);
+        float scale = float(kTargetSide) / float(std::max(file.cols, file.rows));
+        cv::Mat gray;
+        cv::resize(file, gray, cv::Size(), scale, scale, cv::INTER_AREA);
+        gray = vision::Normalised(gray);
+        impl->gray = gray;
+        impl->width = gray.cols;
+        impl->height = gray.rows;
+        impl->scaleToFile = 1 / scale;
+        // Two copies, the second a third the size: the frame may show the target
+        // anywhere from a fifth of its width to all of it, more than one pyramid spans.
+        for (float copy : {1.0f, 1.0f / 3.0f}) {
+            auto orb = vision::MakeOrb(kTargetFeatures);
+            cv::Mat img = gray;
+            if (copy != 1.0f) cv::resize(gray, img, cv::Size(), copy, copy, cv::INTER_AREA);
+            std::vector<cv::KeyPoint> kps;
+            cv::Mat desc;
+            orb->detectAndCompute(img, cv::noArray(), kps, desc);
+            for (size_t i = 0; i < kps.size(); ++i) {
+                impl->points.push_back(kps[i].pt / copy);
+                impl->sizes.push_back(kps[i].size / copy);
+            }
+            if (!desc.empty()) impl->descriptors.push_back(desc);
+        }
+        if (impl->descriptors.rows < kMinFeatures)
+            return Fail(error, "too little detail to recognise (" + std::to_string(impl->descriptors.rows) + " features)");
+        return std::shared_ptr<const TargetModel>(new TargetModel(std::move(impl)));
+    } catch (const cv::Exception& e) {
+        return Fail(error, std::string("cannot use the picture as a target: ") + e.what());
     }
-    if (impl->descriptors.rows < kMinFeatures)
-        return Fail(error, "too little detail to recognise (" + std::to_string(impl->descriptors.rows) + " features)");
-    return std::shared_ptr<const TargetModel>(new TargetModel(std::move(impl)));
 }
 
 // ---- recognition
