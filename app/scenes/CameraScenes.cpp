@@ -45,24 +45,10 @@ GameObject* NewCanvas(const char* name, int order) {
     return g;
 }
 
-KToggle* FadeIn(GameObject* g, float time = st::timing::standard) {
-    g->AddComponent<platform::CanvasGroup>()->SetAlpha(0);
-    KToggle* t = st::NewToggle(g, time);
-    st::AddFade(t);
-    return t;
-}
-
-// A layer that fades, and stands aside (off the screen) while hidden: a faded
-// layer still takes touches, and must not cover the controls under it unseen.
+// A layer that fades and stands aside while hidden.
 KToggle* FadeLayer(GameObject* g, float time = st::timing::standard) {
-    KToggle* t = FadeIn(g, time);
-    platform::AnimationCurve jump;
-    jump.AddKey(0, 0);
-    jump.AddKey(0.01f, 1);
-    jump.AddKey(1, 1);
-    const Vector2 away{0, 4000};
-    st::AddSlide(t, away, {0, 0}, jump);
-    g->GetComponent<platform::RectTransform>()->SetAnchoredPosition(away);
+    KToggle* t = st::FadeToggle(g, time);
+    st::StandAsideWhenHidden(t, {0, 0});
     return t;
 }
 
@@ -101,7 +87,7 @@ ARCanvas* Overlay(const char* title, std::string hint, Color accent, std::functi
     GameObject* scanning = st::Stretched("Scanning", canvas)->gameObject();
     Viewfinder(scanning, st::white);
     Hint(scanning, "Hint", std::move(hint), 180);
-    ar->tScanningUI = FadeIn(scanning);
+    ar->tScanningUI = st::FadeToggle(scanning);
     ar->tScanningUI->QuickShow();
 
     GameObject* bar = st::Placed("TopBar", canvas, {0.5f, 1}, {0, -110}, {1080, 220})->gameObject();
@@ -188,7 +174,7 @@ void BuildCameraCodeScene(platform::Scene&) {
     GameObject* found = st::Stretched("Found", page)->gameObject();
     GameObject* corner = st::Placed("FoundFrame", found, {0.5f, 0.5f}, {0, 80}, {kViewfinder, kViewfinder})->gameObject();
     Viewfinder(corner, st::weld);
-    qr->cornerScaleToggle = FadeIn(corner);
+    qr->cornerScaleToggle = st::FadeToggle(corner);
     st::AddScale(qr->cornerScaleToggle, {1.25f, 1.25f, 1}, {0.8f, 0.8f, 1}, st::EaseOutCurve());
     GameObject* flash = st::Placed("PanelFlash", found, {0.5f, 0.5f}, {0, 80}, {460, 460})->gameObject();
     st::SlicedImage(flash, st::shape::card, st::shape::cardBorder)->SetColor(st::white);
@@ -208,7 +194,7 @@ void BuildCameraCodeScene(platform::Scene&) {
     GameObject* pictureObject = st::Placed("Picture", frame, {0.5f, 0.5f}, {0, 0}, {980, 760})->gameObject();
     qr->image = st::UIImage(pictureObject, "");
     qr->image->preserveAspect = true;
-    qr->imageFadeToggle = FadeIn(frame);
+    qr->imageFadeToggle = st::FadeToggle(frame);
     qr->imageScaleToggle = st::NewToggle(pictureObject, 30);
     auto scale = std::make_unique<TM_TR_Scale>();
     scale->tRSrc = pictureObject->transform();
@@ -227,13 +213,13 @@ void BuildCameraCodeScene(platform::Scene&) {
     player->qrCanvas = qr;
     GameObject* circle = st::Placed("Pulse", playerObject, {0, 0.5f}, {90, 0}, {150, 150})->gameObject();
     st::Icon(circle, "Shape_Circle", st::trailAV9.on);
-    player->backgroundCircle = FadeIn(circle, 0.8f);
+    player->backgroundCircle = st::FadeToggle(circle, 0.8f);
     GameObject* button = st::Placed("PlayPause", playerObject, {0, 0.5f}, {90, 0}, {110, 110})->gameObject();
     st::IconButton(button, "Icon_Play", accent, st::white)->onClick.AddPersistentListener([player] { player->PlayPause(); });
     GameObject* pause = st::Placed("PauseLook", button, {0.5f, 0.5f}, {0, 0}, {110, 110})->gameObject();
     st::Icon(pause, "Shape_Circle", accent);
     st::Icon(st::Placed("Icon", pause, {0.5f, 0.5f}, {0, 0}, {60, 60})->gameObject(), "Icon_Pause", st::white);
-    player->playPauseToggle = FadeIn(pause, st::timing::quick);
+    player->playPauseToggle = st::FadeToggle(pause, st::timing::quick);
     st::Label(st::Placed("Label", playerObject, {0, 0.5f}, {560, 0}, {700, 100})->gameObject(), "The story behind the panel",
               st::type::body, st::ink, platform::FontStyle::Normal, platform::TextAnchor::MiddleLeft);
     qr->mediaPlayer = player;
@@ -305,7 +291,7 @@ void BuildStickerCameraScene(platform::Scene&) {
     GameObject* dim = st::Stretched("Background", panel)->gameObject();
     st::UIImage(dim, "")->SetColor(st::scrim);
     GameObject* card = st::Card("Card", dim, {920, 1240});
-    sticker->canvasBackgroundToggle = FadeIn(dim);
+    sticker->canvasBackgroundToggle = st::FadeToggle(dim);
     st::Label(st::Placed("Heading", card, {0.5f, 1}, {0, -110}, {820, 90})->gameObject(), "You found a sticker!",
               st::type::title, st::ink, platform::FontStyle::Bold, platform::TextAnchor::MiddleCenter);
     sticker->stickerName = st::Label(st::Placed("Name", card, {0.5f, 1}, {0, -200}, {820, 70})->gameObject(), "",

@@ -229,6 +229,23 @@ void AddFade(KToggle* toggle) {
     fade->curve = EaseOutCurve();
 }
 
+KToggle* FadeToggle(platform::GameObject* g, float time) {
+    g->AddComponent<platform::CanvasGroup>()->SetAlpha(0);
+    KToggle* t = NewToggle(g, time);
+    AddFade(t);
+    return t;
+}
+
+void StandAsideWhenHidden(KToggle* toggle, platform::Vector2 shownAt) {
+    const platform::Vector2 away{0, 4000};
+    AnimationCurve jump;
+    jump.AddKey(0, 0);
+    jump.AddKey(0.01f, 1);
+    jump.AddKey(1, 1);
+    AddSlide(toggle, shownAt + away, shownAt, jump);
+    toggle->gameObject()->GetComponent<platform::RectTransform>()->SetAnchoredPosition(shownAt + away);
+}
+
 void AddSlide(KToggle* toggle, platform::Vector2 off, platform::Vector2 on, AnimationCurve curve) {
     auto* move = toggle->AddModule(std::make_unique<TM_RcT_Move>());
     move->rtrSrc = toggle->gameObject()->GetComponent<platform::RectTransform>();

@@ -208,6 +208,11 @@ void Spacer(platform::GameObject* column, float height);
 void AddFade(KToggle* toggle);
 // Moves the object's rectangle from `off` to `on` (anchored positions).
 void AddSlide(KToggle* toggle, platform::Vector2 off, platform::Vector2 on, platform::AnimationCurve curve);
+// A toggle that fades its object in and out, hidden to begin with.
+KToggle* FadeToggle(platform::GameObject* g, float time = timing::standard);
+// A faded object still takes touches: it stands aside (off the screen), from the
+// first moment of showing to the last of hiding, so it never covers unseen what is under it.
+void StandAsideWhenHidden(KToggle* toggle, platform::Vector2 shownAt);
 // Scales the object's transform from `off` to `on`.
 void AddScale(KToggle* toggle, platform::Vector3 off, platform::Vector3 on, platform::AnimationCurve curve);
 

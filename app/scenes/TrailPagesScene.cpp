@@ -57,25 +57,9 @@ constexpr float kStickerSize = 360;
 constexpr float kMenuItemSize = 180;
 constexpr float kMenuPadding = 60;
 
+using st::FadeToggle;
 using st::NewToggle;
-
-KToggle* FadeToggle(GameObject* g, float time = st::timing::standard) {
-    g->AddComponent<platform::CanvasGroup>()->SetAlpha(0);
-    auto* t = NewToggle(g, time);
-    st::AddFade(t);
-    return t;
-}
-
-// A faded object still takes touches: it stands aside, from the first moment
-// of showing to the last of hiding, so it never covers what is under it unseen.
-void StandAsideWhenHidden(KToggle* toggle, Vector2 shownAt) {
-    platform::AnimationCurve jump;
-    jump.AddKey(0, 0);
-    jump.AddKey(0.01f, 1);
-    jump.AddKey(1, 1);
-    st::AddSlide(toggle, shownAt + kAway, shownAt, jump);
-    toggle->gameObject()->GetComponent<platform::RectTransform>()->SetAnchoredPosition(shownAt + kAway);
-}
+using st::StandAsideWhenHidden;
 
 // A page that slides in from the right over the list, on linen.
 KToggle* PageBackground(GameObject* page) {

@@ -65,17 +65,18 @@ void KBUI_ItemList::Clear() {
     for (int i = listParent->childCount() - 1; i >= 0; --i) platform::Object::Destroy(listParent->GetChild(i)->gameObject());
 }
 
-void KBUI_ItemList::ResetLayoutGroup() {
-    platform::LayoutGroup* group = LayoutGroup.get();
+void ArrangeOnce(platform::LayoutGroup* group, platform::TaskHandle& task, platform::Component* host) {
     if (!group) return;
     group->SetEnabled(true);
     platform::Ref<platform::LayoutGroup> keep(group);
-    layoutTask_ = KCouroutine::Start_WaitEndFrame(
+    task = KCouroutine::Start_WaitEndFrame(
         [keep] {
             if (keep) keep->SetEnabled(false);
         },
-        this);
+        host);
 }
+
+void KBUI_ItemList::ResetLayoutGroup() { ArrangeOnce(LayoutGroup.get(), layoutTask_, this); }
 
 // ---- KBUI_CollectionList
 

@@ -22,6 +22,10 @@ namespace Kest {
 
 using Template = std::shared_ptr<const platform::ObjectTemplate>;
 
+// Lets a layout group place its entries once, then switches it off again at the
+// end of the frame; the running switch is kept in `task` on `host`.
+void ArrangeOnce(platform::LayoutGroup* group, platform::TaskHandle& task, platform::Component* host);
+
 // A column of entries copied from templates, with separators between them. The
 // list grows open with its entries: its show animation takes a little longer for
 // each one.

@@ -125,16 +125,6 @@ void KUI_SelectionSubmitList::Clear() {
         if (r) r->gameObject()->SetActive(false);
 }
 
-void KUI_SelectionSubmitList::ResetLayoutGroup() {
-    platform::LayoutGroup* group = LayoutGroup.get();
-    if (!group) return;
-    group->SetEnabled(true);
-    platform::Ref<platform::LayoutGroup> keep(group);
-    layoutTask_ = KCouroutine::Start_WaitEndFrame(
-        [keep] {
-            if (keep) keep->SetEnabled(false);
-        },
-        this);
-}
+void KUI_SelectionSubmitList::ResetLayoutGroup() { ArrangeOnce(LayoutGroup.get(), layoutTask_, this); }
 
 }  // namespace Kest
