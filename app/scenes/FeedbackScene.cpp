@@ -177,13 +177,7 @@ void BuildSurvey(const SurveyLook& look) {
     platform::RectTransform* header = Band("Header", canvas, 0, kHeaderHeight);
     GameObject* h = header->gameObject();
     LinenBackground(h);
-    platform::RectTransform* shade = platform::CreateUIObject("Shade", h);
-    shade->SetAnchors({0, 0}, {1, 0});
-    shade->SetPivot({0.5f, 1});
-    shade->SetSizeDelta({0, 28});
-    shade->SetLocalScale({1, -1, 1});
-    shade->SetAnchoredPosition({0, -28});
-    st::Icon(shade->gameObject(), "Shape_Gradient", st::hairline)->preserveAspect = false;
+    st::HeaderShade(h);
     st::Label(st::Placed("Overline", h, {0.5f, 1}, {0, -96}, {700, 44})->gameObject(), "THE QUILLMOOR TAPESTRY",
               st::type::overline, st::madder, platform::FontStyle::Bold, platform::TextAnchor::MiddleCenter);
     st::Label(st::Placed("Title", h, {0.5f, 1}, {0, -166}, {800, 84})->gameObject(), "Share your thoughts",

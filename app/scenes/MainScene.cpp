@@ -287,13 +287,7 @@ void BuildHeader(MainParts& parts) {
     auto* linen = st::UIImage(st::Stretched("Background", h)->gameObject(), "Linen_Tile");
     linen->SetType(platform::Image::Type::Tiled);
     // A soft shadow along the header's lower edge, over the map and the list.
-    platform::RectTransform* shade = platform::CreateUIObject("Shade", h);
-    shade->SetAnchors({0, 0}, {1, 0});
-    shade->SetPivot({0.5f, 1});
-    shade->SetSizeDelta({0, 28});
-    shade->SetLocalScale({1, -1, 1});
-    shade->SetAnchoredPosition({0, -28});
-    st::Icon(shade->gameObject(), "Shape_Gradient", st::hairline)->preserveAspect = false;
+    st::HeaderShade(h);
 
     st::Label(st::Placed("Overline", h, {0.5f, 1}, {0, -84}, {600, 50})->gameObject(), "THE QUILLMOOR TAPESTRY",
               st::type::overline, st::inkSoft, platform::FontStyle::Bold, platform::TextAnchor::MiddleCenter);

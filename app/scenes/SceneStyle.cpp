@@ -229,6 +229,16 @@ void AddFade(KToggle* toggle) {
     fade->curve = EaseOutCurve();
 }
 
+void HeaderShade(platform::GameObject* h) {
+    platform::RectTransform* shade = platform::CreateUIObject("Shade", h);
+    shade->SetAnchors({0, 0}, {1, 0});
+    shade->SetPivot({0.5f, 1});
+    shade->SetSizeDelta({0, 28});
+    shade->SetLocalScale({1, -1, 1});
+    shade->SetAnchoredPosition({0, -28});
+    Icon(shade->gameObject(), "Shape_Gradient", hairline)->preserveAspect = false;
+}
+
 KToggle* FadeToggle(platform::GameObject* g, float time) {
     g->AddComponent<platform::CanvasGroup>()->SetAlpha(0);
     KToggle* t = NewToggle(g, time);

@@ -171,6 +171,9 @@ platform::RichTextLabel* Label(platform::GameObject* g, std::string text, float 
                                platform::FontStyle style = platform::FontStyle::Normal,
                                platform::TextAnchor alignment = platform::TextAnchor::UpperLeft);
 
+// A soft shade below a header, falling onto what lies under it.
+void HeaderShade(platform::GameObject* header);
+
 // ---- controls
 // A button on `g`: a press dips `g` slightly; the caller listens to onClick.
 Kest::KUI_TButton* MakeButton(platform::GameObject* g);
