@@ -1,3 +1,4 @@
+#include <cstdlib>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -164,12 +165,12 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(KNetworkTest, TimeOutsComeFromTheSettingsFile) {
     testing_support::TempDir content;
     ASSERT_TRUE(platform::Files::WriteAllText(content.File("settings.json"),
-                                              R"({"networkTimeout": 0.2, "networkConnectTimeout": 1})"));
+                                              R"({"networkTimeout": 1.0, "networkConnectTimeout": 1.5})"));
     const std::string previous = platform::Application::contentPath();
     platform::Application::SetContentPath(content.path);
     platform::Http::ReloadSettings();
-    EXPECT_FLOAT_EQ(platform::Http::settings().networkTimeout, 0.2f);
-    EXPECT_FLOAT_EQ(platform::Http::settings().networkConnectTimeout, 1.0f);
+    EXPECT_FLOAT_EQ(platform::Http::settings().networkTimeout, 1.0f);
+    EXPECT_FLOAT_EQ(platform::Http::settings().networkConnectTimeout, 1.5f);
     EXPECT_EQ(platform::Http::settings().networkMaxRedirects, 5) << "a key the file lacks keeps its default";
 
     SilentPort silent;
@@ -178,7 +179,13 @@ TEST_F(KNetworkTest, TimeOutsComeFromTheSettingsFile) {
     WaitForReports();
     platform::Application::SetContentPath(previous);
     ASSERT_EQ(reports.size(), 1u);
-    EXPECT_NE(reports[0].text.find("after 20"), std::string::npos) << reports[0].text;
+    // The file's 1 s, not the fixture's 0.5 s nor the built-in 30 s; a loaded machine may overshoot a little.
+    const std::string& text = reports[0].text;
+    const size_t at = text.find("after ");
+    ASSERT_NE(at, std::string::npos) << text;
+    const long ms = std::strtol(text.c_str() + at + 6, nullptr, 10);
+    EXPECT_GE(ms, 1000) << text;
+    EXPECT_LT(ms, 5000) << text;
 }
 
 TEST_F(KNetworkTest, ATimeOutOfZeroInTheSettingsKeepsTheDefault) {
