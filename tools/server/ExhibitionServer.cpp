@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <thread>
 
 #include "tools/server/Clock.h"
 #include "tools/server/StaffAuth.h"
@@ -144,10 +145,19 @@ bool ExhibitionServer::Bind(std::string& error) {
     return true;
 }
 
-void ExhibitionServer::Run() { http_->listen_after_bind(); }
+void ExhibitionServer::Run() {
+    started_ = true;
+    if (!stopRequested_) http_->listen_after_bind();
+    ended_ = true;
+}
 
 void ExhibitionServer::Stop() {
-    if (http_) http_->stop();
+    stopRequested_ = true;
+    if (!http_ || !started_) return;  // Run() sees the request and does not serve
+    // The library drops a stop that comes before its loop is running: a SIGTERM
+    // just after start-up would leave the server serving for good.
+    while (!ended_ && !http_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (!ended_) http_->stop();
 }
 
 }  // namespace qmserver

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -39,7 +40,8 @@ public:
     bool Bind(std::string& error);
     int port() const { return port_; }
     std::string Url() const;
-    // Serves until Stop().
+    // Serves until Stop(), which may come from another thread at any moment,
+    // even before Run() has begun.
     void Run();
     void Stop();
 
@@ -55,6 +57,7 @@ private:
     std::unique_ptr<StaffSessions> staff_;
     int port_ = 0;
     int listenSocket_ = -1;
+    std::atomic<bool> started_{false}, ended_{false}, stopRequested_{false};
 };
 
 }  // namespace qmserver
