@@ -87,10 +87,11 @@ TEST_F(ExhibitionServerTest, CheckManifestDownloadFeedbackAndUpload) {
     ASSERT_TRUE(StepUntil([&] { return !results.empty(); }));
     EXPECT_EQ(results[0], "Upload Complete: map.kpd");
 
-    std::string log = server->Log();
     for (const char* line : {"\"GET /api/network-check\" 200", "\"GET /api/upload/get-project/7\" 200",
-                             "\"GET /api/panels/p1.png\" 200", "\"POST /api/feedback\" 201", "\"POST /api/upload\" 201"})
+                             "\"GET /api/panels/p1.png\" 200", "\"POST /api/feedback\" 201", "\"POST /api/upload\" 201"}) {
+        std::string log = server->LogWith(line);
         EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+    }
 }
 
 }  // namespace

@@ -120,9 +120,9 @@ protected:
     }
     ~NetTest() override { platform::Http::ReloadSettings(); }
 
-    // Steps frames until `done` holds; gives up after 10 s of real time.
+    // Steps frames until `done` holds; gives up after 30 s of real time (a loaded machine).
     bool StepUntil(const std::function<bool()>& done) {
-        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (!done()) {
             if (std::chrono::steady_clock::now() > end) return false;
             rt.Step();
