@@ -90,6 +90,7 @@ ContentScan ScanContent(const fs::path& root) {
             std::string folder = folderEntry.path().filename().string();
             if (Hidden(folder)) continue;
             if (!folderEntry.is_directory(e2)) {
+                if (ExhibitionBundleVersion(folder)) continue;  // published on its own address
                 scan.problems.push_back(Shown(folderEntry.path()) + ": files go in a folder inside the project folder");
                 continue;
             }
@@ -142,6 +143,41 @@ ContentScan ScanContent(const fs::path& root) {
     for (auto& f : scan.files)
         if (names[{f.projectId, f.filename}] > 1) f.filename = f.filepath;
     return scan;
+}
+
+std::optional<std::int64_t> ExhibitionBundleVersion(const std::string& fileName) {
+    static const std::string prefix = "exhibition-", suffix = ".zip";
+    if (fileName.size() <= prefix.size() + suffix.size() || !fileName.starts_with(prefix) || !fileName.ends_with(suffix))
+        return std::nullopt;
+    std::string digits = fileName.substr(prefix.size(), fileName.size() - prefix.size() - suffix.size());
+    if (digits.size() > 18 || digits[0] == '0') return std::nullopt;
+    for (char c : digits)
+        if (!std::isdigit(static_cast<unsigned char>(c))) return std::nullopt;
+    return std::stoll(digits);
+}
+
+std::optional<ExhibitionBundle> FindExhibitionBundle(const fs::path& root, std::int32_t projectId) {
+    if (root.empty()) return std::nullopt;
+    const fs::path dir = root / std::to_string(projectId);
+    std::optional<ExhibitionBundle> best;
+    std::error_code ec;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        std::string name = it->path().filename().string();
+        auto version = ExhibitionBundleVersion(name);
+        std::error_code e2;
+        if (!version || !it->is_regular_file(e2) || (best && best->version >= *version)) continue;
+        ExhibitionBundle b;
+        b.projectId = projectId;
+        b.version = *version;
+        b.fileName = name;
+        b.path = it->path();
+        b.size = it->file_size(e2);
+        b.changed = it->last_write_time(e2);
+        if (e2) continue;
+        b.updatedAt = FormatUtc(std::chrono::file_clock::to_sys(b.changed));
+        best = std::move(b);
+    }
+    return best;
 }
 
 std::optional<ContentFile> FindContentFile(const fs::path& root, const std::string& folder, const std::string& name) {

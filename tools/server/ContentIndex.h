@@ -40,6 +40,23 @@ ContentScan ScanContent(const std::filesystem::path& root);
 std::optional<ContentFile> FindContentFile(const std::filesystem::path& root, const std::string& folder,
                                            const std::string& name);
 
+// The exhibition itself as one zip for the guides to switch to, put by staff in
+// the project folder as "exhibition-<version>.zip" (content/7/exhibition-2.zip).
+// The highest version there is the one published.
+struct ExhibitionBundle {
+    std::int32_t projectId = 0;
+    std::int64_t version = 0;
+    std::string fileName;   // "exhibition-2.zip"
+    std::filesystem::path path;
+    std::uintmax_t size = 0;
+    std::filesystem::file_time_type changed;
+    std::string updatedAt;
+};
+
+// The version an "exhibition-<version>.zip" name carries (1 or more), else none.
+std::optional<std::int64_t> ExhibitionBundleVersion(const std::string& fileName);
+std::optional<ExhibitionBundle> FindExhibitionBundle(const std::filesystem::path& root, std::int32_t projectId);
+
 // "video/mp4" for "intro.mp4"; "application/octet-stream" when unknown.
 std::string MediaTypeOf(const std::string& fileName);
 

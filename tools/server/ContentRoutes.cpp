@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <fstream>
+#include <map>
+#include <mutex>
 #include <nlohmann/json.hpp>
 
 #include "tools/server/Clock.h"
@@ -20,6 +22,48 @@ std::string PartsHash(const std::map<std::string, FormPart>& parts) {
         all += std::to_string(name.size()) + ":" + name + std::to_string(part.filename.size()) + ":" +
                part.filename + std::to_string(part.content.size()) + ":" + part.content;
     return Sha256Hex(all);
+}
+
+// Streams a file from disk as the answer's body.
+void SendFile(httplib::Response& res, const std::filesystem::path& path, std::uintmax_t size, const std::string& type) {
+    auto stream = std::make_shared<std::ifstream>(path, std::ios::binary);
+    if (!*stream) {
+        res.status = 404;
+        res.set_content(StatusBody(404, "no such file in the content folder"), "application/json");
+        return;
+    }
+    res.set_content_provider(static_cast<size_t>(size), type,
+                             [stream](size_t offset, size_t length, httplib::DataSink& sink) {
+                                 char buf[64 * 1024];
+                                 stream->seekg(static_cast<std::streamoff>(offset));
+                                 stream->read(buf, static_cast<std::streamsize>(std::min(length, sizeof buf)));
+                                 std::streamsize got = stream->gcount();
+                                 // A file cut short while it is sent ends the answer, never pads it.
+                                 if (got <= 0) return false;
+                                 return sink.write(buf, static_cast<size_t>(got));
+                             });
+}
+
+// A bundle is hashed once per change, not on every guide's start.
+std::string BundleHash(const ExhibitionBundle& b) {
+    struct Known {
+        std::uintmax_t size;
+        std::filesystem::file_time_type changed;
+        std::string sha256;
+    };
+    static std::mutex mutex;
+    static std::map<std::string, Known> known;
+    const std::string key = b.path.string();
+    {
+        std::lock_guard lock(mutex);
+        auto it = known.find(key);
+        if (it != known.end() && it->second.size == b.size && it->second.changed == b.changed) return it->second.sha256;
+    }
+    auto sha = Sha256FileHex(key);
+    if (!sha) throw std::runtime_error("cannot read " + key);
+    std::lock_guard lock(mutex);
+    known[key] = {b.size, b.changed, *sha};
+    return *sha;
 }
 
 }  // namespace
@@ -41,6 +85,38 @@ void AddContentRoutes(httplib::Server& server, ServerContext& ctx) {
                                 {"updated_at", f.updatedAt}});
             return Answer{200, list.dump()};
         });
+    });
+
+    // The exhibition as one bundle: what the guides compare with the content they have.
+    server.Get(R"(/api/exhibition/([^/]*)/manifest)", [&ctx](const httplib::Request& req, httplib::Response& res) {
+        Respond(ctx, res, [&] {
+            auto id = ParseProjectId(req.matches[1]);
+            if (!id) throw Rejection(400, "a project id is a whole number");
+            auto bundle = FindExhibitionBundle(ctx.contentDir, *id);
+            if (!bundle)
+                throw Rejection(404, "project " + std::to_string(*id) + " publishes no exhibition bundle");
+            nlohmann::ordered_json m = {{"project_id", bundle->projectId},
+                                        {"version", bundle->version},
+                                        {"filepath", "exhibition/" + std::to_string(*id) + "/" + bundle->fileName},
+                                        {"size", bundle->size},
+                                        {"sha256", BundleHash(*bundle)},
+                                        {"updated_at", bundle->updatedAt}};
+            return Answer{200, m.dump()};
+        });
+    });
+    server.Get(R"(/api/exhibition/([^/]*)/([^/]*))", [&ctx](const httplib::Request& req, httplib::Response& res) {
+        auto id = ParseProjectId(req.matches[1]);
+        const std::string name = req.matches[2];
+        std::error_code ec;
+        const auto path = ctx.contentDir / std::to_string(id.value_or(0)) / name;
+        // Only a bundle name is looked up, so the path holds nothing a request chose.
+        if (!id || ctx.contentDir.empty() || !ExhibitionBundleVersion(name) ||
+            !std::filesystem::is_regular_file(path, ec)) {
+            res.status = 404;
+            res.set_content(StatusBody(404, "no such exhibition bundle"), "application/json");
+            return;
+        }
+        SendFile(res, path, std::filesystem::file_size(path, ec), "application/zip");
     });
 
     server.Post("/api/upload",
@@ -65,22 +141,12 @@ void AddContentRoutes(httplib::Server& server, ServerContext& ctx) {
     // scan lists are served, so no request can name anything else on disk.
     server.Get(R"(/api/([^/]+)/([^/]+))", [&ctx](const httplib::Request& req, httplib::Response& res) {
         auto file = FindContentFile(ctx.contentDir, req.matches[1], req.matches[2]);
-        auto stream = file ? std::make_shared<std::ifstream>(file->path, std::ios::binary) : nullptr;
-        if (!file || !*stream) {
+        if (!file) {
             res.status = 404;
             res.set_content(StatusBody(404, "no such file in the content folder"), "application/json");
             return;
         }
-        res.set_content_provider(static_cast<size_t>(file->size), file->filetype,
-                                 [stream](size_t offset, size_t length, httplib::DataSink& sink) {
-                                     char buf[64 * 1024];
-                                     stream->seekg(static_cast<std::streamoff>(offset));
-                                     stream->read(buf, static_cast<std::streamsize>(std::min(length, sizeof buf)));
-                                     std::streamsize got = stream->gcount();
-                                     // A file cut short while it is sent ends the answer, never pads it.
-                                     if (got <= 0) return false;
-                                     return sink.write(buf, static_cast<size_t>(got));
-                                 });
+        SendFile(res, file->path, file->size, file->filetype);
     });
 }
 

@@ -81,7 +81,8 @@ void AddWrongMethods(httplib::Server& server, ServerContext& ctx) {
                                   {"/api/feedback", "POST"},
                                   {"/api/analytics/upload-payload", "POST"},
                                   {"/api/upload", "POST"},
-                                  {R"(/api/upload/get-project/[^/]*)", "GET"}};
+                                  {R"(/api/upload/get-project/[^/]*)", "GET"},
+                                  {R"(/api/exhibition/[^/]*/[^/]*)", "GET"}};
     for (const Known& k : known) {
         auto handler = [&ctx, k](const httplib::Request& req, httplib::Response& res) {
             res.set_header("Allow", k.allowed);

@@ -28,6 +28,8 @@ std::vector<std::pair<std::string, std::string>> DecodeForm(std::string_view bod
 std::string MediaType(std::string_view contentType);
 
 std::string Sha256Hex(std::string_view bytes);
+// The file's SHA-256, read in pieces; none when it cannot be read.
+std::optional<std::string> Sha256FileHex(const std::string& path);
 
 // {"status": 400, "message": "..."}: the same shape as the network check's answer.
 std::string StatusBody(int status, const std::string& message);

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "ServerFixture.h"
+#include "tools/server/Text.h"
 
 namespace servertest {
 namespace {
@@ -174,6 +175,57 @@ TEST_P(Content, RefusedUploadsStoreNothing) {
         EXPECT_EQ(res->status, 400) << res->body;
     }
     EXPECT_EQ(Count("uploads"), 0);
+}
+
+TEST_P(Content, TheExhibitionBundleIsPublishedWithItsVersionAndHash) {
+    const std::string v2 = "PK\x03\x04 version two", v10 = "PK\x03\x04 version ten";
+    Put("7/exhibition-2.zip", v2);
+    Put("7/exhibition-10.zip", v10);
+    Put("7/exhibition-010.zip", "a leading zero is not a version");
+    Put("7/exhibition-x.zip", "not a version");
+    Put("7/videos/intro.mp4", "MP4 bytes");
+    Put("8/exhibition-3.zip", "eight's");
+    Touch("7/exhibition-10.zip", 1766577600);  // 2025-12-24 12:00:00 UTC
+    Start();
+
+    auto res = Client().Get("/api/exhibition/7/manifest");
+    ASSERT_TRUE(res);
+    ASSERT_EQ(res->status, 200) << res->body;
+    // The highest version, hashed by the server itself.
+    EXPECT_EQ(res->body, R"({"project_id":7,"version":10,"filepath":"exhibition/7/exhibition-10.zip","size":)" +
+                             std::to_string(v10.size()) + R"(,"sha256":")" + qmserver::Sha256Hex(v10) +
+                             R"(","updated_at":"2025-12-24T12:00:00Z"})");
+    auto zip = Client().Get("/api/exhibition/7/exhibition-10.zip");
+    ASSERT_TRUE(zip);
+    EXPECT_EQ(zip->status, 200);
+    EXPECT_EQ(zip->body, v10);
+    EXPECT_EQ(zip->get_header_value("Content-Type"), "application/zip");
+
+    // A bundle changed in place is hashed again.
+    Put("7/exhibition-10.zip", v2 + v2);
+    Touch("7/exhibition-10.zip", 1766577700);
+    EXPECT_EQ(json::parse(Client().Get("/api/exhibition/7/manifest")->body)["sha256"], qmserver::Sha256Hex(v2 + v2));
+
+    // The bundle is no file of the extra-content list, and not a misplaced file either.
+    auto list = json::parse(Client().Get("/api/upload/get-project/7")->body);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0]["filepath"], "videos/intro.mp4");
+    EXPECT_EQ(server->Log().find("exhibition-10.zip: files go in a folder"), std::string::npos) << server->Log();
+
+    struct Case {
+        const char* path;
+        int status;
+    };
+    for (const Case& c : {Case{"/api/exhibition/9/manifest", 404}, Case{"/api/exhibition/seven/manifest", 400},
+                          Case{"/api/exhibition/7/exhibition-x.zip", 404}, Case{"/api/exhibition/7/intro.mp4", 404},
+                          Case{"/api/exhibition/7/..%2F8%2Fexhibition-3.zip", 404},
+                          Case{"/api/exhibition/8/exhibition-2.zip", 404}}) {
+        SCOPED_TRACE(c.path);
+        auto r = Client().Get(c.path);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->status, c.status) << r->body;
+    }
+    EXPECT_EQ(Client().Post("/api/exhibition/7/manifest", "", "text/plain")->status, 405);
 }
 
 SERVER_BACKENDS(Content);
