@@ -19,6 +19,7 @@ namespace platform {
 namespace {
 std::string g_dataPath;
 std::string g_contentPath = QM_DEFAULT_CONTENT_DIR;
+std::string g_settingsPath = QM_DEFAULT_CONTENT_DIR;
 std::string g_productName = "Quillmoor Guide";
 bool g_headless = false;
 int g_targetFrameRate = 60;
@@ -57,7 +58,12 @@ void Application::SetPersistentDataPath(std::string path) {
 }
 
 const std::string& Application::contentPath() { return g_contentPath; }
-void Application::SetContentPath(std::string path) { g_contentPath = std::move(path); }
+void Application::SetContentPath(std::string path) {
+    g_settingsPath = path;
+    g_contentPath = std::move(path);
+}
+void Application::SwitchContentPath(std::string path) { g_contentPath = std::move(path); }
+const std::string& Application::settingsPath() { return g_settingsPath; }
 std::string Application::version() { return QM_VERSION; }
 std::string Application::productName() { return g_productName; }
 void Application::SetProductName(std::string name) { g_productName = std::move(name); }

@@ -8,9 +8,15 @@ struct Application {
     // The persistent data folder (created when set).
     static const std::string& persistentDataPath();
     static void SetPersistentDataPath(std::string path);
-    // The exhibition content folder.
+    // The exhibition content folder in use.
     static const std::string& contentPath();
+    // Sets the content folder and, with it, the settings folder.
     static void SetContentPath(std::string path);
+    // Uses another exhibition (an update the guide downloaded) from now on; the
+    // deployment settings stay those of the folder the run started with.
+    static void SwitchContentPath(std::string path);
+    // The folder of "settings.json": the content folder the run started with.
+    static const std::string& settingsPath();
     // Default data folder: $XDG_DATA_HOME/quillmoor, else ~/.local/share/quillmoor.
     static std::string DefaultDataPath();
     static std::string DefaultContentPath();

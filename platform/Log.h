@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/Events.h"
 
@@ -28,6 +29,10 @@ struct Debug {
     // Tests silence the standard-error copy; subscribers still receive everything.
     static void SetPrintEnabled(bool enabled);
     static void SetMinimumPrintedType(LogType type);
+    // While set on a worker thread, what that thread logs is kept in `into`
+    // instead, for the main thread to write later (subscribers live on the main
+    // thread). nullptr ends the capture.
+    static void CaptureThisThread(std::vector<LogMessage>* into);
 };
 
 }  // namespace platform

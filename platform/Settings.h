@@ -9,7 +9,8 @@
 
 namespace platform {
 
-// The deployment settings ("settings.json" beside the content). Each user declares
+// The deployment settings ("settings.json" in the content folder the run started
+// with, Application::settingsPath(): an exhibition update does not change them). Each user declares
 // a record of the keys it reads, with their defaults:
 //
 //     struct NetworkSettings {
@@ -27,7 +28,7 @@ inline std::string FilePath(const std::string& contentFolder) {
 }
 
 template <class T>
-T Load(const std::string& who, const std::string& contentFolder = Application::contentPath()) {
+T Load(const std::string& who, const std::string& contentFolder = Application::settingsPath()) {
     T defaults;
     const std::string path = FilePath(contentFolder);
     std::string error;

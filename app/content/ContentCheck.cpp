@@ -48,7 +48,7 @@ struct Use {
 
 class Checker {
 public:
-    explicit Checker(std::string root) : root_(std::move(root)) {
+    Checker(std::string root, const Options& options) : root_(std::move(root)), options_(options) {
         pictures_ = &platform::Resources::KindOf<platform::Sprite>()->extensions;
         sounds_ = &platform::Resources::KindOf<platform::AudioClip>()->extensions;
     }
@@ -59,7 +59,7 @@ public:
         CheckTrail<app::AV10Data>("AV10");
         CheckTrail<app::AV11Data>("AV11");
         CheckQuestions();
-        CheckSettings();
+        if (options_.settings) CheckSettings();
         report_.totals.pictures = static_cast<int>(pictureFiles_.size());
         report_.totals.sounds = static_cast<int>(soundResults_.size());
         report_.totals.codes = static_cast<int>(codeResults_.size());
@@ -176,6 +176,7 @@ private:
         auto file = Resolve(rel, path, name, {"sound", folder, sounds_});
         if (!file) return;
         auto it = soundResults_.find(*file);
+        if (it == soundResults_.end() && !options_.decode) it = soundResults_.emplace(*file, "").first;
         if (it == soundResults_.end()) {
             std::string why;
             auto bytes = Files::ReadAllBytes(*file, &why);
@@ -203,6 +204,7 @@ private:
             return;
         }
         auto it = codeResults_.find(file);
+        if (it == codeResults_.end() && !options_.decode) it = codeResults_.emplace(file, "").first;
         if (it == codeResults_.end()) {
             std::string why;
             if (platform::CodeReader::Decode(file, &why)) why.clear();
@@ -357,6 +359,7 @@ private:
     }
 
     std::string root_;
+    Options options_;
     Report report_;
     const std::vector<std::string>* pictures_ = nullptr;
     const std::vector<std::string>* sounds_ = nullptr;
@@ -371,7 +374,7 @@ private:
 
 std::string Problem::Line() const { return file + ": " + (path.empty() ? "" : path + ": ") + what; }
 
-Report CheckContent(const std::string& contentDir) { return Checker(contentDir).Run(); }
+Report CheckContent(const std::string& contentDir, const Options& options) { return Checker(contentDir, options).Run(); }
 
 std::string Summary(const Totals& t) {
     return std::to_string(t.trails) + " trails (" + std::to_string(t.panels) + " panels), " +

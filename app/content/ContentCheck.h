@@ -31,10 +31,20 @@ struct Report {
     Totals totals;
 };
 
+struct Options {
+    // The settings of an exhibition update are not used (the guide keeps its
+    // own), so they are not asked for.
+    bool settings = true;
+    // Sounds and codes are decoded to see that they work; false checks only
+    // that their files are there (what the guide can afford at every start).
+    bool decode = true;
+};
+
 // Reads the trail texts, their graphs, the feedback questions and the settings
 // in `contentDir`, with every picture, sound, code and target they name, and
 // lists every problem found (in the order of the files, then of the values).
-Report CheckContent(const std::string& contentDir);
+// Reads files only: safe to run off the main thread.
+Report CheckContent(const std::string& contentDir, const Options& options = {});
 
 // "3 trails (42 panels), 3 graphs, 9 questions; 94 pictures, 52 sounds, 6 codes, 8 targets"
 std::string Summary(const Totals& totals);

@@ -9,7 +9,6 @@
 #include "platform/Files.h"
 #include "platform/Json.h"
 #include "platform/Log.h"
-#include "platform/net/Http.h"
 #include "toolkit/network/KNetworkSettings.h"
 
 namespace app {
@@ -49,19 +48,7 @@ bool KDownloader::IsInsideDownloadFolder(const std::string& path) {
     return *rel.begin() != "..";
 }
 
-std::string KDownloader::FileUrl(const std::string& filepath) const {
-    std::string url = productionEndpoint;
-    size_t start = 0;
-    while (true) {
-        size_t slash = filepath.find('/', start);
-        url += platform::Http::PercentEncode(
-            std::string_view(filepath).substr(start, slash == std::string::npos ? std::string::npos : slash - start));
-        if (slash == std::string::npos) break;
-        url += '/';
-        start = slash + 1;
-    }
-    return url;
-}
+std::string KDownloader::FileUrl(const std::string& filepath) const { return KNetwork::UrlOf(productionEndpoint, filepath); }
 
 void KDownloader::Awake() {
     Kest::KNetworkSettings settings = Kest::KNetworkSettings::Load();

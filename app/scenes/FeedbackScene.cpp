@@ -109,7 +109,7 @@ void BuildNotices(GameObject* canvas, FeedbackController* controller) {
 void BuildSurvey(const SurveyLook& look) {
     usage::AddRecorder();
     GameObject::Create("EventSystem")->AddComponent<platform::EventSystem>();
-    const FeedbackSettings settings = FeedbackSettings::Load(platform::Application::contentPath());
+    const FeedbackSettings settings = FeedbackSettings::Load(platform::Application::settingsPath());
 
     GameObject* canvas = platform::CreateUIObject("FeedbackCanvas")->gameObject();
     canvas->AddComponent<platform::Canvas>();
@@ -210,7 +210,7 @@ void BuildStationSurveyScene(platform::Scene&) {
 void BuildStationSplashScene(platform::Scene&) {
     usage::AddRecorder();
     GameObject::Create("EventSystem")->AddComponent<platform::EventSystem>();
-    const FeedbackSettings settings = FeedbackSettings::Load(platform::Application::contentPath());
+    const FeedbackSettings settings = FeedbackSettings::Load(platform::Application::settingsPath());
 
     GameObject* page = platform::CreateUIObject("StationSplashCanvas")->gameObject();
     page->AddComponent<platform::Canvas>();

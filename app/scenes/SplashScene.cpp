@@ -44,7 +44,7 @@ void BuildSplashScene(platform::Scene&) {
     auto* splash = page->AddComponent<SplashSCreen>();
     // Survey answers that could not be sent last time go now, at the start of the guide.
     page->AddComponent<UploadFeedback>()->feedbackURL =
-        FeedbackSettings::Load(platform::Application::contentPath()).feedbackURL;
+        FeedbackSettings::Load(platform::Application::settingsPath()).feedbackURL;
 
     platform::Image* linen = st::UIImage(st::Stretched("Background", page)->gameObject(), "Linen_Tile");
     linen->SetType(platform::Image::Type::Tiled);

@@ -433,7 +433,7 @@ AV11Canvas* BuildAV11(MainParts& parts, GameObject* pagesCanvas, SelfieUI*& self
         CornerButton(frame, a.name, a.icon, {0.5f, 0}, {a.x, 150}, dark)
             ->onClick.AddPersistentListener([selfie, call] { (selfie->*call)(); }, selfie);
     }
-    selfie->ApplySettings(SelfieSettings::Load(platform::Application::contentPath()));
+    selfie->ApplySettings(SelfieSettings::Load(platform::Application::settingsPath()));
     selfie->canvasToKeep = pagesCanvas->GetComponent<platform::Canvas>();
     selfie->gameObjectsToHide = {side, bin, binPrompt, selfieButton, back, menuTab->gameObject(), htu, move, handHolder, empty};
     selfieTap->onClick.AddPersistentListener([selfie] { selfie->TakePhoto(); }, selfie);

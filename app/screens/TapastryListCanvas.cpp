@@ -53,7 +53,8 @@ void TapastryListCanvas::Awake() {
     _AV10Data = ReadTrail<AV10Data>(TextOf(_AV10Json), "AV10", limits);
     _AV11Data = ReadTrail<AV11Data>(TextOf(_AV11Json), "AV11", limits);
 
-    Data_Controller::InitialiseFirstRun(_AV9Data, _AV10Data, _AV11Data);
+    if (!Data_Controller::InitialiseFirstRun(_AV9Data, _AV10Data, _AV11Data))
+        Data_Controller::AddEntriesForNewPanels(_AV9Data, _AV10Data, _AV11Data);
 
     if (auto* kids = _AV11Canvas.get()) kids->FillCollectableList(_AV11Data);
 }

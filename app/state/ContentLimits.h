@@ -15,7 +15,7 @@ struct ContentLimits {
 
     template <class F> void Fields(F& f) { f("maxContentTextBytes", maxContentTextBytes); }
 
-    static ContentLimits Load(const std::string& contentFolder = platform::Application::contentPath());
+    static ContentLimits Load(const std::string& contentFolder = platform::Application::settingsPath());
     // "" when a text of this many bytes may be read; else why not, for the log.
     std::string Refusal(size_t bytes) const;
 };

@@ -156,6 +156,23 @@ bool Data_Controller::InitialiseFirstRun(const AV9Data& av9, const AV10Data& av1
     return true;
 }
 
+int Data_Controller::AddEntriesForNewPanels(const AV9Data& av9, const AV10Data& av10, const AV11Data& av11) {
+    AppData& data = userData();
+    int added = 0;
+    auto add = [&added](KUnlockables& list, const auto& panels) {
+        for (const auto& panel : panels) {
+            if (!panel || list.GetUnlockable(panel->id)) continue;
+            list.data.emplace_back().Init(panel->title, panel->id);
+            ++added;
+        }
+    };
+    add(data.av9Unlockables, av9.tapestryData.data);
+    add(data.av10Unlockables, av10.tapestryData.data);
+    add(data.av11Unlockables, av11.tapestryData.data);
+    if (added > 0) SaveData();
+    return added;
+}
+
 void Data_Controller::ResetForTests() {
     g_loaded = false;
     g_folder.clear();

@@ -31,6 +31,12 @@ public:
     // True when it ran.
     static bool InitialiseFirstRun(const AV9Data& av9, const AV10Data& av10, const AV11Data& av11);
 
+    // After the content changed (an exhibition update): a locked entry for each
+    // panel that has none yet, added after the others; entries of panels the
+    // content no longer has are kept as they are. Saves when it added any. The
+    // number added.
+    static int AddEntriesForNewPanels(const AV9Data& av9, const AV10Data& av10, const AV11Data& av11);
+
     // Where the record is stored: the data folder joined with FileName.
     static std::string FilePath();
 

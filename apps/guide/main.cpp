@@ -1,4 +1,5 @@
 // The visitor guide: splash 0, main 1, camera code 2, sticker camera 3, feedback 4.
+#include "app/downloads/ContentUpdate.h"
 #include "app/network/ServerCheck.h"
 #include "app/scenes/CameraScenes.h"
 #include "app/scenes/DeveloperConsole.h"
@@ -23,9 +24,11 @@ int main(int argc, char** argv) {
     app.flags = {{app::ServerCheck::kFlag, "",
                   "ask the exhibition server in the settings whether it answers, print its answer and exit (0 when it does)"}};
     app.onStart = [](platform::Runtime&) {
+        // Before anything reads the content: an update downloaded by an earlier run.
+        app::ContentUpdate::UseActiveContent();
         app::RegisterTemplates();
         app::AddDeveloperConsoleIfSet();
-        app::ServerCheck::AddIfAsked();
+        if (!app::ServerCheck::AddIfAsked()) app::ContentUpdater::AddIfEnabled();
     };
     return platform::RunApp(app, argc, argv);
 }

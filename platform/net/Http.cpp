@@ -340,7 +340,7 @@ const HttpSettings& Http::settings() {
     if (!e.settings) {
         HttpSettings s = Settings::Load<HttpSettings>("Network");
         // A CA file named in the settings sits beside them.
-        if (!s.networkCAFile.empty()) s.networkCAFile = Path::Combine(Application::contentPath(), s.networkCAFile);
+        if (!s.networkCAFile.empty()) s.networkCAFile = Path::Combine(Application::settingsPath(), s.networkCAFile);
         e.settings = Checked(s);
     }
     return *e.settings;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <set>
 
 #include "platform/Files.h"
 #include "platform/Log.h"
@@ -13,10 +14,6 @@
 namespace platform {
 
 namespace {
-// A bundle is downloaded content: refuse archives that would unpack to more
-// than this, rather than run out of memory on a hostile or broken file.
-constexpr uint64_t kMaxBundleBytes = 1ull << 30;
-constexpr int64_t kMaxEntries = 100000;
 constexpr size_t kChunk = 64 * 1024;
 
 std::string StripExtension(const std::string& path) {
@@ -70,19 +67,26 @@ std::string AssetBundleCreateRequest::error() const {
     return shared_->error;
 }
 
-void AssetBundleCreateRequest::Read(std::string path, std::shared_ptr<Shared> shared) {
-    std::map<std::string, std::vector<uint8_t>> entries;
-    auto finish = [&](bool ok, std::string error) {
-        {
-            std::lock_guard lock(shared->mutex);
-            shared->ok = ok;
-            shared->error = std::move(error);
-            if (ok) shared->entries = std::move(entries);
-        }
-        shared->progress = 1.0f;
-        shared->finished = true;
+namespace {
+
+bool IsSymlink(zip_t* z, zip_uint64_t index) {
+    zip_uint8_t opsys = 0;
+    zip_uint32_t attributes = 0;
+    if (zip_file_get_external_attributes(z, index, 0, &opsys, &attributes) != 0) return false;
+    constexpr zip_uint32_t kTypeMask = 0170000, kLink = 0120000;  // the Unix mode in the high half
+    return opsys == ZIP_OPSYS_UNIX && ((attributes >> 16) & kTypeMask) == kLink;
+}
+
+}  // namespace
+
+bool AssetBundle::ReadEntries(const std::string& path, const ReadOptions& options, const EntrySink& take,
+                              std::string* error) {
+    auto fail = [&](std::string why) {
+        if (error) *error = std::move(why);
+        return false;
     };
-    if (!Files::Exists(path)) return finish(false, "no bundle file at " + path);
+    auto cancelled = [&] { return options.cancel && options.cancel->load(); };
+    if (!Files::Exists(path)) return fail("no bundle file at " + path);
     int code = 0;
     zip_t* z = zip_open(path.c_str(), ZIP_RDONLY, &code);
     if (!z) {
@@ -90,7 +94,7 @@ void AssetBundleCreateRequest::Read(std::string path, std::shared_ptr<Shared> sh
         zip_error_init_with_code(&e, code);
         std::string why = zip_error_strerror(&e);
         zip_error_fini(&e);
-        return finish(false, path + " is not a readable zip file: " + why);
+        return fail(path + " is not a readable zip file: " + why);
     }
     struct Closer {
         zip_t* z;
@@ -98,38 +102,51 @@ void AssetBundleCreateRequest::Read(std::string path, std::shared_ptr<Shared> sh
     } closer{z};
 
     int64_t n = zip_get_num_entries(z, 0);
-    if (n < 0 || n > kMaxEntries) return finish(false, path + ": too many entries");
+    if (n < 0 || n > options.maxEntries) return fail(path + ": too many entries");
     uint64_t total = 0;
     std::vector<std::pair<zip_uint64_t, std::string>> files;
     for (int64_t i = 0; i < n; ++i) {
         zip_stat_t st;
         zip_stat_init(&st);
-        if (zip_stat_index(z, static_cast<zip_uint64_t>(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME)) continue;
+        const auto index = static_cast<zip_uint64_t>(i);
+        if (zip_stat_index(z, index, 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME)) {
+            if (options.refuseUnsafe) return fail(path + ": entry " + std::to_string(i) + " has no readable name");
+            continue;
+        }
         std::string name = st.name;
-        if (name.empty() || name.back() == '/') continue;  // folders
-        // Entries are looked up by name only, never written out; names that are
-        // not plain relative paths are left out all the same.
-        if (!Resources::IsSafeRelativePath(name)) continue;
-        if (!(st.valid & ZIP_STAT_SIZE)) continue;
+        const bool folder = !name.empty() && name.back() == '/';
+        const std::string plain = folder ? name.substr(0, name.size() - 1) : name;
+        // Names that are not plain relative paths, and links, could reach outside
+        // wherever the entries are put: left out, or the whole archive refused.
+        if (name.empty() || !Resources::IsSafeRelativePath(plain) || IsSymlink(z, index)) {
+            if (options.refuseUnsafe) return fail(path + ": the entry '" + name + "' is not a plain file or folder inside it");
+            continue;
+        }
+        if (folder) continue;
+        if (!(st.valid & ZIP_STAT_SIZE)) {
+            if (options.refuseUnsafe) return fail(path + ": the entry '" + name + "' has no size");
+            continue;
+        }
         total += st.size;
-        if (total > kMaxBundleBytes) return finish(false, path + " unpacks to more than 1 GiB");
-        files.emplace_back(static_cast<zip_uint64_t>(i), std::move(name));
+        if (total > options.maxBytes)
+            return fail(path + " unpacks to more than " + std::to_string(options.maxBytes >> 20) + " MiB");
+        files.emplace_back(index, std::move(name));
     }
 
     uint64_t done = 0;
     std::vector<uint8_t> chunk(kChunk);
     for (auto& [index, name] : files) {
-        if (shared->cancel) return finish(false, "cancelled");
+        if (cancelled()) return fail("cancelled");
         zip_stat_t st;
         zip_stat_init(&st);
         zip_stat_index(z, index, 0, &st);
         zip_file_t* f = zip_fopen_index(z, index, 0);
-        if (!f) return finish(false, path + ": cannot read " + name + ": " + zip_strerror(z));
+        if (!f) return fail(path + ": cannot read " + name + ": " + zip_strerror(z));
         std::vector<uint8_t> data;
         data.reserve(static_cast<size_t>(st.size));
         bool failed = false;
         for (;;) {
-            if (shared->cancel) break;
+            if (cancelled()) break;
             zip_int64_t got = zip_fread(f, chunk.data(), chunk.size());
             if (got < 0) {
                 failed = true;
@@ -142,15 +159,70 @@ void AssetBundleCreateRequest::Read(std::string path, std::shared_ptr<Shared> sh
             }
             data.insert(data.end(), chunk.begin(), chunk.begin() + got);
             done += static_cast<uint64_t>(got);
-            shared->progress = total ? static_cast<float>(static_cast<double>(done) / static_cast<double>(total)) : 1.0f;
+            if (options.progress)
+                options.progress->store(total ? static_cast<float>(static_cast<double>(done) / static_cast<double>(total))
+                                              : 1.0f);
         }
         std::string why = failed ? zip_file_strerror(f) : "";
         zip_fclose(f);
-        if (shared->cancel) return finish(false, "cancelled");
-        if (failed) return finish(false, path + ": " + name + " is damaged: " + why);
-        entries.emplace(name, std::move(data));
+        if (cancelled()) return fail("cancelled");
+        if (failed) return fail(path + ": " + name + " is damaged: " + why);
+        std::string refused;
+        if (!take(name, std::move(data), &refused)) return fail(refused);
     }
-    finish(true, "");
+    return true;
+}
+
+bool AssetBundle::ExtractToFolder(const std::string& path, const std::string& folder, ReadOptions options,
+                                  std::string* error) {
+    options.refuseUnsafe = true;
+    std::string why;
+    if (!Files::CreateDirectories(folder, &why)) {
+        if (error) *error = "cannot make " + folder + ": " + why;
+        return false;
+    }
+    std::set<std::string> written;
+    return ReadEntries(
+        path, options,
+        [&](const std::string& name, std::vector<uint8_t>&& bytes, std::string* refused) {
+            // The same name twice would leave whichever came last: say so instead.
+            if (!written.insert(name).second) {
+                *refused = path + ": the entry '" + name + "' is there twice";
+                return false;
+            }
+            const std::string target = Path::Combine(folder, name);
+            std::string e;
+            if (!Files::CreateDirectories(Path::GetDirectoryName(target), &e) ||
+                !Files::WriteAllBytes(target, bytes.data(), bytes.size(), &e)) {
+                *refused = "cannot write " + target + ": " + e;
+                return false;
+            }
+            return true;
+        },
+        error);
+}
+
+void AssetBundleCreateRequest::Read(std::string path, std::shared_ptr<Shared> shared) {
+    std::map<std::string, std::vector<uint8_t>> entries;
+    AssetBundle::ReadOptions options;
+    options.cancel = &shared->cancel;
+    options.progress = &shared->progress;
+    std::string error;
+    bool ok = AssetBundle::ReadEntries(
+        path, options,
+        [&](const std::string& name, std::vector<uint8_t>&& bytes, std::string*) {
+            entries.emplace(name, std::move(bytes));
+            return true;
+        },
+        &error);
+    {
+        std::lock_guard lock(shared->mutex);
+        shared->ok = ok;
+        shared->error = std::move(error);
+        if (ok) shared->entries = std::move(entries);
+    }
+    shared->progress = 1.0f;
+    shared->finished = true;
 }
 
 // ---------------------------------------------------------------- bundle

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -42,6 +43,29 @@ public:
     // left pointing at a freed clip or picture.
     void Unload();
     bool unloaded() const { return unloaded_; }
+
+    // How a bundle file is read. A bundle is downloaded content: the caps refuse
+    // archives that would unpack past them, rather than run out of memory or
+    // disk on a hostile or broken file. Entries whose names are not plain relative
+    // paths, and links, are left out, or refuse the whole file when
+    // `refuseUnsafe` is set; so does more than `maxBytes` unpacked.
+    struct ReadOptions {
+        uint64_t maxBytes = 1ull << 30;
+        int64_t maxEntries = 100000;
+        bool refuseUnsafe = false;
+        const std::atomic<bool>* cancel = nullptr;
+        std::atomic<float>* progress = nullptr;  // 0 to 1
+    };
+    // Takes one file entry; false (with why) ends the reading.
+    using EntrySink = std::function<bool(const std::string& name, std::vector<uint8_t>&& bytes, std::string* why)>;
+    // Reads the file's entries in order (blocking: run it off the main thread).
+    static bool ReadEntries(const std::string& path, const ReadOptions& options, const EntrySink& take,
+                            std::string* error);
+    // Writes every entry below `folder`, its folders kept; any unsafe or doubled
+    // entry refuses the whole file. What was written before a refusal stays: put
+    // it in a folder of its own and drop that folder.
+    static bool ExtractToFolder(const std::string& path, const std::string& folder, ReadOptions options,
+                                std::string* error);
 
     AssetBundle(std::string name, std::map<std::string, std::vector<uint8_t>> entries)
         : name_(std::move(name)), entries_(std::move(entries)) {}

@@ -76,6 +76,20 @@ std::optional<KNetwork::LocalFile> KNetwork::SplitServerPath(const std::string& 
     return LocalFile{pieces[0], pieces[1]};
 }
 
+std::string KNetwork::UrlOf(const std::string& base, const std::string& filepath) {
+    std::string url = base;
+    size_t start = 0;
+    while (true) {
+        size_t slash = filepath.find('/', start);
+        url += platform::Http::PercentEncode(
+            std::string_view(filepath).substr(start, slash == std::string::npos ? std::string::npos : slash - start));
+        if (slash == std::string::npos) break;
+        url += '/';
+        start = slash + 1;
+    }
+    return url;
+}
+
 // ---------------------------------------------------------------- network test
 
 void KNetwork::TestNetwork(const std::string& _endpoint, Response _response, int _attempts) {

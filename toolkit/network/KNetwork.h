@@ -84,6 +84,9 @@ public:
         std::string file;
     };
     static std::optional<LocalFile> SplitServerPath(const std::string& path, std::string* error);
+    // The address of a server path under an API base: each piece
+    // percent-encoded, slashes kept, so a name cannot change what is asked for.
+    static std::string UrlOf(const std::string& base, const std::string& filepath);
     // {"data": body}
     static std::string WrapJSON(const std::string& body) { return "{\"data\": " + body + "}"; }
 

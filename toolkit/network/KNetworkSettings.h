@@ -25,7 +25,7 @@ struct KNetworkSettings {
     }
 
     // The defaults above, with the reason in the log, when the file is missing or damaged.
-    static KNetworkSettings Load(const std::string& contentFolder = platform::Application::contentPath());
+    static KNetworkSettings Load(const std::string& contentFolder = platform::Application::settingsPath());
 };
 
 }  // namespace Kest
