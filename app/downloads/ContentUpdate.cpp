@@ -161,7 +161,7 @@ const char* ContentUpdater::ToString(Outcome outcome) {
     switch (outcome) {
         case Outcome::Running: return "running";
         case Outcome::UpToDate: return "up to date";
-        case Outcome::Installed: return "installed for the next start";
+        case Outcome::Installed: return "installed";
         case Outcome::Refused: return "refused";
         case Outcome::Failed: return "failed";
     }
