@@ -16,6 +16,7 @@
 
 #include "platform/Files.h"
 #include "platform/Log.h"
+#include "platform/render/Picture.h"
 #include "platform/render/SdlSupport.h"
 
 namespace platform {
@@ -232,6 +233,23 @@ std::vector<std::weak_ptr<Texture2D>>& Pending() {
 }
 
 }  // namespace
+
+std::optional<Picture> DecodePicture(std::span<const uint8_t> bytes, std::string* error) {
+    Decoded d = Decode(bytes);
+    if (!d.error.empty()) {
+        if (error) *error = std::move(d.error);
+        return std::nullopt;
+    }
+    return Picture{d.width, d.height, std::move(d.pixels)};
+}
+
+std::optional<Picture> LoadPicture(const std::string& path, std::string* error) {
+    auto bytes = Files::ReadAllBytes(path, error);
+    if (!bytes) return std::nullopt;
+    return DecodePicture(*bytes, error);
+}
+
+void PictureThreadEnds() { SDL_TLSCleanup(); }
 
 struct Texture2D::Decoding {
     std::future<Decoded> result;

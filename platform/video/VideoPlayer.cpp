@@ -6,10 +6,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
-#include <libavutil/imgutils.h>
-#include <libavutil/opt.h>
 #include <libswresample/swresample.h>
-#include <libswscale/swscale.h>
 }
 
 #include "platform/Application.h"
@@ -19,83 +16,32 @@ extern "C" {
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioServer.h"
 #include "platform/ui/RawImage.h"
+#include "platform/video/VideoFrames.h"
 
 namespace platform {
 
 namespace {
-
-std::string AvError(int code) {
-    char buf[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, buf, sizeof buf);
-    return buf;
-}
-
-}  // namespace
-
-namespace {
-constexpr int kMaxSide = 4096;
 // Half an hour of sound at 48 kHz; a longer track is cut there.
 constexpr size_t kMaxSoundFrames = size_t(48000) * 60 * 30;
 }  // namespace
 
 struct VideoPlayer::Decoder {
-    AVFormatContext* fmt = nullptr;
-    AVCodecContext* video = nullptr;
-    SwsContext* sws = nullptr;
-    AVPacket* packet = av_packet_alloc();
-    AVFrame* frame = av_frame_alloc();
-    int stream = -1;
-    double timeBase = 0;
+    std::unique_ptr<VideoFrames> frames;
     double length = 0;
-    bool ended = false;          // no more pictures in this pass
-    bool pending = false;        // `frame` holds a decoded picture not shown yet
-    double pendingTime = 0;
-    int64_t pendingIndex = 0;
-    int64_t decoded = 0;         // pictures decoded in this pass
+    bool ended = false;    // no more pictures in this pass
+    bool pending = false;  // a decoded picture not shown yet
     std::shared_ptr<AudioClip> sound;
 
-    ~Decoder() {
-        sws_freeContext(sws);
-        av_frame_free(&frame);
-        av_packet_free(&packet);
-        avcodec_free_context(&video);
-        avformat_close_input(&fmt);
-    }
-
-    // The next picture of the pass into `frame`; false at the end.
+    // The next picture of the pass; false at the end.
     bool DecodeNext() {
-        for (;;) {
-            int r = avcodec_receive_frame(video, frame);
-            if (r == 0) {
-                int64_t pts = frame->best_effort_timestamp;
-                pendingTime = pts == AV_NOPTS_VALUE ? double(decoded) / 25.0 : double(pts) * timeBase;
-                pendingIndex = decoded++;
-                pending = true;
-                return true;
-            }
-            if (r == AVERROR_EOF) {
-                ended = true;
-                return false;
-            }
-            if (r != AVERROR(EAGAIN)) {
-                ended = true;
-                return false;
-            }
-            r = av_read_frame(fmt, packet);
-            if (r < 0) {
-                avcodec_send_packet(video, nullptr);  // drain what the decoder holds
-                continue;
-            }
-            if (packet->stream_index == stream) avcodec_send_packet(video, packet);
-            av_packet_unref(packet);
-        }
+        pending = frames->Next();
+        ended = !pending;
+        return pending;
     }
 
     void Rewind() {
-        av_seek_frame(fmt, stream, 0, AVSEEK_FLAG_BACKWARD);
-        avcodec_flush_buffers(video);
+        frames->Rewind();
         ended = pending = false;
-        decoded = 0;
     }
 
     // The whole sound track, decoded once: clips on a target are short.
@@ -168,28 +114,11 @@ bool VideoPlayer::Open() {
     };
     if (url.empty()) return fail("no clip set");
     auto d = std::make_unique<Decoder>();
-    int r = avformat_open_input(&d->fmt, path.c_str(), nullptr, nullptr);
-    if (r < 0) return fail(AvError(r));
-    if ((r = avformat_find_stream_info(d->fmt, nullptr)) < 0) return fail(AvError(r));
-    const AVCodec* codec = nullptr;
-    d->stream = av_find_best_stream(d->fmt, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
-    if (d->stream < 0 || !codec) return fail("no picture track");
-    AVStream* st = d->fmt->streams[d->stream];
-    d->video = avcodec_alloc_context3(codec);
-    if (!d->video || avcodec_parameters_to_context(d->video, st->codecpar) < 0 || avcodec_open2(d->video, codec, nullptr) < 0)
-        return fail("cannot decode its pictures");
-    d->timeBase = av_q2d(st->time_base);
-    if (d->fmt->duration != AV_NOPTS_VALUE && d->fmt->duration > 0) d->length = double(d->fmt->duration) / AV_TIME_BASE;
-    else if (st->duration != AV_NOPTS_VALUE) d->length = double(st->duration) * d->timeBase;
-    int w = d->video->width, h = d->video->height;
-    if (w <= 0 || h <= 0) return fail("pictures without a size");
-    // A file may claim any size; beyond this its pictures would not fit in memory.
-    if (w > kMaxSide || h > kMaxSide) return fail("pictures larger than " + std::to_string(kMaxSide) + " pixels a side");
-    // The converter aborts the program on a picture format it cannot take in.
-    if (d->video->pix_fmt == AV_PIX_FMT_NONE || !sws_isSupportedInput(d->video->pix_fmt))
-        return fail("pictures in a form that cannot be converted");
-    d->sws = sws_getContext(w, h, d->video->pix_fmt, w, h, AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr);
-    if (!d->sws) return fail("cannot convert its pictures");
+    std::string why;
+    d->frames = VideoFrames::Open(path, VideoFrames::Pixels::RGBA, &why);
+    if (!d->frames) return fail(why);
+    d->length = d->frames->length();
+    int w = d->frames->width(), h = d->frames->height();
     d->sound = d->ReadSound(path, gameObject() ? gameObject()->name() : "video");
     if (d->sound && d->sound->lengthExact() > d->length) d->length = d->sound->lengthExact();
     decoder_ = std::move(d);
@@ -261,11 +190,9 @@ void VideoPlayer::ShowUpTo(double seconds) {
     for (;;) {
         if (!d.pending && (d.ended || !d.DecodeNext())) break;
         // A picture is due when its time has come (the first one at once).
-        if (frame_ >= 0 && d.pendingTime > seconds + 1e-6) break;
-        uint8_t* dst[4] = {reinterpret_cast<uint8_t*>(texture_->mutableTopDownPixels()), nullptr, nullptr, nullptr};
-        int lines[4] = {texture_->width() * 4, 0, 0, 0};
-        sws_scale(d.sws, d.frame->data, d.frame->linesize, 0, d.video->height, dst, lines);
-        frame_ = d.pendingIndex;
+        if (frame_ >= 0 && d.frames->time() > seconds + 1e-6) break;
+        d.frames->CopyTo(reinterpret_cast<uint8_t*>(texture_->mutableTopDownPixels()), texture_->width() * 4);
+        frame_ = d.frames->index();
         d.pending = false;
         shown = true;
     }

@@ -1,10 +1,6 @@
 #include "platform/vision/CameraSource.h"
 
-#include <fcntl.h>
-#include <linux/videodev2.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -13,12 +9,14 @@
 #include <cstring>
 #include <filesystem>
 #include <mutex>
-#include <opencv2/imgcodecs.hpp>
-#include <opencv2/imgproc.hpp>
-#include <opencv2/videoio.hpp>
 #include <thread>
 #include <utility>
 #include <vector>
+
+#include "platform/render/Picture.h"
+#include "platform/video/VideoFrames.h"
+#include "platform/vision/V4l2Capture.h"
+#include "platform/vision/VisionImpl.h"
 
 namespace platform {
 
@@ -39,19 +37,6 @@ const char* ToString(CameraStatus s) {
 namespace {
 
 namespace fs = std::filesystem;
-
-FramePtr FromBgr(const cv::Mat& bgr, int64_t index) {
-    auto f = std::make_shared<CameraFrame>();
-    cv::Mat rgb;
-    if (bgr.channels() == 1) cv::cvtColor(bgr, rgb, cv::COLOR_GRAY2RGB);
-    else if (bgr.channels() == 4) cv::cvtColor(bgr, rgb, cv::COLOR_BGRA2RGB);
-    else cv::cvtColor(bgr, rgb, cv::COLOR_BGR2RGB);
-    f->width = rgb.cols;
-    f->height = rgb.rows;
-    f->index = index;
-    f->rgb.assign(rgb.data, rgb.data + rgb.total() * 3);
-    return f;
-}
 
 int64_t FrameIndexAt(double seconds, double rate) {
     return static_cast<int64_t>(std::floor(std::max(0.0, seconds) * rate + 1e-6));
@@ -75,7 +60,7 @@ public:
         for (auto& e : fs::directory_iterator(dir_, ec)) {
             std::string ext = e.path().extension().string();
             std::transform(ext.begin(), ext.end(), ext.begin(), ::tolower);
-            if (ext == ".png" || ext == ".jpg" || ext == ".jpeg" || ext == ".bmp") files_.push_back(e.path().string());
+            if (ext == ".png" || ext == ".jpg" || ext == ".jpeg") files_.push_back(e.path().string());
         }
         std::sort(files_.begin(), files_.end());
         count_ = static_cast<int64_t>(files_.size());
@@ -95,15 +80,17 @@ public:
             i %= count_;
         }
         if (i == last_) return nullptr;
-        cv::Mat img = cv::imread(files_[static_cast<size_t>(i)], cv::IMREAD_COLOR);
-        if (img.empty()) {
-            bool gone = !fs::exists(files_[static_cast<size_t>(i)]);
+        const std::string& file = files_[static_cast<size_t>(i)];
+        std::string why;
+        auto picture = LoadPicture(file, &why);
+        if (!picture) {
+            bool gone = !fs::exists(file);
             SetStatus(gone ? CameraStatus::Vanished : CameraStatus::CannotOpen,
-                      (gone ? "frame is gone: " : "not a picture: ") + files_[static_cast<size_t>(i)]);
+                      gone ? "frame is gone: " + file : "not a picture: " + file + " (" + why + ")");
             return nullptr;
         }
         last_ = i;
-        return FromBgr(img, i);
+        return vision::FrameOfPicture(*picture, i);
     }
 
 private:
@@ -117,13 +104,15 @@ class VideoFileSource : public CameraSource {
 public:
     VideoFileSource(std::string path, bool loop) : path_(std::move(path)), loop_(loop) {
         spec_ = path_;
-        if (!Reopen()) {
-            SetStatus(CameraStatus::CannotOpen, "not a video this build can play");
+        std::string why;
+        video_ = VideoFrames::Open(path_, VideoFrames::Pixels::RGB, &why);
+        if (!video_) {
+            SetStatus(CameraStatus::CannotOpen, "not a video this build can play (" + why + ")");
             return;
         }
-        rate_ = cap_.get(cv::CAP_PROP_FPS);
+        rate_ = video_->frameRate();
         if (!(rate_ > 0 && rate_ < 1000)) rate_ = 25;
-        count_ = std::max<int64_t>(0, static_cast<int64_t>(cap_.get(cv::CAP_PROP_FRAME_COUNT)));
+        count_ = video_->frameCount();
         SetStatus(CameraStatus::Running);
     }
 
@@ -131,9 +120,9 @@ public:
         if (status_ != CameraStatus::Running) return nullptr;
         int64_t want = FrameIndexAt(seconds, rate_) - base_;
         if (want == last_) return nullptr;
-        cv::Mat img;
+        bool decoded = false;
         while (last_ < want) {
-            if (!cap_.read(img) || img.empty()) {
+            if (!video_->Next()) {
                 if (!loop_ || last_ < 0) {
                     SetStatus(CameraStatus::Ended);
                     return nullptr;
@@ -142,78 +131,43 @@ public:
                 base_ += last_ + 1;
                 want -= last_ + 1;
                 last_ = -1;
-                if (!Reopen()) {
+                decoded = false;
+                if (!video_->Rewind()) {
                     SetStatus(CameraStatus::Vanished, "the video cannot be read again");
                     return nullptr;
                 }
                 continue;
             }
             ++last_;
+            decoded = true;
         }
-        if (img.empty()) return nullptr;
-        return FromBgr(img, base_ + last_);
+        if (!decoded) return nullptr;
+        auto f = std::make_shared<CameraFrame>();
+        f->width = video_->width();
+        f->height = video_->height();
+        f->index = base_ + last_;
+        f->rgb.resize(size_t(f->width) * size_t(f->height) * 3);
+        video_->CopyTo(f->rgb.data(), f->width * 3);
+        return f;
     }
 
 private:
-    bool Reopen() {
-        cap_.release();
-        try {
-            return cap_.open(path_, cv::CAP_FFMPEG) && cap_.isOpened();
-        } catch (const cv::Exception&) {
-            return false;
-        }
-    }
     std::string path_;
     bool loop_;
-    cv::VideoCapture cap_;
+    std::unique_ptr<VideoFrames> video_;
     int64_t last_ = -1;  // frame of this pass handed out last
     int64_t base_ = 0;   // frames of the passes before
 };
-
-// Why a device node cannot be used, from the system's own answer.
-CameraStatus CheckDevice(const std::string& path, std::string* reason) {
-    int fd = ::open(path.c_str(), O_RDWR | O_NONBLOCK);
-    if (fd < 0) {
-        int e = errno;
-        *reason = path + ": " + std::strerror(e);
-        if (e == ENOENT || e == ENODEV || e == ENXIO) return CameraStatus::NoDevice;
-        if (e == EACCES || e == EPERM) return CameraStatus::PermissionDenied;
-        if (e == EBUSY) return CameraStatus::DeviceBusy;
-        return CameraStatus::CannotOpen;
-    }
-    v4l2_capability cap{};
-    bool video = ::ioctl(fd, VIDIOC_QUERYCAP, &cap) == 0 &&
-                 ((cap.device_caps ? cap.device_caps : cap.capabilities) & V4L2_CAP_VIDEO_CAPTURE);
-    ::close(fd);
-    if (!video) {
-        *reason = path + ": not a video capture device";
-        return CameraStatus::CannotOpen;
-    }
-    return CameraStatus::Running;
-}
 
 class DeviceSource : public CameraSource {
 public:
     DeviceSource(std::string spec, std::string path) : path_(std::move(path)) {
         spec_ = std::move(spec);
+        CameraStatus s = CameraStatus::CannotOpen;
         std::string why;
-        CameraStatus s = CheckDevice(path_, &why);
-        if (s != CameraStatus::Running) {
-            SetStatus(s, why);
-            return;
-        }
-        bool opened = false;
-        try {
-            opened = cap_.open(path_, cv::CAP_V4L2) && cap_.isOpened();
-        } catch (const cv::Exception&) {
-        }
-        if (!opened) {
-            // The node answered but will not stream: another program holds it.
-            SetStatus(CameraStatus::DeviceBusy, path_ + ": the camera is in use or cannot stream");
-            return;
-        }
-        SetStatus(CameraStatus::Running);
-        thread_ = std::thread([this] { Capture(); });
+        capture_ = V4l2Capture::Open(path_, &s, &why);
+        SetStatus(s, why);
+        if (capture_) thread_ = std::thread([this] { Capture(); });
     }
     ~DeviceSource() override {
         quit_ = true;
@@ -228,33 +182,36 @@ public:
     }
 
 private:
+    // A camera that streams but sends nothing for this long has stopped.
+    static constexpr auto kSilence = std::chrono::seconds(5);
+
     void Capture() {
-        int failures = 0;
-        int64_t index = 0;
+        auto lastFrame = std::chrono::steady_clock::now();
         while (!quit_) {
-            cv::Mat img;
-            bool ok = cap_.read(img) && !img.empty();
-            if (ok) {
-                failures = 0;
-                FramePtr f = FromBgr(img, index++);
+            FramePtr f;
+            std::string why;
+            V4l2Capture::Wait w = capture_->Next(100, &f, &why);
+            if (w == V4l2Capture::Wait::Frame) {
+                lastFrame = std::chrono::steady_clock::now();
                 std::lock_guard lock(m_);
                 newest_ = std::move(f);  // an older one not taken yet is dropped
                 continue;
             }
+            if (w == V4l2Capture::Wait::Nothing && std::chrono::steady_clock::now() - lastFrame < kSilence) continue;
             struct stat st{};
-            bool gone = ::stat(path_.c_str(), &st) != 0;
-            if (gone || ++failures >= 30) {
-                std::lock_guard lock(m_);
-                threadStatus_ = CameraStatus::Vanished;
-                threadReason_ = path_ + (gone ? ": the camera was unplugged" : ": the camera stopped giving pictures");
-                return;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            bool gone = w == V4l2Capture::Wait::Gone || ::stat(path_.c_str(), &st) != 0;
+            std::lock_guard lock(m_);
+            threadStatus_ = CameraStatus::Vanished;
+            threadReason_ = path_ + (gone ? ": the camera was unplugged"
+                                          : w == V4l2Capture::Wait::Nothing ? ": the camera stopped giving pictures"
+                                                                            : ": the camera stopped streaming (" + why + ")");
+            break;
         }
+        PictureThreadEnds();
     }
 
     std::string path_;
-    cv::VideoCapture cap_;
+    std::unique_ptr<V4l2Capture> capture_;
     std::thread thread_;
     std::atomic<bool> quit_{false};
     std::mutex m_;
@@ -273,20 +230,23 @@ std::unique_ptr<CameraSource> CameraSource::Open(const std::string& spec, bool l
     if (spec.empty())
         return std::make_unique<FailedSource>(spec, CameraStatus::NoDevice, "no camera source set (--camera or the camera setting)");
     if (spec == "auto") {
-        std::string first;
+        // The first camera that refused says why (busy, permission denied);
+        // nodes that are no camera (a camera's metadata node) are passed over.
+        CameraStatus status = CameraStatus::NoDevice;
+        std::string first, notCameras;
         for (int i = 0; i < 10; ++i) {
             std::string path = "/dev/video" + std::to_string(i);
-            std::string why;
-            if (CheckDevice(path, &why) == CameraStatus::Running) {
-                auto s = std::make_unique<DeviceSource>(spec, path);
-                if (s->status() == CameraStatus::Running) return s;
-                if (first.empty()) first = s->reason();
-            } else if (first.empty() && fs::exists(path)) {
-                first = why;
+            std::error_code ec;
+            if (!fs::exists(path, ec)) continue;
+            auto s = std::make_unique<DeviceSource>(spec, path);
+            if (s->status() == CameraStatus::Running) return s;
+            if (s->status() == CameraStatus::CannotOpen) notCameras += "; " + s->reason();
+            else if (first.empty()) {
+                status = s->status();
+                first = s->reason();
             }
         }
-        return std::make_unique<FailedSource>(spec, first.empty() ? CameraStatus::NoDevice : CameraStatus::DeviceBusy,
-                                              first.empty() ? "no camera found (/dev/video0 to 9)" : first);
+        return std::make_unique<FailedSource>(spec, status, first.empty() ? "no camera found (/dev/video0 to 9)" + notCameras : first);
     }
     if (AllDigits(spec)) return std::make_unique<DeviceSource>(spec, "/dev/video" + spec);
     if (spec.rfind("/dev/", 0) == 0) return std::make_unique<DeviceSource>(spec, spec);

@@ -1,10 +1,11 @@
 #include "platform/vision/CodeReader.h"
 
 #include <opencv2/core.hpp>
-#include <opencv2/imgcodecs.hpp>
 #include <opencv2/wechat_qrcode.hpp>
 
 #include "platform/Files.h"
+#include "platform/render/Picture.h"
+#include "platform/vision/VisionImpl.h"
 
 namespace platform {
 
@@ -26,11 +27,10 @@ std::optional<std::string> CodeReader::Decode(const std::string& path, std::stri
 
 std::optional<std::string> CodeReader::Decode(std::span<const uint8_t> bytes, std::string* error) {
     if (bytes.empty()) return Fail(error, "empty file");
+    auto picture = DecodePicture(bytes);
+    if (!picture) return Fail(error, "not a picture");
     try {
-        // imdecode only reads its input; the Mat just wraps the bytes.
-        cv::Mat raw(1, static_cast<int>(bytes.size()), CV_8UC1, const_cast<uint8_t*>(bytes.data()));
-        cv::Mat gray = cv::imdecode(raw, cv::IMREAD_GRAYSCALE);
-        if (gray.empty()) return Fail(error, "not a picture");
+        cv::Mat gray = vision::GrayOfPicture(*picture);
         // The plain QR detector of the system's OpenCV is built without its
         // decoder; this one brings its own (no models: classic detection).
         cv::wechat_qrcode::WeChatQRCode reader;

@@ -5,12 +5,12 @@
 #include <optional>
 #include <opencv2/calib3d.hpp>
 #include <opencv2/core/hal/hal.hpp>
-#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 #include <opencv2/objdetect.hpp>
 #include <opencv2/video/tracking.hpp>
 #include <opencv2/wechat_qrcode.hpp>
 
+#include "platform/render/Picture.h"
 #include "platform/vision/VisionImpl.h"
 
 namespace platform {
@@ -216,13 +216,10 @@ std::shared_ptr<const TargetModel> Fail(std::string* error, std::string why) {
 
 std::shared_ptr<const TargetModel> TargetModel::Load(const std::string& path, const std::string& name,
                                                      std::string* error) {
-    cv::Mat file;
-    try {
-        file = cv::imread(path, cv::IMREAD_GRAYSCALE);
-    } catch (const cv::Exception& e) {
-        return Fail(error, std::string("cannot read the picture: ") + e.what());
-    }
-    if (file.empty()) return Fail(error, "missing or not a picture");
+    auto picture = LoadPicture(path);
+    if (!picture) return Fail(error, "missing or not a picture");
+    cv::Mat file = vision::GrayOfPicture(*picture);
+    picture.reset();
     auto impl = std::make_unique<Impl>();
     impl->name = name;
     // A picture OpenCV cannot work on (one too thin to scale, for one) is refused,

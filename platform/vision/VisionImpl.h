@@ -14,6 +14,8 @@
 
 namespace platform {
 
+struct Picture;
+
 struct TargetModel::Impl {
     std::string name;
     TargetKind kind = TargetKind::Picture;
@@ -46,6 +48,9 @@ std::vector<TwoBest> NearestTwo(const cv::Mat& query, const cv::Mat& train, cons
 // Every printed code that can be read: its text and its corners.
 std::vector<std::pair<std::string, std::vector<cv::Point2f>>> FindCodes(const cv::Mat& gray);
 TargetPose PoseOf(const Outline& outline, cv::Size target, cv::Size frame, float fovDegrees);
+// A decoded picture as a camera frame, and as grey for codes and targets.
+FramePtr FrameOfPicture(const Picture& picture, int64_t index);
+cv::Mat GrayOfPicture(const Picture& picture);
 
 }  // namespace vision
 }  // namespace platform
