@@ -19,6 +19,8 @@ struct Entry {
     std::string name;
     std::vector<uint8_t> data;
     bool badCrc = false;
+    // A Unix file mode (0120777 for a link, its target as the data); 0 for none.
+    uint32_t unixMode = 0;
 };
 
 // A zip of stored (uncompressed) entries.
@@ -38,7 +40,7 @@ inline std::vector<uint8_t> Zip(const std::vector<Entry>& entries) {
         uint32_t size = static_cast<uint32_t>(e.data.size());
         auto header = [&](std::vector<uint8_t>& v, bool centralHeader) {
             put32(v, centralHeader ? 0x02014b50 : 0x04034b50);
-            if (centralHeader) put16(v, 20);
+            if (centralHeader) put16(v, e.unixMode ? (3u << 8) | 20 : 20);  // made by: Unix
             put16(v, 20);
             put16(v, 0);
             put16(v, 0);  // stored
@@ -53,7 +55,7 @@ inline std::vector<uint8_t> Zip(const std::vector<Entry>& entries) {
                 put16(v, 0);
                 put16(v, 0);
                 put16(v, 0);
-                put32(v, 0);
+                put32(v, e.unixMode << 16);  // external attributes
                 put32(v, offset);
             }
             v.insert(v.end(), e.name.begin(), e.name.end());

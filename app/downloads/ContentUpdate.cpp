@@ -83,6 +83,7 @@ std::optional<ExhibitionManifest> ExhibitionManifest::Read(const std::string& te
 
 std::string ContentUpdate::Root() { return Path::Combine(platform::Application::persistentDataPath(), "Exhibition"); }
 std::string ContentUpdate::RecordPath() { return Path::Combine(Root(), "active.json"); }
+std::string ContentUpdate::RefusedPath() { return Path::Combine(Root(), "refused.sha256"); }
 
 std::optional<ActiveContent> ContentUpdate::ReadActive(std::string* error) {
     auto fail = [&](const std::string& why) -> std::optional<ActiveContent> {
@@ -202,6 +203,9 @@ void ContentUpdater::TakeManifest(const std::string& text) {
     if (manifest->version <= have)
         return Finish(Outcome::UpToDate, "the server's version " + std::to_string(manifest->version) +
                                              " is not newer than " + std::to_string(have));
+    if (Files::ReadAllText(ContentUpdate::RefusedPath()).value_or("") == manifest->sha256)
+        return Finish(Outcome::Refused, "version " + std::to_string(manifest->version) +
+                                            " was refused before (the log of that start says why); waiting for another");
     if (manifest->size > maxBytes)
         return Finish(Outcome::Refused, "the bundle is " + std::to_string(manifest->size) + " bytes, over the " +
                                             std::to_string(maxBytes) + " allowed");
@@ -226,6 +230,7 @@ namespace {
 struct Installed {
     bool ok = false;
     bool refused = false;  // the bundle is at fault, not the machine
+    bool hashMatched = false;  // so the same bytes would be refused again
     std::string reason;
 };
 
@@ -236,10 +241,12 @@ Installed HashUnpackCheck(const ExhibitionManifest& m, const std::string& zip, i
     Installed r;
     std::string why;
     auto sha = platform::Sha256OfFile(zip, &why, job.cancelFlag());
-    if (!sha) return {false, false, "cannot hash the bundle: " + why};
-    if (*sha != m.sha256) return {false, true, "the bundle's SHA-256 is " + *sha + ", the manifest says " + m.sha256};
+    if (!sha) return {false, false, false, "cannot hash the bundle: " + why};
+    // A transfer gone wrong may do better next time: this is not remembered.
+    if (*sha != m.sha256) return {false, true, false, "the bundle's SHA-256 is " + *sha + ", the manifest says " + m.sha256};
+    r.hashMatched = true;
     job.SetProgress(0.2f);
-    if (job.cancelled()) return {false, false, "cancelled"};
+    if (job.cancelled()) return {false, false, true, "cancelled"};
 
     const std::string root = ContentUpdate::Root();
     const std::string unpacking = Path::Combine(root, kUnpacking + std::to_string(m.version) + "-" + std::to_string(::getpid()));
@@ -255,22 +262,22 @@ Installed HashUnpackCheck(const ExhibitionManifest& m, const std::string& zip, i
     options.cancel = job.cancelFlag();
     if (!platform::AssetBundle::ExtractToFolder(zip, unpacking, options, &why)) {
         drop();
-        return {false, true, "the bundle does not unpack: " + why};
+        return {false, true, true, "the bundle does not unpack: " + why};
     }
     job.SetProgress(0.6f);
     if (job.cancelled()) {
         drop();
-        return {false, false, "cancelled"};
+        return {false, false, true, "cancelled"};
     }
     if (std::string problems = ContentUpdate::Problems(unpacking, true); !problems.empty()) {
         drop();
-        return {false, true, "the bundle fails the content checks: " + problems};
+        return {false, true, true, "the bundle fails the content checks: " + problems};
     }
     fs::remove_all(final, ec);
     fs::rename(unpacking, final, ec);
     if (ec) {
         drop();
-        return {false, false, "cannot move " + unpacking + " to " + final + ": " + ec.message()};
+        return {false, false, true, "cannot move " + unpacking + " to " + final + ": " + ec.message()};
     }
     r.ok = true;
     return r;
@@ -288,6 +295,8 @@ platform::FrameTask ContentUpdater::Install(platform::Ref<ContentUpdater> self, 
     Files::Delete(zip);
     if (!self) co_return;
     if (!r.ok) {
+        // The same bundle is not fetched again at every start only to be refused again.
+        if (r.refused && r.hashMatched) Files::WriteAllText(ContentUpdate::RefusedPath(), manifest.sha256);
         self->Finish(r.refused ? Outcome::Refused : Outcome::Failed, r.reason);
         co_return;
     }

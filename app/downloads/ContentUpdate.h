@@ -68,6 +68,8 @@ public:
     // "<data folder>/Exhibition"
     static std::string Root();
     static std::string RecordPath();
+    // The SHA-256 of the last bundle refused for what it holds.
+    static std::string RefusedPath();
     // The record, when there is one that reads and names a plain folder.
     static std::optional<ActiveContent> ReadActive(std::string* error = nullptr);
 

@@ -194,7 +194,7 @@ protected:
     static void ExpectNoExhibitionFolders() {
         std::error_code ec;
         for (fs::directory_iterator it(ContentUpdate::Root(), ec), end; !ec && it != end; it.increment(ec))
-            ADD_FAILURE() << "left behind: " << it->path();
+            if (it->is_directory()) ADD_FAILURE() << "left behind: " << it->path();
     }
     json Progress() const { return json::parse(Read(data + "/UserProgress.json")); }
 
@@ -313,6 +313,16 @@ TEST_F(ContentUpdateTest, ABrokenTrailTextIsRefusedAndTheBuiltInContentStays) {
     EXPECT_EQ(platform::Application::contentPath(), builtIn);
     ASSERT_NE(second.list, nullptr);
     EXPECT_EQ(second.list->_AV10Data.tapestryData.data.size(), 24u);
+    // The same bundle is not fetched again only to be refused again.
+    ASSERT_TRUE(second.UpdateEnds());
+    EXPECT_EQ(second.updater->outcome(), Outcome::Refused);
+    EXPECT_NE(second.updater->reason().find("refused before"), std::string::npos) << second.updater->reason();
+    const std::string served = server.Log();
+    size_t downloads = 0;
+    for (size_t at = served.find("GET /api/exhibition/7/exhibition-2.zip"); at != std::string::npos;
+         at = served.find("GET /api/exhibition/7/exhibition-2.zip", at + 1))
+        ++downloads;
+    EXPECT_EQ(downloads, 1u) << served;
 }
 
 TEST_F(ContentUpdateTest, AnActiveExhibitionThatNoLongerPassesItsChecksFallsBackToTheBuiltInContent) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -199,4 +200,58 @@ TEST_F(AssetBundleTest, AFrameTaskAwaitsTheLoad) {
     EXPECT_TRUE(reader->bundle);
     EXPECT_GE(reader->reported.size(), 2u);
     EXPECT_EQ(reader->reported.back(), 1.0f);
+}
+
+TEST_F(AssetBundleTest, ExtractingWritesEveryEntryBelowTheFolder) {
+    const std::string zip = Write("exhibit.zip", Zip({{"Trails/AV9.json", Text("{}")},
+                                                      {"Audio/SFX/", {}},
+                                                      {"Audio/SFX/Tap.wav", Wav(100)},
+                                                      {"top.txt", Text("top")}}));
+    const std::string folder = dir.File("out");
+    std::string why;
+    ASSERT_TRUE(AssetBundle::ExtractToFolder(zip, folder, {}, &why)) << why;
+    EXPECT_EQ(Files::ReadAllText(folder + "/Trails/AV9.json").value_or(""), "{}");
+    EXPECT_EQ(Files::ReadAllBytes(folder + "/Audio/SFX/Tap.wav").value_or(std::vector<uint8_t>{}), Wav(100));
+    EXPECT_EQ(Files::ReadAllText(folder + "/top.txt").value_or(""), "top");
+}
+
+TEST_F(AssetBundleTest, ExtractingRefusesEntriesThatCouldReachOutsideOrGrowPastTheCap) {
+    struct Case {
+        const char* label;
+        std::vector<testing_support::Entry> entries;
+        uint64_t cap;
+        const char* reason;
+    };
+    const std::vector<Case> cases = {
+        {"parent folder", {{"ok.txt", Text("1")}, {"../escaped.txt", Text("out")}}, 1 << 20, "'../escaped.txt'"},
+        {"deeper parent", {{"a/../../escaped.txt", Text("out")}}, 1 << 20, "'a/../../escaped.txt'"},
+        {"absolute", {{"/tmp/qm-absolute-escape.txt", Text("out")}}, 1 << 20, "'/tmp/qm-absolute-escape.txt'"},
+        {"backslashes", {{"..\\escaped.txt", Text("out")}}, 1 << 20, "is not a plain file"},
+        {"link", {{"Trails", Text("/etc"), false, 0120777}, {"Trails/passwd", Text("x")}}, 1 << 20, "'Trails'"},
+        {"twice", {{"a.txt", Text("1")}, {"a.txt", Text("2")}}, 1 << 20, "there twice"},
+        {"over the cap", {{"a.bin", std::vector<uint8_t>(600, 1)}, {"b.bin", std::vector<uint8_t>(600, 2)}}, 1000,
+         "unpacks to more than"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        TempDir scratch;
+        const std::string zip = scratch.File("hostile.zip");
+        auto bytes = Zip(c.entries);
+        ASSERT_TRUE(Files::WriteAllBytes(zip, bytes.data(), bytes.size()));
+        AssetBundle::ReadOptions options;
+        options.maxBytes = c.cap;
+        std::string why;
+        EXPECT_FALSE(AssetBundle::ExtractToFolder(zip, scratch.File("inside/out"), options, &why));
+        EXPECT_NE(why.find(c.reason), std::string::npos) << why;
+        EXPECT_FALSE(std::filesystem::exists(scratch.File("escaped.txt")));
+        EXPECT_FALSE(std::filesystem::exists(scratch.File("inside/escaped.txt")));
+        EXPECT_FALSE(std::filesystem::exists("/tmp/qm-absolute-escape.txt"));
+        EXPECT_FALSE(std::filesystem::is_symlink(scratch.File("inside/out/Trails")));
+    }
+    // Loading the same files as a bundle leaves the unsafe entries out instead.
+    auto request = AssetBundle::LoadFromFileAsync(
+        Write("mixed.zip", Zip({{"ok.txt", Text("1")}, {"link", Text("/etc/passwd"), false, 0120777}})));
+    Finish(*request);
+    ASSERT_TRUE(request->assetBundle());
+    EXPECT_EQ(request->assetBundle()->GetAllAssetNames(), std::vector<std::string>{"ok.txt"});
 }
