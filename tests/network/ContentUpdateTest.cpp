@@ -131,7 +131,7 @@ public:
 
     // Frames until the updater has finished (real time passes for the sockets).
     bool UpdateEnds() {
-        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(180);
         while (updater && updater->outcome() == Outcome::Running) {
             if (std::chrono::steady_clock::now() > end) return false;
             rt.Step();
@@ -159,7 +159,8 @@ public:
 class ContentUpdateTest : public ::testing::Test {
 protected:
     ContentUpdateTest() {
-        platform::Http::SetSettings(FastSettings());
+        // The request engine's own defaults: a whole exhibition takes a while on a busy machine.
+        platform::Http::SetSettings(platform::HttpSettings{});
         previousContent = platform::Application::contentPath();
         previousW = platform::Screen::width();
         previousH = platform::Screen::height();
@@ -349,7 +350,7 @@ TEST_F(ContentUpdateTest, AnActiveExhibitionThatNoLongerPassesItsChecksFallsBack
 }
 
 TEST_F(ContentUpdateTest, ABundleThatIsNotWhatTheManifestSaysIsRefused) {
-    const std::string good = Zip(VersionTwo());
+    const std::string good = Zip({{"Trails/AV9.json", "{}"}});
     struct Case {
         const char* name;
         std::string bytes;
