@@ -11,27 +11,44 @@
 #include <opencv2/wechat_qrcode.hpp>
 
 #include "platform/render/Picture.h"
+#include "platform/vision/Consensus.h"
+#include "platform/vision/DescriptorIndex.h"
 #include "platform/vision/VisionImpl.h"
 
 namespace platform {
 
 namespace vision {
 
-cv::Mat GrayOf(const CameraFrame& frame) {
-    cv::Mat rgb(frame.height, frame.width, CV_8UC3, const_cast<uint8_t*>(frame.rgb.data()));
-    cv::Mat gray;
-    cv::cvtColor(rgb, gray, cv::COLOR_RGB2GRAY);
-    return Normalised(gray);
-}
+namespace {
 
-cv::Mat Normalised(const cv::Mat& gray) {
+// The stretch that brings a picture's grey levels to the full range, or none
+// when it has too little contrast to stretch or already spans it.
+bool StretchOf(const cv::Mat& gray, double* alpha, double* beta) {
     // Dim and bright rooms: stretch what the camera got to the full range, so
     // the detector's fixed thresholds see the same contrast as on the target.
     double lo = 0, hi = 255;
     cv::minMaxLoc(gray, &lo, &hi);
-    if (hi - lo < 8 || (lo <= 2 && hi >= 253)) return gray;
+    if (hi - lo < 8 || (lo <= 2 && hi >= 253)) return false;
+    *alpha = 255.0 / (hi - lo);
+    *beta = -lo * 255.0 / (hi - lo);
+    return true;
+}
+
+}  // namespace
+
+void GrayOf(const CameraFrame& frame, cv::Mat& gray, cv::Mat& scratch) {
+    cv::Mat rgb(frame.height, frame.width, CV_8UC3, const_cast<uint8_t*>(frame.rgb.data()));
+    cv::cvtColor(rgb, scratch, cv::COLOR_RGB2GRAY);
+    double alpha = 1, beta = 0;
+    if (StretchOf(scratch, &alpha, &beta)) scratch.convertTo(gray, CV_8U, alpha, beta);
+    else std::swap(gray, scratch);
+}
+
+cv::Mat Normalised(const cv::Mat& gray) {
+    double alpha = 1, beta = 0;
+    if (!StretchOf(gray, &alpha, &beta)) return gray;
     cv::Mat out;
-    gray.convertTo(out, CV_8U, 255.0 / (hi - lo), -lo * 255.0 / (hi - lo));
+    gray.convertTo(out, CV_8U, alpha, beta);
     return out;
 }
 
@@ -90,60 +107,6 @@ TargetPose PoseOf(const Outline& o, cv::Size target, cv::Size frame, float fovDe
     pose.position = {float(tvec.at<double>(0) + centre(0)), float(-(tvec.at<double>(1) + centre(1))),
                      float(tvec.at<double>(2) + centre(2))};
     return pose;
-}
-
-namespace {
-
-inline int Hamming(const uint64_t* a, const uint64_t* b) {
-    return __builtin_popcountll(a[0] ^ b[0]) + __builtin_popcountll(a[1] ^ b[1]) + __builtin_popcountll(a[2] ^ b[2]) +
-           __builtin_popcountll(a[3] ^ b[3]);
-}
-
-template <bool kUnused>
-inline void NearestTwoLoop(const cv::Mat& query, const cv::Mat& train, const std::vector<std::pair<int, int>>& ranges,
-                           std::vector<TwoBest>& out) {
-    for (int q = 0; q < query.rows; ++q) {
-        const auto* a = reinterpret_cast<const uint64_t*>(query.ptr<uint8_t>(q));
-        TwoBest b;
-        for (auto [begin, end] : ranges)
-        for (int t = begin; t < end; ++t) {
-            int d = Hamming(a, reinterpret_cast<const uint64_t*>(train.ptr<uint8_t>(t)));
-            if (d < b.secondDistance) {
-                if (d < b.bestDistance) {
-                    b.second = b.best;
-                    b.secondDistance = b.bestDistance;
-                    b.best = t;
-                    b.bestDistance = d;
-                } else {
-                    b.second = t;
-                    b.secondDistance = d;
-                }
-            }
-        }
-        out[size_t(q)] = b;
-    }
-}
-
-// The same loop built for the processor's popcount instruction, chosen at run time.
-__attribute__((target("popcnt"))) void NearestTwoPopcnt(const cv::Mat& query, const cv::Mat& train,
-                                                         const std::vector<std::pair<int, int>>& ranges,
-                                                         std::vector<TwoBest>& out) {
-    NearestTwoLoop<true>(query, train, ranges, out);
-}
-void NearestTwoPlain(const cv::Mat& query, const cv::Mat& train, const std::vector<std::pair<int, int>>& ranges,
-                     std::vector<TwoBest>& out) {
-    NearestTwoLoop<false>(query, train, ranges, out);
-}
-
-}  // namespace
-
-std::vector<TwoBest> NearestTwo(const cv::Mat& query, const cv::Mat& train, const std::vector<std::pair<int, int>>& ranges) {
-    std::vector<TwoBest> out(size_t(query.rows));
-    if (query.empty() || train.empty() || query.cols != 32 || train.cols != 32) return out;
-    static const bool popcnt = __builtin_cpu_supports("popcnt");
-    if (popcnt) NearestTwoPopcnt(query, train, ranges, out);
-    else NearestTwoPlain(query, train, ranges, out);
-    return out;
 }
 
 std::vector<std::pair<std::string, std::vector<cv::Point2f>>> FindCodes(const cv::Mat& gray) {
@@ -206,6 +169,12 @@ constexpr int kTargetSide = 480;       // feature picture's longer side
 constexpr int kTargetFeatures = 500;   // per pyramid copy
 constexpr int kFrameFeatures = 1500;
 constexpr int kMinFeatures = 40;
+constexpr int kMinInliers = 14;  // of a fit that finds a target
+constexpr double kFitTolerance = 4;  // pixels, of the robust fit
+// The quick check before it: looser and with more rounds than the fit, so it
+// only turns away sets the fit would refuse too.
+constexpr float kConsensusTolerance = 8;
+constexpr int kConsensusRounds = 2000;
 
 std::shared_ptr<const TargetModel> Fail(std::string* error, std::string why) {
     if (error) *error = std::move(why);
@@ -278,36 +247,71 @@ struct Recognizer::Impl {
         int seenStreak = 0, missStreak = 0;
     };
     std::vector<Follow> follows;
-    cv::Mat previous;
     int framesSinceSearch = 1 << 20;
     cv::Ptr<cv::ORB> orb = vision::MakeOrb(kFrameFeatures);
-    // Descriptors of every picture target in one matrix, with their owner.
-    cv::Mat allDescriptors;
-    std::vector<int> owner, ownerRow;
+    // Descriptors of every picture target, searched together.
+    vision::DescriptorIndex index;
 
-    std::vector<std::pair<int, int>> rows;  // each target's rows in allDescriptors
-
-    std::vector<std::pair<int, int>> RangesOf(const std::vector<uint8_t>& skip) const {
-        std::vector<std::pair<int, int>> out;
-        for (size_t t = 0; t < rows.size(); ++t)
-            if (!skip[t] && rows[t].second > rows[t].first) out.push_back(rows[t]);
-        return out;
-    }
+    // Kept from frame to frame so a frame allocates next to nothing.
+    cv::Mat gray, previous, scratch;
+    std::vector<cv::KeyPoint> keypoints;
+    cv::Mat descriptors;
+    std::vector<vision::TwoBest> nearest;
+    std::vector<uint8_t> skip;
+    struct Candidates {
+        std::vector<cv::Point2f> targetPoints, framePoints;
+        void Clear() {
+            targetPoints.clear();
+            framePoints.clear();
+        }
+    };
+    std::vector<Candidates> candidates;
+    std::vector<vision::PointPair> pairs;
 
     void Rebuild() {
-        allDescriptors.release();
-        owner.clear();
-        ownerRow.clear();
-        rows.assign(targets.size(), {0, 0});
-        for (size_t t = 0; t < targets.size(); ++t) {
-            const auto& m = targets[t]->impl();
-            if (m.kind != TargetKind::Picture) continue;
-            rows[t] = {allDescriptors.rows, allDescriptors.rows + m.descriptors.rows};
-            allDescriptors.push_back(m.descriptors);
-            for (int r = 0; r < m.descriptors.rows; ++r) {
-                owner.push_back(int(t));
-                ownerRow.push_back(r);
-            }
+        index.Clear();
+        for (const auto& t : targets) {
+            const auto& m = t->impl();
+            bool picture = m.kind == TargetKind::Picture && m.descriptors.cols == vision::DescriptorIndex::kBytes &&
+                           m.descriptors.isContinuous();
+            index.Add(picture ? m.descriptors.ptr<uint8_t>() : nullptr, picture ? m.descriptors.rows : 0);
+        }
+        candidates.assign(targets.size(), Candidates{});
+    }
+
+    // Every picture target not seen yet: features of the frame matched against
+    // all targets at once, then a fit for each target they point to.
+    void SearchPictures(cv::Size frameSize, std::vector<bool>& seen, std::vector<Outline>& outlines) {
+        size_t n = targets.size();
+        orb->detectAndCompute(gray, cv::noArray(), keypoints, descriptors);
+        if (descriptors.rows < 2 || descriptors.cols != vision::DescriptorIndex::kBytes || !descriptors.isContinuous())
+            return;
+        skip.assign(n, 0);
+        for (size_t t = 0; t < n; ++t) skip[t] = seen[t];
+        index.NearestTwo(descriptors.ptr<uint8_t>(), descriptors.rows, skip, nearest);
+        for (auto& c : candidates) c.Clear();
+        for (size_t q = 0; q < nearest.size(); ++q) {
+            const vision::TwoBest& b = nearest[q];
+            if (b.best < 0) continue;
+            int who = index.owner(b.best);
+            // A feature two targets share (a common header) says nothing about which one it is,
+            // so the runner-up only counts when it belongs to another target.
+            bool sameOwner = b.second >= 0 && index.owner(b.second) == who;
+            if (!sameOwner && b.second >= 0 && b.bestDistance > 0.8f * b.secondDistance) continue;
+            if (b.bestDistance > 64) continue;
+            const auto& ti = targets[size_t(who)]->impl();
+            size_t row = size_t(index.row(b.best));
+            auto& c = candidates[size_t(who)];
+            c.targetPoints.push_back(ti.points[row]);
+            c.framePoints.push_back(keypoints[q].pt);
+        }
+        for (size_t t = 0; t < n; ++t) {
+            if (seen[t] || targets[t]->kind() != TargetKind::Picture) continue;
+            auto& c = candidates[t];
+            auto& f = follows[t];
+            if (!Solve(t, c.targetPoints, c.framePoints, frameSize, kMinInliers, &outlines[t], &f)) continue;
+            seen[t] = true;
+            Refine(t, keypoints, descriptors, frameSize, &outlines[t], &f);
         }
     }
 
@@ -353,7 +357,7 @@ struct Recognizer::Impl {
         }
         Outline better;
         Follow kept;
-        if (int(tp.size()) > int(f->targetPoints.size()) && Solve(t, tp, fp, frameSize, 14, &better, &kept)) {
+        if (int(tp.size()) > int(f->targetPoints.size()) && Solve(t, tp, fp, frameSize, kMinInliers, &better, &kept)) {
             *outline = better;
             f->targetPoints = std::move(kept.targetPoints);
             f->framePoints = std::move(kept.framePoints);
@@ -363,8 +367,11 @@ struct Recognizer::Impl {
     bool Solve(size_t t, const std::vector<cv::Point2f>& tp, const std::vector<cv::Point2f>& fp, cv::Size frameSize,
                int minInliers, Outline* outline, Follow* keep) {
         if (int(tp.size()) < minInliers) return false;
+        pairs.resize(tp.size());
+        for (size_t i = 0; i < tp.size(); ++i) pairs[i] = {tp[i].x, tp[i].y, fp[i].x, fp[i].y};
+        if (!vision::AnyHomographyConsensus(pairs, minInliers, kConsensusTolerance, kConsensusRounds)) return false;
         std::vector<uint8_t> mask;
-        cv::Mat h = cv::findHomography(tp, fp, cv::RANSAC, 4.0, mask, 500, 0.995);
+        cv::Mat h = cv::findHomography(tp, fp, cv::RANSAC, kFitTolerance, mask, 500, 0.995);
         if (h.empty()) return false;
         int inliers = 0;
         for (auto m : mask) inliers += m != 0;
@@ -411,6 +418,7 @@ void Recognizer::Reset() {
     for (auto& s : impl_->states) s = State{};
     for (auto& f : impl_->follows) f = Impl::Follow{};
     impl_->previous.release();
+    impl_->gray.release();
     impl_->framesSinceSearch = 1 << 20;
 }
 
@@ -418,7 +426,8 @@ const std::vector<Recognizer::State>& Recognizer::Process(const CameraFrame& fra
     Impl& m = *impl_;
     const Options& o = m.options;
     if (frame.empty() || frame.rgb.size() < size_t(frame.width) * frame.height * 3) return m.states;
-    cv::Mat gray = vision::GrayOf(frame);
+    vision::GrayOf(frame, m.gray, m.scratch);
+    const cv::Mat& gray = m.gray;
     cv::Size size(frame.width, frame.height);
     size_t n = m.targets.size();
     std::vector<bool> seen(n, false);
@@ -455,39 +464,9 @@ const std::vector<Recognizer::State>& Recognizer::Process(const CameraFrame& fra
     bool search = !o.followBetweenFrames || !anyFollowed || trackedUnfollowed || ++m.framesSinceSearch >= o.searchEvery;
     if (search) {
         m.framesSinceSearch = 0;
-        bool anyPicture = !m.allDescriptors.empty();
         bool anyCode = std::any_of(m.targets.begin(), m.targets.end(),
                                    [](const TargetPtr& t) { return t->kind() == TargetKind::Code; });
-        if (anyPicture) {
-            std::vector<cv::KeyPoint> kps;
-            cv::Mat desc;
-            m.orb->detectAndCompute(gray, cv::noArray(), kps, desc);
-            if (desc.rows >= 2) {
-                std::vector<uint8_t> skip(n, 0);
-                for (size_t t = 0; t < n; ++t) skip[t] = seen[t];
-                std::vector<vision::TwoBest> knn = vision::NearestTwo(desc, m.allDescriptors, m.RangesOf(skip));
-                std::vector<std::vector<cv::Point2f>> tp(n), fp(n);
-                for (size_t q = 0; q < knn.size(); ++q) {
-                    const vision::TwoBest& b = knn[q];
-                    if (b.best < 0) continue;
-                    int who = m.owner[size_t(b.best)];
-                    // A feature two targets share (a common header) says nothing about which one it is,
-                    // so the runner-up only counts when it belongs to another target.
-                    bool sameOwner = b.second >= 0 && m.owner[size_t(b.second)] == who;
-                    if (!sameOwner && b.second >= 0 && b.bestDistance > 0.8f * b.secondDistance) continue;
-                    if (b.bestDistance > 64) continue;
-                    tp[size_t(who)].push_back(m.targets[size_t(who)]->impl().points[size_t(m.ownerRow[size_t(b.best)])]);
-                    fp[size_t(who)].push_back(kps[q].pt);
-                }
-                for (size_t t = 0; t < n; ++t) {
-                    if (seen[t] || m.targets[t]->kind() != TargetKind::Picture) continue;
-                    auto& f = m.follows[t];
-                    if (!m.Solve(t, tp[t], fp[t], size, 14, &outlines[t], &f)) continue;
-                    seen[t] = true;
-                    m.Refine(t, kps, desc, size, &outlines[t], &f);
-                }
-            }
-        }
+        if (!m.index.empty()) m.SearchPictures(size, seen, outlines);
         if (anyCode) {
             for (auto& [text, quad] : vision::FindCodes(gray)) {
                 for (size_t t = 0; t < n; ++t) {
@@ -545,7 +524,8 @@ const std::vector<Recognizer::State>& Recognizer::Process(const CameraFrame& fra
             if (f.missStreak >= o.framesToLose) s.tracked = false;
         }
     }
-    m.previous = gray;
+    // The older buffer takes the next frame's grey.
+    std::swap(m.previous, m.gray);
     return m.states;
 }
 

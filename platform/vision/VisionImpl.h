@@ -32,19 +32,13 @@ struct TargetModel::Impl {
 namespace vision {
 
 // Grey, contrast-stretched picture of a frame, as features are computed on.
-cv::Mat GrayOf(const CameraFrame& frame);
+// Into `gray`, whose buffer (and `scratch`'s) is reused from frame to frame.
+void GrayOf(const CameraFrame& frame, cv::Mat& gray, cv::Mat& scratch);
 cv::Mat Normalised(const cv::Mat& gray);
 // The detector used for targets and frames alike.
 cv::Ptr<cv::ORB> MakeOrb(int features);
 // A homography that maps a target onto a plausible quadrilateral of the frame.
 bool Plausible(const cv::Mat& h, cv::Size target, cv::Size frame, Outline* outline);
-// The two nearest rows of `train` to each row of `query` (ORB descriptors, 32
-// bytes), among the rows of the given [begin, end) ranges.
-struct TwoBest {
-    int best = -1, second = -1;
-    int bestDistance = 1 << 20, secondDistance = 1 << 20;
-};
-std::vector<TwoBest> NearestTwo(const cv::Mat& query, const cv::Mat& train, const std::vector<std::pair<int, int>>& ranges);
 // Every printed code that can be read: its text and its corners.
 std::vector<std::pair<std::string, std::vector<cv::Point2f>>> FindCodes(const cv::Mat& gray);
 TargetPose PoseOf(const Outline& outline, cv::Size target, cv::Size frame, float fovDegrees);

@@ -1,0 +1,154 @@
+#include "platform/vision/DescriptorIndex.h"
+
+#include <immintrin.h>
+
+#include <cstring>
+
+namespace platform::vision {
+
+void DescriptorIndex::Clear() {
+    words_.clear();
+    valid_.clear();
+    owner_.clear();
+    row_.clear();
+    blocksOf_.clear();
+    rowCount_ = 0;
+}
+
+void DescriptorIndex::Add(const uint8_t* bytes, int rows) {
+    int target = targets();
+    int first = int(valid_.size());
+    int blocks = (rows + kLanes - 1) / kLanes;
+    words_.resize(words_.size() + size_t(blocks) * 4 * kLanes, 0);
+    for (int b = 0; b < blocks; ++b) {
+        uint8_t valid = 0;
+        uint64_t* w = &words_[size_t(first + b) * 4 * kLanes];
+        for (int lane = 0; lane < kLanes; ++lane) {
+            int r = b * kLanes + lane;
+            owner_.push_back(target);
+            row_.push_back(r < rows ? r : -1);
+            if (r >= rows) continue;
+            valid |= uint8_t(1u << lane);
+            for (int k = 0; k < 4; ++k) std::memcpy(&w[k * kLanes + lane], bytes + size_t(r) * kBytes + size_t(k) * 8, 8);
+        }
+        valid_.push_back(valid);
+    }
+    blocksOf_.emplace_back(first, first + blocks);
+    rowCount_ += rows;
+}
+
+namespace {
+
+using Ranges = std::vector<std::pair<int, int>>;
+
+inline void Offer(TwoBest& b, int slot, int d) {
+    if (d >= b.secondDistance) return;
+    if (d < b.bestDistance) {
+        b.second = b.best;
+        b.secondDistance = b.bestDistance;
+        b.best = slot;
+        b.bestDistance = d;
+    } else {
+        b.second = slot;
+        b.secondDistance = d;
+    }
+}
+
+inline uint64_t Word(const uint8_t* q, int k) {
+    uint64_t w;
+    std::memcpy(&w, q + k * 8, 8);
+    return w;
+}
+
+template <int kUnused>
+inline void ScalarLoop(const uint8_t* query, int queryRows, const uint64_t* words, const uint8_t* valid,
+                       const Ranges& ranges, TwoBest* out) {
+    constexpr int L = DescriptorIndex::kLanes;
+    for (int q = 0; q < queryRows; ++q) {
+        const uint8_t* a = query + size_t(q) * DescriptorIndex::kBytes;
+        uint64_t a0 = Word(a, 0), a1 = Word(a, 1), a2 = Word(a, 2), a3 = Word(a, 3);
+        TwoBest b;
+        for (auto [first, end] : ranges)
+            for (int blk = first; blk < end; ++blk) {
+                const uint64_t* w = words + size_t(blk) * 4 * L;
+                for (int lane = 0; lane < L; ++lane) {
+                    if (!(valid[blk] >> lane & 1)) continue;
+                    int d = __builtin_popcountll(w[lane] ^ a0) + __builtin_popcountll(w[L + lane] ^ a1) +
+                            __builtin_popcountll(w[2 * L + lane] ^ a2) + __builtin_popcountll(w[3 * L + lane] ^ a3);
+                    Offer(b, blk * L + lane, d);
+                }
+            }
+        out[q] = b;
+    }
+}
+
+void Portable(const uint8_t* query, int queryRows, const uint64_t* words, const uint8_t* valid, const Ranges& ranges,
+              TwoBest* out) {
+    ScalarLoop<0>(query, queryRows, words, valid, ranges, out);
+}
+
+// The same loop built for the processor's popcount instruction.
+__attribute__((target("popcnt"))) void Popcnt(const uint8_t* query, int queryRows, const uint64_t* words,
+                                              const uint8_t* valid, const Ranges& ranges, TwoBest* out) {
+    ScalarLoop<1>(query, queryRows, words, valid, ranges, out);
+}
+
+// Eight distances at once; only lanes that beat the runner-up so far go to the
+// scalar update, in lane order, so ties fall as in the loops above.
+__attribute__((target("avx512f,avx512vpopcntdq"))) void Avx512(const uint8_t* query, int queryRows,
+                                                                const uint64_t* words, const uint8_t* valid,
+                                                                const Ranges& ranges, TwoBest* out) {
+    constexpr int L = DescriptorIndex::kLanes;
+    for (int q = 0; q < queryRows; ++q) {
+        const uint8_t* a = query + size_t(q) * DescriptorIndex::kBytes;
+        __m512i a0 = _mm512_set1_epi64(int64_t(Word(a, 0))), a1 = _mm512_set1_epi64(int64_t(Word(a, 1)));
+        __m512i a2 = _mm512_set1_epi64(int64_t(Word(a, 2))), a3 = _mm512_set1_epi64(int64_t(Word(a, 3)));
+        TwoBest b;
+        __m512i second = _mm512_set1_epi64(b.secondDistance);
+        for (auto [first, end] : ranges)
+            for (int blk = first; blk < end; ++blk) {
+                const uint64_t* w = words + size_t(blk) * 4 * L;
+                __m512i d = _mm512_popcnt_epi64(_mm512_xor_si512(_mm512_loadu_si512(w), a0));
+                d = _mm512_add_epi64(d, _mm512_popcnt_epi64(_mm512_xor_si512(_mm512_loadu_si512(w + L), a1)));
+                d = _mm512_add_epi64(d, _mm512_popcnt_epi64(_mm512_xor_si512(_mm512_loadu_si512(w + 2 * L), a2)));
+                d = _mm512_add_epi64(d, _mm512_popcnt_epi64(_mm512_xor_si512(_mm512_loadu_si512(w + 3 * L), a3)));
+                __mmask8 closer = _mm512_mask_cmplt_epi64_mask(__mmask8(valid[blk]), d, second);
+                if (!closer) continue;
+                alignas(64) int64_t ds[L];
+                _mm512_store_si512(ds, d);
+                for (unsigned m = closer; m; m &= m - 1) {
+                    int lane = __builtin_ctz(m);
+                    Offer(b, blk * L + lane, int(ds[lane]));
+                }
+                second = _mm512_set1_epi64(b.secondDistance);
+            }
+        out[q] = b;
+    }
+}
+
+}  // namespace
+
+void DescriptorIndex::NearestTwo(const uint8_t* query, int queryRows, const std::vector<uint8_t>& skip,
+                                 std::vector<TwoBest>& out, Kernel kernel) const {
+    out.assign(size_t(queryRows > 0 ? queryRows : 0), TwoBest{});
+    if (queryRows <= 0 || empty()) return;
+    // Neighbouring targets' blocks merge into one range, so the loops run long.
+    thread_local Ranges ranges;
+    ranges.clear();
+    for (int t = 0; t < targets(); ++t) {
+        if (size_t(t) < skip.size() && skip[size_t(t)]) continue;
+        auto [first, end] = blocksOf_[size_t(t)];
+        if (first == end) continue;
+        if (!ranges.empty() && ranges.back().second == first) ranges.back().second = end;
+        else ranges.emplace_back(first, end);
+    }
+    if (ranges.empty()) return;
+    static const bool avx512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vpopcntdq");
+    static const bool popcnt = __builtin_cpu_supports("popcnt");
+    if (kernel == Kernel::Portable) Portable(query, queryRows, words_.data(), valid_.data(), ranges, out.data());
+    else if (avx512) Avx512(query, queryRows, words_.data(), valid_.data(), ranges, out.data());
+    else if (popcnt) Popcnt(query, queryRows, words_.data(), valid_.data(), ranges, out.data());
+    else Portable(query, queryRows, words_.data(), valid_.data(), ranges, out.data());
+}
+
+}  // namespace platform::vision
