@@ -6,6 +6,7 @@
 // printed: recall (frames in view where the right target is tracked, from each
 // visit's second frame, as a found needs two sightings) and false founds (a
 // target found while it is not in view, per frame without any target).
+// The same for the six printed codes the code camera scene looks for.
 // QM_BENCH_VISION_MISSES=1 lists every miss and false found on standard error.
 #include <benchmark/benchmark.h>
 
@@ -39,52 +40,69 @@ struct Material {
     std::vector<int> inView;
 };
 
+// Visits of each target in turn: five frames of wall, then fifteen with the
+// target in view.
+Material MakeSet(const std::vector<std::string>& names) {
+    Material out;
+    for (auto& n : names) {
+        out.pictures.push_back(kContent + "/" + n + ".png");
+        out.targets.push_back(platform::TargetModel::Load(out.pictures.back(), n));
+    }
+    // Walls that are neither targets nor the panels the stickers were cut from.
+    std::vector<std::string> walls = {kContent + "/TapestryImages/Panel_03.png", kContent + "/TapestryImages/Panel_20.png",
+                                      kContent + "/TapestryImages/Panel_21.png", ""};
+    uint32_t seed = 1;
+    for (size_t t = 0; t < names.size(); ++t) {
+        targetframes::Shot shot;
+        shot.background = walls[t % walls.size()];
+        shot.seed = seed++;
+        for (int k = 0; k < 5; ++k) {
+            out.frames.push_back(targetframes::Render(shot).frame);
+            out.inView.push_back(-1);
+        }
+        // A handheld camera: the picture drifts, turns and tilts a little each
+        // frame; some visits in a dim room, some blurred or noisy.
+        float size = 0.3f + 0.5f * float(t % 5) / 4;
+        for (int k = 0; k < 15; ++k) {
+            targetframes::Placement p;
+            p.picture = out.pictures[t];
+            p.size = size * (1 + 0.01f * k);
+            p.centreX = 0.45f + 0.01f * k;
+            p.centreY = 0.5f - 0.005f * k;
+            p.roll = -10 + 1.5f * k + float(t);
+            p.tiltX = 15 - 2.0f * k;
+            p.tiltY = float(int(t * 7) % 30) - 15;
+            shot.targets = {p};
+            shot.light = t % 4 == 1 ? 0.45f : t % 4 == 3 ? 1.4f : 1;
+            shot.blur = t % 3 == 2 ? 1.2f : 0;
+            shot.noise = t % 3 == 1 ? 6 : 2;
+            out.frames.push_back(targetframes::Render(shot).frame);
+            out.inView.push_back(int(t));
+        }
+        shot.targets.clear();
+    }
+    return out;
+}
+
+// The eight stickers and twelve panels.
 const Material& Set() {
     static Material m = [] {
-        Material out;
         std::vector<std::string> names = {"Targets/Sticker_0",  "Targets/Sticker_4",  "Targets/Sticker_7",
                                           "Targets/Sticker_10", "Targets/Sticker_12", "Targets/Sticker_15",
                                           "Targets/Sticker_18", "Targets/Sticker_22"};
         for (const char* n : {"01", "02", "05", "06", "08", "09", "11", "13", "14", "16", "17", "19"})
             names.push_back(std::string("TapestryImages/Panel_") + n);
-        for (auto& n : names) {
-            out.pictures.push_back(kContent + "/" + n + ".png");
-            out.targets.push_back(platform::TargetModel::Load(out.pictures.back(), n));
-        }
-        // Walls that are neither targets nor the panels the stickers were cut from.
-        std::vector<std::string> walls = {kContent + "/TapestryImages/Panel_03.png", kContent + "/TapestryImages/Panel_20.png",
-                                          kContent + "/TapestryImages/Panel_21.png", ""};
-        uint32_t seed = 1;
-        for (size_t t = 0; t < names.size(); ++t) {
-            targetframes::Shot shot;
-            shot.background = walls[t % walls.size()];
-            shot.seed = seed++;
-            for (int k = 0; k < 5; ++k) {
-                out.frames.push_back(targetframes::Render(shot).frame);
-                out.inView.push_back(-1);
-            }
-            // A handheld camera: the picture drifts, turns and tilts a little each
-            // frame; some visits in a dim room, some blurred or noisy.
-            float size = 0.3f + 0.5f * float(t % 5) / 4;
-            for (int k = 0; k < 15; ++k) {
-                targetframes::Placement p;
-                p.picture = out.pictures[t];
-                p.size = size * (1 + 0.01f * k);
-                p.centreX = 0.45f + 0.01f * k;
-                p.centreY = 0.5f - 0.005f * k;
-                p.roll = -10 + 1.5f * k + float(t);
-                p.tiltX = 15 - 2.0f * k;
-                p.tiltY = float(int(t * 7) % 30) - 15;
-                shot.targets = {p};
-                shot.light = t % 4 == 1 ? 0.45f : t % 4 == 3 ? 1.4f : 1;
-                shot.blur = t % 3 == 2 ? 1.2f : 0;
-                shot.noise = t % 3 == 1 ? 6 : 2;
-                out.frames.push_back(targetframes::Render(shot).frame);
-                out.inView.push_back(int(t));
-            }
-            shot.targets.clear();
-        }
-        return out;
+        return MakeSet(names);
+    }();
+    return m;
+}
+
+// The exhibition's printed codes, as the code camera scene looks for them.
+const Material& Codes() {
+    static Material m = [] {
+        std::vector<std::string> names;
+        for (const char* n : {"00", "06", "08", "11", "17", "23"}) names.push_back(std::string("Targets/QR_AV9_") + n);
+        return MakeSet(names);
     }();
     return m;
 }
@@ -95,8 +113,7 @@ struct Outcome {
     int empty = 0, falseFound = 0;
 };
 
-Outcome Play(bool follow) {
-    const Material& m = Set();
+Outcome Play(const Material& m, bool follow) {
     Recognizer::Options o;
     o.followBetweenFrames = follow;
     Recognizer r(o);
@@ -130,34 +147,57 @@ Outcome Play(bool follow) {
     return out;
 }
 
-double g_plainFps = 0;
+double g_plainFps = 0, g_plainCodesFps = 0;
 
-void Report(benchmark::State& state, const Outcome& o) {
-    double fps = double(Set().frames.size()) / o.seconds;
+void Report(benchmark::State& state, const Material& m, const Outcome& o) {
+    double fps = double(m.frames.size()) / o.seconds;
     state.counters["fps"] = fps;
     state.counters["recall_pct"] = 100.0 * o.recalled / std::max(1, o.inView);
     state.counters["false_found_pct"] = 100.0 * o.falseFound / std::max(1, o.empty);
-    state.SetItemsProcessed(int64_t(Set().frames.size()) * int64_t(state.iterations()));
+    state.SetItemsProcessed(int64_t(m.frames.size()) * int64_t(state.iterations()));
 }
 
 void BM_Baseline_PlainPipelineEveryFrame(benchmark::State& state) {
     Recognizer::SetThreadCount(1);
-    Set();
+    const Material& m = Set();
     Outcome o;
-    for (auto _ : state) o = Play(false);
-    g_plainFps = double(Set().frames.size()) / o.seconds;
-    Report(state, o);
+    for (auto _ : state) o = Play(m, false);
+    g_plainFps = double(m.frames.size()) / o.seconds;
+    Report(state, m, o);
 }
 BENCHMARK(BM_Baseline_PlainPipelineEveryFrame)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_KitSearchThenFollow(benchmark::State& state) {
     Recognizer::SetThreadCount(1);
-    Set();
+    const Material& m = Set();
     Outcome o;
-    for (auto _ : state) o = Play(true);
-    Report(state, o);
-    if (g_plainFps > 0) state.counters["ratio_fps_to_plain"] = (double(Set().frames.size()) / o.seconds) / g_plainFps;
+    for (auto _ : state) o = Play(m, true);
+    Report(state, m, o);
+    if (g_plainFps > 0) state.counters["ratio_fps_to_plain"] = (double(m.frames.size()) / o.seconds) / g_plainFps;
 }
 BENCHMARK(BM_KitSearchThenFollow)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The same with the six printed codes: reading a code on every frame against
+// the kit.
+void BM_Codes_Baseline_ReadEveryFrame(benchmark::State& state) {
+    Recognizer::SetThreadCount(1);
+    const Material& m = Codes();
+    Outcome o;
+    for (auto _ : state) o = Play(m, false);
+    g_plainCodesFps = double(m.frames.size()) / o.seconds;
+    Report(state, m, o);
+}
+BENCHMARK(BM_Codes_Baseline_ReadEveryFrame)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_Codes_Kit(benchmark::State& state) {
+    Recognizer::SetThreadCount(1);
+    const Material& m = Codes();
+    Outcome o;
+    for (auto _ : state) o = Play(m, true);
+    Report(state, m, o);
+    if (g_plainCodesFps > 0)
+        state.counters["ratio_fps_to_plain"] = (double(m.frames.size()) / o.seconds) / g_plainCodesFps;
+}
+BENCHMARK(BM_Codes_Kit)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
