@@ -38,7 +38,8 @@ protected:
                 return true;
             });
         });
-        // A few hundred bytes over about a third of a second.
+        // A few hundred bytes over about a third of a second; while `held`, the
+        // last piece waits, so a test can act on a download surely under way.
         r.Get("/slow", [this](const auto&, auto& res) {
             res.set_chunked_content_provider("image/png", [this](size_t offset, httplib::DataSink& sink) {
                 if (server.stopping) return false;
@@ -46,9 +47,13 @@ protected:
                     sink.done();
                     return true;
                 }
+                while (held && offset + 30 >= 300 && !server.stopping)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(2));
                 std::this_thread::sleep_for(std::chrono::milliseconds(30));
                 std::string piece(30, 's');
-                return sink.write(piece.data(), piece.size());
+                if (!sink.write(piece.data(), piece.size())) return false;
+                ++slowPieces;
+                return true;
             });
         });
         server.Start();
@@ -74,7 +79,14 @@ protected:
         ASSERT_TRUE(platform::Files::WriteAllText(Saved(rel), "old"));
     }
 
+    // Steps until the held /slow answer has sent all but its last piece.
+    bool StepUntilHeld() {
+        return StepUntil([&] { return slowPieces >= 9; });
+    }
+
     LoopbackServer server;
+    std::atomic<bool> held{false};
+    std::atomic<int> slowPieces{0};
     std::vector<Report> reports;
     std::vector<float> progress;
 };
@@ -144,11 +156,13 @@ INSTANTIATE_TEST_SUITE_P(Answers, FailedDownloadTest,
 TEST_F(DownloadTest, ADeactivatedHostEndsTheDownloadWithoutAPartialFile) {
     PutOldFile("panels/p1.png");
     KNetwork network(host);
+    held = true;
     network.GetDataFile(server.Url("/slow"), "panels/p1.png", Collect(), Percent());
-    StepFor(0.1);
+    ASSERT_TRUE(StepUntilHeld());
     EXPECT_TRUE(platform::Files::Exists(Saved("panels/p1.png.part")));
     host->gameObject()->SetActive(false);
     rt.Step();
+    held = false;  // a download still running would end now and report
     StepFor(0.4);
     EXPECT_TRUE(reports.empty());
     EXPECT_EQ(platform::Files::ReadAllText(Saved("panels/p1.png")), "old");
@@ -167,9 +181,12 @@ TEST_F(DownloadTest, TheFirstDownloadClearsWhatAKilledRunLeft) {
 
 TEST_F(DownloadTest, ThePartialFileOfARunningDownloadIsNotSwept) {
     KNetwork network(host);
+    held = true;
     network.GetDataFile(server.Url("/slow"), "panels/p1.png", Collect(), nullptr);
-    StepFor(0.05);
+    ASSERT_TRUE(StepUntilHeld());
     EXPECT_EQ(platform::Http::RemovePartialDownloads(KNetwork::SaveLocation()), 0);
+    EXPECT_TRUE(platform::Files::Exists(Saved("panels/p1.png.part")));
+    held = false;
     ASSERT_TRUE(StepUntil([&] { return !reports.empty(); }));
     EXPECT_EQ(reports[0].status, DownloadStatus::REMOTE_SUCCESS);
 }
@@ -182,6 +199,7 @@ TEST_P(HostilePathTest, IsRefusedUnsent) {
     KNetwork network(host);
     network.GetDataFile(server.Url("/file"), GetParam(), Collect(), Percent());
     EXPECT_TRUE(reports.empty()) << "reported on a later frame, like an answer";
+    ASSERT_TRUE(StepUntil([&] { return !reports.empty(); }));
     StepFor(0.05);
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_EQ(reports[0].status, DownloadStatus::REMOTE_FAIL);

@@ -191,7 +191,12 @@ TEST_F(KDownloaderTest, AtMostThreeAtATimeAndASecondPressJoinsTheRun) {
     open = false;
     std::vector<KDownloader::RunResult> first, second;
     dl->DownloadAllAssets(nullptr, [&](const auto& r) { first.push_back(r); });
-    StepFor(0.2);
+    // Three reach the held server; a little longer shows that no fourth follows.
+    ASSERT_TRUE(StepUntil([&] {
+        std::lock_guard<std::mutex> lock(m);
+        return running >= 3;
+    }));
+    StepFor(0.1);
     EXPECT_EQ(dl->activeDownloads(), 3);
     EXPECT_EQ(dl->queuedDownloads(), 4);
     dl->DownloadAllAssets(nullptr, [&](const auto& r) { second.push_back(r); });
@@ -337,7 +342,10 @@ TEST_F(KDownloaderTest, AServerThatDiesHalfWayEndsTheRunWithItsFailures) {
     open = false;
     std::optional<KDownloader::RunResult> result;
     dl->DownloadAllAssets(nullptr, [&](const auto& r) { result = r; });
-    StepFor(0.1);
+    ASSERT_TRUE(StepUntil([&] {
+        std::lock_guard<std::mutex> lock(m);
+        return running >= 3;
+    }));
     server.Stop();  // the three under way are cut, the rest find nobody
     ASSERT_TRUE(StepUntil([&] { return result.has_value(); }));
     EXPECT_EQ(result->ended, 6);

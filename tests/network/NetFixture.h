@@ -95,12 +95,14 @@ inline std::string ClosedUrl(const std::string& path) {
     return "http://127.0.0.1:" + std::to_string(ntohs(a.sin_port)) + path;
 }
 
-// Short time-outs so that the time-out cases end quickly.
+// Time-outs short enough that the time-out cases end soon, and long enough that
+// an answer on a loaded machine (every test at once, under the sanitizers)
+// still comes well within them.
 inline platform::HttpSettings FastSettings() {
     platform::HttpSettings s;
-    s.networkConnectTimeout = 2;
-    s.networkTimeout = 0.5f;
-    s.networkDownloadTimeout = 0.5f;
+    s.networkConnectTimeout = 5;
+    s.networkTimeout = 3;
+    s.networkDownloadTimeout = 3;
     s.networkMaxRedirects = 3;
     s.networkMaxBodyBytes = 64 * 1024;
     return s;
@@ -130,10 +132,11 @@ protected:
         }
         return true;
     }
-    // Lets frames pass for a while (to see that nothing more arrives).
+    // Lets frames pass for a while (to see that nothing more arrives); a few
+    // frames at least, however long the machine kept this thread waiting.
     void StepFor(double seconds) {
         auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (std::chrono::steady_clock::now() < end) {
+        for (int frames = 0; frames < 10 || std::chrono::steady_clock::now() < end; ++frames) {
             rt.Step();
             std::this_thread::sleep_for(std::chrono::microseconds(300));
         }
