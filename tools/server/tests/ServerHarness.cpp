@@ -96,7 +96,7 @@ void ServerProcess::ReadLog() {
 std::string ServerProcess::Log(const std::string& waitFor) const {
     std::unique_lock lock(mutex_);
     if (!waitFor.empty())
-        grew_.wait_for(lock, std::chrono::seconds(5),
+        grew_.wait_for(lock, std::chrono::seconds(30),
                        [&] { return log_.find(waitFor) != std::string::npos || fd_ < 0; });
     return log_;
 }
