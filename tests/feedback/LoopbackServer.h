@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace feedback_test {
@@ -43,6 +44,13 @@ public:
             std::smatch m;
             if (std::regex_search(log_, m, listening)) port_ = std::stoi(m[1]);
         }
+        // The server logs a line per request: a pipe nobody reads fills up after
+        // a thousand or so and the server stalls on its next line.
+        if (port_ > 0) drain_ = std::thread([fd = fd_] {
+            char buf[4096];
+            while (read(fd, buf, sizeof buf) > 0) {
+            }
+        });
     }
     ~LoopbackServer() { Stop(); }
     LoopbackServer(const LoopbackServer&) = delete;
@@ -58,6 +66,7 @@ public:
             waitpid(pid_, &status, 0);
             pid_ = -1;
         }
+        if (drain_.joinable()) drain_.join();  // ends with the server's exit
         if (fd_ >= 0) close(fd_);
         fd_ = -1;
     }
@@ -90,6 +99,7 @@ private:
     int fd_ = -1;
     int port_ = 0;
     std::string log_;
+    std::thread drain_;
 };
 
 }  // namespace feedback_test
