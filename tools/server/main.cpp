@@ -1,6 +1,7 @@
 // quillmoor-server: what a museum runs beside its guides and feedback stations.
 //   quillmoor-server [--port N] [--bind ADDR] [--data DIR | --database URL] ...
 //   quillmoor-server export feedback|analytics --csv [--data DIR | --database URL]
+//   quillmoor-server publish-exhibition FOLDER --project N [--data DIR | --content DIR]
 // Exit status: 0 done, 1 failed (database, address, certificate), 2 bad usage.
 #include <signal.h>
 
@@ -17,6 +18,7 @@
 #include "tools/server/Database.h"
 #include "tools/server/ExhibitionServer.h"
 #include "tools/server/Export.h"
+#include "tools/server/PublishExhibition.h"
 #include "tools/server/StaffAuth.h"
 
 namespace {
@@ -27,6 +29,7 @@ void Usage(std::FILE* to) {
     std::fprintf(to,
                  "usage: %s [options]                      serve the guides\n"
                  "       %s export feedback|analytics --csv [--data DIR | --database URL]\n"
+                 "       %s publish-exhibition FOLDER --project N [--data DIR | --content DIR]\n"
                  "\n"
                  "Storage (one of):\n"
                  "  --data DIR          keep everything in DIR/quillmoor.db (SQLite; DIR is made when missing)\n"
@@ -47,11 +50,15 @@ void Usage(std::FILE* to) {
                  "Export:\n"
                  "  export feedback --csv   one row per survey submission, every answer as sent\n"
                  "  export analytics --csv  one row per visitor session, its events as sent\n"
+                 "Exhibition updates:\n"
+                 "  publish-exhibition FOLDER --project N  pack an exhibition's content folder as the\n"
+                 "                      project's next exhibition-<version>.zip for the guides\n"
                  "\n"
                  "Answers: GET /api/network-check, POST /api/feedback, GET /api/upload/get-project/<id>,\n"
-                 "GET /api/<folder>/<file>, POST /api/upload, POST /api/analytics/upload-payload.\n"
+                 "GET /api/<folder>/<file>, GET /api/exhibition/<id>/manifest, POST /api/upload,\n"
+                 "POST /api/analytics/upload-payload.\n"
                  "One line per request goes to standard error.\n",
-                 kName, kName);
+                 kName, kName, kName);
 }
 
 int BadUsage(const std::string& message) {
@@ -67,7 +74,7 @@ bool ParseCount(std::string_view text, long min, long max, long& out) {
 struct Args {
     std::vector<std::string> words;  // not options: "export", "feedback"
     std::string data, database, content, cert, key, staffPasswordFile, bind = "127.0.0.1";
-    long port = 3000, maxUploadMb = 64, threads = 16;
+    long port = 3000, maxUploadMb = 64, threads = 16, project = -1;
     bool csv = false;
 };
 
@@ -111,6 +118,7 @@ std::string Parse(int argc, char** argv, Args& args, bool& help) {
         else if (arg == "--port") error = number(args.port, 0, 65535);
         else if (arg == "--max-upload-mb") error = number(args.maxUploadMb, 1, 4096);
         else if (arg == "--threads") error = number(args.threads, 1, 256);
+        else if (arg == "--project") error = number(args.project, 0, 2147483647);
         else if (arg == "--csv" && !inlineValue) args.csv = true;
         else if (arg.rfind("-", 0) == 0) error = "unknown option '" + arg + "'";
         else args.words.push_back(arg);
@@ -119,7 +127,8 @@ std::string Parse(int argc, char** argv, Args& args, bool& help) {
     if (!args.database.empty() && args.database.rfind("postgresql://", 0) != 0 &&
         args.database.rfind("postgres://", 0) != 0)
         return "--database takes a postgresql:// URL";
-    if (args.data.empty() && args.database.empty())
+    const bool publishing = !args.words.empty() && args.words[0] == "publish-exhibition";
+    if (args.data.empty() && args.database.empty() && !publishing)
         return "say where to keep the data: --data DIR (SQLite) or --database postgresql://...";
     if (args.cert.empty() != args.key.empty()) return "HTTPS needs both --cert and --key";
     return {};
@@ -139,6 +148,24 @@ int Export(const Args& args) {
         qmserver::ExportCsv(*db, what, std::cout);
         std::cout.flush();
         return std::cout ? 0 : 1;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s: %s\n", kName, e.what());
+        return 1;
+    }
+}
+
+int Publish(const Args& args) {
+    if (args.words.size() != 2) return BadUsage("publish-exhibition takes the exhibition's content folder");
+    if (args.project < 0) return BadUsage("publish-exhibition needs --project N (the guides' contentProjectId)");
+    std::filesystem::path content = !args.content.empty() ? std::filesystem::path(args.content)
+                                    : !args.data.empty()  ? std::filesystem::path(args.data) / "content"
+                                                          : std::filesystem::path();
+    if (content.empty()) return BadUsage("say which content folder: --content DIR, or --data DIR for DIR/content");
+    try {
+        auto p = qmserver::PublishExhibition(args.words[1], content, static_cast<std::int32_t>(args.project));
+        std::printf("published version %lld of project %ld: %s (%zu files, %ju bytes, SHA-256 %s)\n",
+                    static_cast<long long>(p.version), args.project, p.path.c_str(), p.files, p.size, p.sha256.c_str());
+        return 0;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s: %s\n", kName, e.what());
         return 1;
@@ -232,6 +259,8 @@ int main(int argc, char** argv) {
     if (!args.words.empty() && args.words[0] == "hash-password") return HashPassword();
     if (!error.empty()) return BadUsage(error);
     if (!args.words.empty() && args.words[0] == "export") return Export(args);
-    if (!args.words.empty()) return BadUsage("unknown command '" + args.words[0] + "' (export, or options only)");
+    if (!args.words.empty() && args.words[0] == "publish-exhibition") return Publish(args);
+    if (!args.words.empty())
+        return BadUsage("unknown command '" + args.words[0] + "' (export, publish-exhibition, or options only)");
     return Serve(args);
 }

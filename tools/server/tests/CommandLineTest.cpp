@@ -1,7 +1,13 @@
 // The program's command line, as staff and the service unit use it.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
 #include "ServerHarness.h"
+#include "tools/server/Text.h"
 
 namespace servertest {
 namespace {
@@ -37,6 +43,62 @@ TEST(CommandLine, BadUsageSaysWhatIsWrong) {
         SCOPED_TRACE(shown);
         Outcome r = RunProgram(c.args);
         EXPECT_EQ(r.code, 2);
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    }
+}
+
+TEST(CommandLine, PublishingAnExhibitionPacksItAsTheNextVersion) {
+    namespace fs = std::filesystem;
+    TempDir data, exhibition;
+    fs::create_directories(exhibition.path + "/Trails");
+    std::ofstream(exhibition.path + "/Trails/AV9.json") << "{\"trailName\": \"Audio Trail\"}";
+    fs::create_directories(exhibition.path + "/.git");
+    std::ofstream(exhibition.path + "/.git/config") << "staff's own";
+    fs::create_symlink("/etc/passwd", exhibition.path + "/Trails/link.json");
+
+    Outcome first = RunProgram({"publish-exhibition", exhibition.path, "--project", "7", "--data", data.path});
+    ASSERT_EQ(first.code, 0) << first.err;
+    EXPECT_NE(first.out.find("published version 1 of project 7"), std::string::npos) << first.out;
+    Outcome second = RunProgram({"publish-exhibition", exhibition.path, "--project", "7", "--data", data.path});
+    ASSERT_EQ(second.code, 0) << second.err;
+    EXPECT_NE(second.out.find("published version 2 of project 7:"), std::string::npos) << second.out;
+    // Only finished zips are there; nothing is left under a temporary name.
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(data.path + "/content/7")) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"exhibition-1.zip", "exhibition-2.zip"}));
+
+    ServerProcess server({"--data", data.path});
+    ASSERT_TRUE(server.started()) << server.Log();
+    httplib::Client client("127.0.0.1", server.port());
+    auto manifest = client.Get("/api/exhibition/7/manifest");
+    ASSERT_TRUE(manifest);
+    ASSERT_EQ(manifest->status, 200) << manifest->body;
+    auto m = nlohmann::json::parse(manifest->body);
+    EXPECT_EQ(m["version"], 2);
+    auto zip = client.Get("/api/" + m["filepath"].get<std::string>());
+    ASSERT_TRUE(zip);
+    EXPECT_EQ(m["sha256"], qmserver::Sha256Hex(zip->body));
+    EXPECT_NE(second.out.find(m["sha256"].get<std::string>()), std::string::npos);
+    // The trail text is in it; the hidden folder and the link are not.
+    EXPECT_NE(zip->body.find("Trails/AV9.json"), std::string::npos);
+    EXPECT_EQ(zip->body.find(".git"), std::string::npos);
+    EXPECT_EQ(zip->body.find("link.json"), std::string::npos);
+
+    struct Case {
+        std::vector<std::string> args;
+        int code;
+        const char* message;
+    };
+    for (const Case& c : std::vector<Case>{
+             {{"publish-exhibition", exhibition.path, "--data", data.path}, 2, "needs --project"},
+             {{"publish-exhibition", "--project", "7", "--data", data.path}, 2, "takes the exhibition's content folder"},
+             {{"publish-exhibition", exhibition.path, "--project", "7"}, 2, "which content folder"},
+             {{"publish-exhibition", data.path + "/nowhere", "--project", "7", "--data", data.path}, 1, "no folder"},
+             {{"publish-exhibition", data.path, "--project", "7", "--data", data.path}, 1, "no Trails/ folder"}}) {
+        SCOPED_TRACE(c.message);
+        Outcome r = RunProgram(c.args);
+        EXPECT_EQ(r.code, c.code);
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
     }
 }
