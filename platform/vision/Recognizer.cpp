@@ -175,6 +175,7 @@ constexpr double kFitTolerance = 4;  // pixels, of the robust fit
 // only turns away sets the fit would refuse too.
 constexpr float kConsensusTolerance = 8;
 constexpr int kConsensusRounds = 2000;
+constexpr int kCodePoints = 80;  // followed on a code found
 
 std::shared_ptr<const TargetModel> Fail(std::string* error, std::string why) {
     if (error) *error = std::move(why);
@@ -267,6 +268,7 @@ struct Recognizer::Impl {
     };
     std::vector<Candidates> candidates;
     std::vector<vision::PointPair> pairs;
+    cv::Mat codeMask;
 
     void Rebuild() {
         index.Clear();
@@ -313,6 +315,20 @@ struct Recognizer::Impl {
             seen[t] = true;
             Refine(t, keypoints, descriptors, frameSize, &outlines[t], &f);
         }
+    }
+
+    // A code just read is then followed like a picture, by corners inside its
+    // square carried back onto the target picture: reading it again on every
+    // frame costs many times more.
+    void PointsOnCode(const cv::Mat& h, const std::vector<cv::Point2f>& quad, Follow* f) {
+        codeMask.create(gray.size(), CV_8U);
+        codeMask.setTo(0);
+        cv::Point corners[4];
+        for (int i = 0; i < 4; ++i) corners[i] = cv::Point(cvRound(quad[size_t(i)].x), cvRound(quad[size_t(i)].y));
+        cv::fillConvexPoly(codeMask, corners, 4, cv::Scalar(255));
+        cv::goodFeaturesToTrack(gray, f->framePoints, kCodePoints, 0.01, 4, codeMask);
+        f->targetPoints.clear();
+        if (!f->framePoints.empty()) cv::perspectiveTransform(f->framePoints, f->targetPoints, h.inv());
     }
 
     // The first fit may rest on one corner of the picture; match again near where
@@ -476,6 +492,7 @@ const std::vector<Recognizer::State>& Recognizer::Process(const CameraFrame& fra
                     cv::Mat h = cv::getPerspectiveTransform(ti.codeBox, quad);
                     if (!vision::Plausible(h, {ti.width, ti.height}, size, &outlines[t])) continue;
                     seen[t] = true;
+                    if (o.followBetweenFrames) m.PointsOnCode(h, quad, &m.follows[t]);
                 }
             }
         }
@@ -510,7 +527,7 @@ const std::vector<Recognizer::State>& Recognizer::Process(const CameraFrame& fra
         if (seen[t]) {
             f.seenStreak++;
             f.missStreak = 0;
-            f.active = m.targets[t]->kind() == TargetKind::Picture && o.followBetweenFrames;
+            f.active = o.followBetweenFrames;
             s.outline = outlines[t];
             const auto& ti = m.targets[t]->impl();
             s.pose = vision::PoseOf(outlines[t], {ti.width, ti.height}, size, o.horizontalFovDegrees);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <set>
@@ -216,3 +217,42 @@ TEST(Recognizer, FollowsAMovingTargetAndForgetsOnReset) {
 
 }  // namespace
 
+
+// A code is read once, then followed: a hand over half of it (too much to read)
+// loses it only for a reader that reads every frame, and a code that leaves is lost.
+TEST(Recognizer, AReadCodeIsFollowedWhileAHandCoversIt) {
+    size_t at = std::find(kTargets.begin(), kTargets.end(), "QR_AV9_06") - kTargets.begin();
+    for (bool follow : {true, false}) {
+        Recognizer::Options o;
+        o.followBetweenFrames = follow;
+        Recognizer r(o);
+        r.SetTargets(Models());
+        std::vector<bool> tracked;
+        for (int i = 0; i < 14; ++i) {
+            Shot s = With({});
+            if (i < 10) {
+                auto p = At("QR_AV9_06", 0.45f, 0.4f + 0.01f * i, 0.5f);
+                p.roll = 1.5f * i;
+                p.cover = i >= 3 ? 0.5f : 0;
+                s.targets = {p};
+            }
+            auto rendered = targetframes::Render(s);
+            auto states = r.Process(rendered.frame);
+            tracked.push_back(states[at].tracked);
+            if (follow && i >= 1 && i < 10) {
+                ASSERT_TRUE(states[at].tracked) << "frame " << i;
+                // Located on the picture as drawn, the covered part included.
+                for (int corner = 0; corner < 4; ++corner) {
+                    auto got = states[at].outline[corner], want = rendered.outlines[0][corner];
+                    EXPECT_LT(std::hypot(got.x - want.x, got.y - want.y), 16.0f) << "frame " << i << ", corner " << corner;
+                }
+            }
+        }
+        EXPECT_TRUE(tracked[2]) << follow;
+        // Reading every frame: the third covered frame loses it.
+        EXPECT_EQ(bool(tracked[6]), follow);
+        // Gone for three frames: lost either way.
+        EXPECT_FALSE(tracked[12]) << follow;
+        EXPECT_FALSE(tracked[13]) << follow;
+    }
+}
