@@ -2,7 +2,9 @@
 // scene's first drawn frame (headless), against starting the same program only
 // to print its help; the peak memory of the sample tour, against that of the
 // first frame; and the frames of the sample tour played in this process
-// (scene loads aside), longest and 99th percentile against the median.
+// (scene loads aside), longest and 99th percentile against the median. The
+// tour's camera scenes see frames made from the exhibition's own code and
+// sticker, as scripts/run makes them.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -17,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "app/scenes/CameraScenes.h"
+#include "app/scenes/FeedbackScene.h"
 #include "app/scenes/MainScene.h"
 #include "app/scenes/SplashScene.h"
 #include "app/scenes/Templates.h"
@@ -28,6 +32,7 @@
 #include "platform/render/Frontend.h"
 #include "platform/render/Screen.h"
 #include "platform/resources/Resources.h"
+#include "platform/vision/VisionServer.h"
 
 extern char** environ;
 
@@ -39,7 +44,8 @@ namespace fs = std::filesystem;
 double g_processStartNs = 0;
 double g_firstFramePeakMiB = 0;
 
-std::string Guide() { return (fs::read_symlink("/proc/self/exe").parent_path() / "quillmoor-guide").string(); }
+std::string Program(const char* name) { return (fs::read_symlink("/proc/self/exe").parent_path() / name).string(); }
+std::string Guide() { return Program("quillmoor-guide"); }
 std::string Content() { return std::string(QM_SOURCE_DIR) + "/content"; }
 
 std::string FreshFolder() {
@@ -75,6 +81,24 @@ Outcome Run(const std::vector<std::string>& args) {
 }
 
 bool Succeeded(const Outcome& o) { return WIFEXITED(o.status) && WEXITSTATUS(o.status) == 0; }
+
+// The camera frames of the tour, made once per run; empty when they cannot be made.
+const std::string& CameraFrames() {
+    static const std::string folder = [] {
+        std::string dir = FreshFolder();
+        if (dir.empty()) return std::string();
+        std::string out = dir + "/camera";
+        std::string cmd = "'" + Program("quillmoor-target-frames") + "' --content '" + Content() + "' --out '" + out +
+                          "' --only QR_AV9_00,Sticker_0 --gap 20 --frames-per-target 50 > /dev/null";
+        if (std::system(cmd.c_str()) != 0) return std::string();
+        std::atexit([] {
+            std::error_code ec;
+            fs::remove_all(fs::path(CameraFrames()).parent_path(), ec);
+        });
+        return out;
+    }();
+    return folder;
+}
 
 double NsPerIteration(Clock::time_point start, const benchmark::State& state) {
     return std::chrono::duration<double, std::nano>(Clock::now() - start).count() /
@@ -115,10 +139,14 @@ void BM_StartToMainSceneFirstFrame(benchmark::State& state) {
 BENCHMARK(BM_StartToMainSceneFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 void BM_SampleTourPeakMemory(benchmark::State& state) {
+    if (CameraFrames().empty()) {
+        state.SkipWithError("cannot make the camera frames");
+        return;
+    }
     Outcome o;
     for (auto _ : state) {
         std::string data = FreshFolder();
-        o = Run({"--headless", "--script", Content() + "/Tour.txt", "--data-dir", data});
+        o = Run({"--headless", "--script", Content() + "/Tour.txt", "--data-dir", data, "--camera", CameraFrames()});
         std::error_code ec;
         fs::remove_all(data, ec);
         if (!Succeeded(o)) {
@@ -141,6 +169,10 @@ double Percentile(std::vector<double> v, double share) {
 // The tour as the headless guide plays it, screenshots left out (their frames
 // encode files, which is not what a visitor waits for).
 void BM_SampleTourFrames(benchmark::State& state) {
+    if (CameraFrames().empty()) {
+        state.SkipWithError("cannot make the camera frames");
+        return;
+    }
     std::vector<double> frames;
     for (auto _ : state) {
         platform::Debug::SetPrintEnabled(false);
@@ -155,9 +187,9 @@ void BM_SampleTourFrames(benchmark::State& state) {
             rt.UseFixedClock(1.0 / 60.0);
             rt.SetBuildList({{"Splash", app::BuildSplashScene},
                              {"Main", app::BuildMainScene},
-                             {"CameraCode", nullptr},
-                             {"StickerCamera", nullptr},
-                             {"Feedback", nullptr}});
+                             {"CameraCode", app::BuildCameraCodeScene},
+                             {"StickerCamera", app::BuildStickerCameraScene},
+                             {"Feedback", app::BuildFeedbackScene}});
             platform::FrontendOptions frontend;
             frontend.headless = true;
             frontend.scriptPath = Content() + "/Tour.txt";
@@ -165,6 +197,7 @@ void BM_SampleTourFrames(benchmark::State& state) {
                 state.SkipWithError("no frontend");
                 return;
             }
+            platform::VisionServer::SetSourceOverride(CameraFrames());
             app::RegisterTemplates();
             bool loaded = false;
             auto id = platform::SceneManager::sceneLoaded().AddListener([&](platform::Scene*) { loaded = true; });
