@@ -23,12 +23,11 @@ constexpr int kPageSize = 1024;
 constexpr int kMaxPages = 8;
 constexpr uint64_t kEvictAfterFrames = 300;
 
+// What a texture is drawn from: one upload per level drawn lately.
 struct TexEntry {
     uint64_t version = 0;
-    std::vector<SDL_Texture*> mips;       // SDL textures per level, created on demand
-    std::vector<std::vector<Color32>> cpu;  // pixels per level (level 0 is the texture's own)
-    std::vector<std::pair<int, int>> sizes;
-    uint64_t lastFrame = 0;
+    std::vector<SDL_Texture*> mips;    // by level, made on demand
+    std::vector<uint64_t> drawnFrame;  // by level: the frame it was last drawn
     FilterMode filter = FilterMode::Bilinear;
 };
 
@@ -36,35 +35,6 @@ struct Page {
     SDL_Texture* texture = nullptr;
     int shelfX = 0, shelfY = 0, shelfHeight = 0;
 };
-
-// Box-filters one level down, weighting colours by alpha so that transparent
-// pixels do not darken the edges.
-void Shrink(const std::vector<Color32>& src, int w, int h, std::vector<Color32>& dst, int& dw, int& dh) {
-    dw = std::max(1, w / 2);
-    dh = std::max(1, h / 2);
-    dst.assign(static_cast<size_t>(dw) * dh, Color32{});
-    for (int y = 0; y < dh; ++y)
-        for (int x = 0; x < dw; ++x) {
-            unsigned r = 0, g = 0, b = 0, a = 0, n = 0;
-            for (int yy = 0; yy < 2; ++yy)
-                for (int xx = 0; xx < 2; ++xx) {
-                    int sx = std::min(w - 1, x * 2 + xx), sy = std::min(h - 1, y * 2 + yy);
-                    const Color32& p = src[static_cast<size_t>(sy) * w + sx];
-                    r += p.r * p.a;
-                    g += p.g * p.a;
-                    b += p.b * p.a;
-                    a += p.a;
-                    ++n;
-                }
-            Color32& o = dst[static_cast<size_t>(y) * dw + x];
-            if (a > 0) {
-                o.r = static_cast<uint8_t>(r / a);
-                o.g = static_cast<uint8_t>(g / a);
-                o.b = static_cast<uint8_t>(b / a);
-            }
-            o.a = static_cast<uint8_t>(a / n);
-        }
-}
 
 }  // namespace
 
@@ -101,6 +71,8 @@ struct Painter::Impl {
 
     bool signing = false;
     uint64_t signature = 0;
+    bool waitForPictures = false;
+    bool missedPictures = false;
     std::vector<ScreenVertex> tinted;
 
     SDL_Texture* batchTexture = nullptr;
@@ -223,50 +195,47 @@ struct Painter::Impl {
         return t;
     }
 
-    SDL_Texture* TextureFor(const Texture2D& tex, int level) {
+    // The upload to draw a texture with at `level`, made here when it can be;
+    // `drawn` says which level it is (-1: none yet, the placeholder). A picture
+    // from a file whose size is still being made draws at the nearest level
+    // uploaded meanwhile, unless pictures are waited for.
+    SDL_Texture* TextureFor(const Texture2D& tex, int level, int& drawn) {
+        drawn = -1;
         if (tex.width() <= 0 || tex.height() <= 0) return nullptr;
         TexEntry& e = textures[tex.GetInstanceID()];
-        e.lastFrame = frame;
         if (e.version != tex.version() || e.filter != tex.filterMode) {
             for (SDL_Texture* t : e.mips)
                 if (t) SDL_DestroyTexture(t);
             e.mips.clear();
-            e.cpu.clear();
-            e.sizes.clear();
+            e.drawnFrame.clear();
             e.version = tex.version();
             e.filter = tex.filterMode;
         }
-        if (e.sizes.empty()) e.sizes.push_back({tex.width(), tex.height()});
-        // Levels stop at 8 or when the texture is down to a few pixels.
-        level = std::clamp(level, 0, 8);
-        while (static_cast<int>(e.sizes.size()) <= level) {
-            auto [w, h] = e.sizes.back();
-            if (w <= 2 && h <= 2) break;
-            const std::vector<Color32>* src = nullptr;
-            std::vector<Color32> level0;
-            if (e.sizes.size() == 1) {
-                level0.assign(tex.topDownPixels(), tex.topDownPixels() + static_cast<size_t>(w) * h);
-                src = &level0;
+        level = tex.ClampLevel(level);
+        if (static_cast<int>(e.mips.size()) <= level) {
+            e.mips.resize(static_cast<size_t>(level) + 1, nullptr);
+            e.drawnFrame.resize(e.mips.size(), 0);
+        }
+        auto k = static_cast<size_t>(level);
+        if (!e.mips[k]) {
+            if (level == 0 && !tex.decodesOnDemand()) {
+                e.mips[k] = Upload(tex.topDownPixels(), tex.width(), tex.height(), tex.filterMode);
+            } else if (auto made = tex.MakeLevel(level, waitForPictures && !signing)) {
+                e.mips[k] = Upload(made->pixels.data(), made->width, made->height, tex.filterMode);
             } else {
-                src = &e.cpu.back();
+                missedPictures = true;
+                size_t best = e.mips.size();
+                for (size_t i = 0; i < e.mips.size(); ++i)
+                    if (e.mips[i] && (best == e.mips.size() || (i > k ? i - k : k - i) < (best > k ? best - k : k - best)))
+                        best = i;
+                if (best == e.mips.size()) return nullptr;
+                k = best;
             }
-            std::vector<Color32> dst;
-            int dw, dh;
-            Shrink(*src, w, h, dst, dw, dh);
-            e.cpu.push_back(std::move(dst));
-            e.sizes.push_back({dw, dh});
         }
-        level = std::min(level, static_cast<int>(e.sizes.size()) - 1);
-        if (static_cast<int>(e.mips.size()) <= level) e.mips.resize(static_cast<size_t>(level) + 1, nullptr);
-        if (!e.mips[static_cast<size_t>(level)]) {
-            auto [w, h] = e.sizes[static_cast<size_t>(level)];
-            const Color32* px = level == 0 ? tex.topDownPixels() : e.cpu[static_cast<size_t>(level) - 1].data();
-            e.mips[static_cast<size_t>(level)] = Upload(px, w, h, tex.filterMode);
-            // Drawn smaller than it is: the copies at the drawn sizes are kept
-            // here, and a picture from a file lets go of its full size.
-            if (level > 0) tex.ReleasePixels();
-        }
-        return e.mips[static_cast<size_t>(level)];
+        if (!e.mips[k]) return nullptr;
+        e.drawnFrame[k] = frame;
+        drawn = static_cast<int>(k);
+        return e.mips[k];
     }
 
     bool Pack(int w, int h, int& page, SDL_Rect& r) {
@@ -409,10 +378,7 @@ uint64_t Painter::EndSignature() {
     return impl_->signature;
 }
 
-void Painter::BeginFrame() {
-    if (!impl_->signing) ++impl_->frame;
-    SetClip(std::nullopt);
-}
+void Painter::BeginFrame() { SetClip(std::nullopt); }
 
 void Painter::SetClip(std::optional<Rect> r) {
     Impl& m = *impl_;
@@ -479,13 +445,15 @@ void Painter::DrawTriangles(const Texture2D* texture, int mipLevel, const Screen
                             int m) {
     Impl& p = *impl_;
     if (!p.renderer) return;
-    // A picture still decoding: its quads in a quiet tint until it is ready.
-    bool placeholder = texture && !texture->ready();
+    int drawn = 0;
+    SDL_Texture* t = texture ? p.TextureFor(*texture, mipLevel, drawn) : nullptr;
+    // A picture not here yet: its quads in a quiet tint until it is.
+    bool placeholder = texture && !t;
     if (p.signing) {
         p.signature = MixValue(MixValue(p.signature, 'T'), placeholder);
         if (texture) {
             p.signature = MixValue(MixValue(p.signature, texture->GetInstanceID()), texture->version());
-            p.signature = MixValue(MixValue(p.signature, mipLevel), texture->filterMode);
+            p.signature = MixValue(MixValue(p.signature, drawn), texture->filterMode);
         }
         p.signature = Mix(Mix(p.signature, v, sizeof(ScreenVertex) * static_cast<size_t>(std::max(n, 0))), idx,
                           sizeof(int) * static_cast<size_t>(std::max(m, 0)));
@@ -499,8 +467,6 @@ void Painter::DrawTriangles(const Texture2D* texture, int mipLevel, const Screen
         p.Append(nullptr, p.tinted.data(), n, idx, m, true);
         return;
     }
-    SDL_Texture* t = texture ? p.TextureFor(*texture, mipLevel) : nullptr;
-    if (texture && !t) return;
     p.Append(t, v, n, idx, m, true);
 }
 
@@ -572,15 +538,28 @@ void Painter::Present() {
 
 void Painter::EndFrame() {
     Impl& m = *impl_;
+    ++m.frame;
     for (auto it = m.textures.begin(); it != m.textures.end();) {
-        if (m.frame - it->second.lastFrame > kEvictAfterFrames) {
-            for (SDL_Texture* t : it->second.mips)
-                if (t) SDL_DestroyTexture(t);
-            it = m.textures.erase(it);
-        } else {
-            ++it;
+        TexEntry& e = it->second;
+        bool any = false;
+        for (size_t k = 0; k < e.mips.size(); ++k) {
+            if (e.mips[k] && m.frame - e.drawnFrame[k] > kEvictAfterFrames) {
+                SDL_DestroyTexture(e.mips[k]);
+                e.mips[k] = nullptr;
+            }
+            any = any || e.mips[k];
         }
+        if (!any) it = m.textures.erase(it);
+        else ++it;
     }
+}
+
+void Painter::SetWaitForPictures(bool wait) { impl_->waitForPictures = wait; }
+
+bool Painter::TakeMissedPictures() {
+    bool missed = impl_->missedPictures;
+    impl_->missedPictures = false;
+    return missed;
 }
 
 }  // namespace platform

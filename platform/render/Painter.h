@@ -73,8 +73,16 @@ public:
     void ReadPixels(std::vector<Color32>& out);
     void Present();
 
-    // Frees uploads that were not drawn for a while.
+    // Once a frame, drawn or found unchanged: frees uploads that were not drawn
+    // (nor signed) for a while.
     void EndFrame();
+
+    // Pictures still being made are waited for when drawing (headless runs, so
+    // they draw the same each time); otherwise, as in a window, they draw at a
+    // level already here or as a placeholder meanwhile. Never waited for while
+    // signing: that only sets them going, and says so here.
+    void SetWaitForPictures(bool wait);
+    bool TakeMissedPictures();
 
 private:
     Painter();

@@ -150,6 +150,7 @@ void RenderSystem::DrawFrame() {
         if (!cam->targetTexture) continue;
         RenderTexture& target = *cam->targetTexture;
         Painter& tp = target.painter();
+        tp.SetWaitForPictures(picturesWait_.value_or(!painter_->hasWindow()));
         tp.BeginFrame();
         tp.Clear(Color::clear());
         DrawCamera(tp, cam, canvases);
@@ -171,10 +172,12 @@ void RenderSystem::DrawFrame() {
 void RenderSystem::Render() {
     // A frame like the last one drawn is not drawn again: the surface (or the
     // window) still shows it. A capture or an uncovered window draws anyway.
-    // Headless runs draw the same every time: they wait for pictures still
-    // decoding. A window takes those that are ready and draws placeholders.
-    if (painter_->hasWindow()) Texture2D::AdoptFinishedDecodes();
-    else Texture2D::CompleteAllDecodes();
+    // Pictures are made at the sizes drawn when a frame first needs them.
+    // Headless runs draw the same every time: they wait for them. A window
+    // draws placeholders meanwhile.
+    Texture2D::ReleaseUnreadPixels();
+    const bool wait = picturesWait_.value_or(!painter_->hasWindow());
+    painter_->SetWaitForPictures(wait);
     // Cameras drawing into textures are drawn for real every frame, so such a
     // frame is never taken as unchanged.
     SyncWindowSize();
@@ -182,12 +185,21 @@ void RenderSystem::Render() {
                                         [](Camera* c) { return c->targetTexture != nullptr; });
     uint64_t signature = 0;
     if (!offscreenCameras) {
-        painter_->BeginSignature();
-        DrawFrame();
-        signature = painter_->EndSignature();
+        // Signing sets going every picture the frame lacks, all at once; a run
+        // that waits takes them in and signs what it will draw.
+        for (int pass = 0; pass < 3; ++pass) {
+            painter_->BeginSignature();
+            DrawFrame();
+            signature = painter_->EndSignature();
+            if (!painter_->TakeMissedPictures() || !wait) break;
+            Texture2D::CompleteAllDecodes();
+        }
     }
     lastFrameDrawn_ = offscreenCameras || !drawnOnce_ || signature != lastSignature_ || invalid_ || !pending_.empty();
-    if (!lastFrameDrawn_) return;
+    if (!lastFrameDrawn_) {
+        painter_->EndFrame();
+        return;
+    }
     drawnOnce_ = true;
     invalid_ = false;
     lastSignature_ = signature;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,10 @@ public:
     bool lastFrameDrawn() const { return lastFrameDrawn_; }
     uint64_t framesDrawn() const { return framesDrawn_; }
 
+    // Whether frames wait for the pictures they draw: by default headless runs
+    // do (so runs repeat) and a window does not (a placeholder meanwhile).
+    void SetPicturesWait(bool wait) { picturesWait_ = wait; }
+
     // The render system of the running runtime, if it has one.
     static RenderSystem* current();
 
@@ -71,6 +76,7 @@ private:
     bool invalid_ = false;
     bool lastFrameDrawn_ = false;
     uint64_t framesDrawn_ = 0;
+    std::optional<bool> picturesWait_;
 };
 
 }  // namespace platform

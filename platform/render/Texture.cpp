@@ -10,9 +10,14 @@
 #include <deque>
 #include <optional>
 #include <utility>
+#include <functional>
 #include <future>
 #include <mutex>
 #include <thread>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include "platform/Files.h"
 #include "platform/Log.h"
@@ -46,8 +51,8 @@ std::shared_ptr<Texture2D> Texture2D::LoadFromFile(const std::string& path, std:
 }
 
 void Texture2D::Reinitialize(int width, int height) {
-    decoding_.reset();
     source_.reset();
+    jobs_.clear();
     width_ = std::max(0, width);
     height_ = std::max(0, height);
     pixels_.assign(static_cast<size_t>(width_) * height_, Color32{});
@@ -106,6 +111,65 @@ std::optional<std::pair<uint32_t, uint32_t>> ClaimedSize(std::span<const uint8_t
         }
         pos += BigEndian(b.data() + pos, 2);
     }
+}
+
+// Box-filters one level down, weighting colours by alpha so that transparent
+// pixels do not darken the edges.
+void Shrink(const std::vector<Color32>& src, int w, int h, std::vector<Color32>& dst, int& dw, int& dh) {
+    dw = std::max(1, w / 2);
+    dh = std::max(1, h / 2);
+    dst.assign(static_cast<size_t>(dw) * dh, Color32{});
+    for (int y = 0; y < dh; ++y)
+        for (int x = 0; x < dw; ++x) {
+            unsigned r = 0, g = 0, b = 0, a = 0, n = 0;
+            for (int yy = 0; yy < 2; ++yy)
+                for (int xx = 0; xx < 2; ++xx) {
+                    int sx = std::min(w - 1, x * 2 + xx), sy = std::min(h - 1, y * 2 + yy);
+                    const Color32& p = src[static_cast<size_t>(sy) * w + sx];
+                    r += p.r * p.a;
+                    g += p.g * p.a;
+                    b += p.b * p.a;
+                    a += p.a;
+                    ++n;
+                }
+            Color32& o = dst[static_cast<size_t>(y) * dw + x];
+            if (a > 0) {
+                o.r = static_cast<uint8_t>(r / a);
+                o.g = static_cast<uint8_t>(g / a);
+                o.b = static_cast<uint8_t>(b / a);
+            }
+            o.a = static_cast<uint8_t>(a / n);
+        }
+}
+
+// Levels stop at 8 or when the picture is down to a few pixels.
+int ClampedLevel(int w, int h, int level) {
+    level = std::clamp(level, 0, 8);
+    int k = 0;
+    while (k < level && !(w <= 2 && h <= 2)) {
+        w = std::max(1, w / 2);
+        h = std::max(1, h / 2);
+        ++k;
+    }
+    return k;
+}
+
+// The level made from full-size pixels (moved in, so the full size goes as soon as it can).
+Texture2D::Level Shrunk(std::vector<Color32> full, int w, int h, int level) {
+    Texture2D::Level out;
+    out.level = level;
+    for (int k = 0; k < level; ++k) {
+        std::vector<Color32> next;
+        int dw, dh;
+        Shrink(full, w, h, next, dw, dh);
+        full = std::move(next);
+        w = dw;
+        h = dh;
+    }
+    out.width = w;
+    out.height = h;
+    out.pixels = std::move(full);
+    return out;
 }
 
 // Main thread or worker: every check on the bytes first, then straight into our
@@ -176,13 +240,13 @@ public:
         static DecodePool pool;
         return pool;
     }
-    std::future<Decoded> Submit(std::shared_ptr<const std::vector<uint8_t>> bytes) {
-        std::packaged_task<Decoded()> task([b = std::move(bytes)] { return Decode(*b); });
-        std::future<Decoded> f = task.get_future();
+    template <class F> auto Submit(F work) -> std::future<decltype(work())> {
+        auto task = std::make_shared<std::packaged_task<decltype(work())()>>(std::move(work));
+        auto f = task->get_future();
         {
             std::lock_guard lock(mutex_);
             if (workers_.empty()) Start();
-            queue_.push_back(std::move(task));
+            queue_.push_back([task] { (*task)(); });
         }
         wake_.notify_one();
         return f;
@@ -200,12 +264,18 @@ private:
     void Start() {
         // The image libraries set themselves up on first use; do it here, once.
         IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
+#ifdef __GLIBC__
+        // Pictures pass through buffers of megabytes on several threads. A fixed
+        // threshold has each such buffer mapped on its own and given back when
+        // freed; the allocator's moving one keeps them in each thread's arena.
+        mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
         unsigned n = std::clamp(std::thread::hardware_concurrency(), 2u, 9u) - 1;
         for (unsigned i = 0; i < n; ++i) workers_.emplace_back([this] { Run(); });
     }
     void Run() {
         for (;;) {
-            std::packaged_task<Decoded()> task;
+            std::function<void()> task;
             {
                 std::unique_lock lock(mutex_);
                 wake_.wait(lock, [this] { return stop_ || !queue_.empty(); });
@@ -221,15 +291,15 @@ private:
     }
     std::mutex mutex_;
     std::condition_variable wake_;
-    std::deque<std::packaged_task<Decoded()>> queue_;
+    std::deque<std::function<void()>> queue_;
     std::vector<std::thread> workers_;
     bool stop_ = false;
 };
 
-// Textures waiting for their pixels, for the frame to collect (main thread only).
-std::vector<std::weak_ptr<Texture2D>>& Pending() {
-    static std::vector<std::weak_ptr<Texture2D>> pending;
-    return pending;
+// Pictures that decode from their file's bytes (main thread only).
+std::vector<std::weak_ptr<const Texture2D>>& OnDemand() {
+    static std::vector<std::weak_ptr<const Texture2D>> pictures;
+    return pictures;
 }
 
 }  // namespace
@@ -251,8 +321,17 @@ std::optional<Picture> LoadPicture(const std::string& path, std::string* error) 
 
 void PictureThreadEnds() { SDL_TLSCleanup(); }
 
-struct Texture2D::Decoding {
-    std::future<Decoded> result;
+// A size being made on a worker; the full size comes back too when asked.
+struct Texture2D::LevelJob {
+    struct Result {
+        Level level;
+        std::vector<Color32> full;
+        std::string error;
+    };
+    int level = 0;
+    uint64_t asked = 0;  // clock_ when a renderer last asked for it
+    std::future<Result> result;
+    bool done() const { return result.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }
 };
 
 bool Texture2D::LoadImage(std::span<const uint8_t> bytes, std::string* error) {
@@ -261,8 +340,8 @@ bool Texture2D::LoadImage(std::span<const uint8_t> bytes, std::string* error) {
         if (error) *error = d.error;
         return false;
     }
-    decoding_.reset();
     source_.reset();
+    jobs_.clear();
     width_ = d.width;
     height_ = d.height;
     pixels_ = std::move(d.pixels);
@@ -281,61 +360,114 @@ std::shared_ptr<Texture2D> Texture2D::DecodeLater(std::vector<uint8_t> bytes, st
     t->width_ = w;
     t->height_ = h;
     t->source_ = std::make_shared<const std::vector<uint8_t>>(std::move(bytes));
-    t->decoding_ = std::make_shared<Decoding>();
-    t->decoding_->result = DecodePool::Get().Submit(t->source_);
-    Pending().push_back(t);
+    OnDemand().push_back(t);
     return t;
 }
 
 bool Texture2D::ready() const {
-    return !decoding_ || decoding_->result.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    return std::none_of(jobs_.begin(), jobs_.end(), [](const auto& j) { return !j->done(); });
 }
 
+int Texture2D::ClampLevel(int level) const { return ClampedLevel(width_, height_, level); }
+
 void Texture2D::CompleteNow() const {
-    std::shared_ptr<Decoding> d = std::move(decoding_);
-    decoding_.reset();
-    // Pixels let go of come back from the bytes, the same as before.
-    Decoded r = d ? d->result.get() : Decode(*source_);
+    Decoded r = Decode(*source_);
     if (r.error.empty() && r.width == width_ && r.height == height_) {
         pixels_ = std::move(r.pixels);
-        if (!d) return;
-    } else {
-        // The header promised a picture the data does not hold: transparent, said once.
-        Debug::LogError("Texture: cannot decode the picture " + name_ + ": " +
-                        (r.error.empty() ? "its size differs from its header" : r.error));
-        pixels_.assign(static_cast<size_t>(width_) * height_, Color32{});
+        return;
     }
+    // The header promised a picture the data does not hold: transparent, said once.
+    Debug::LogError("Texture: cannot decode the picture " + name_ + ": " +
+                    (r.error.empty() ? "its size differs from its header" : r.error));
+    source_.reset();
+    jobs_.clear();
+    pixels_.assign(static_cast<size_t>(width_) * height_, Color32{});
     ++version_;
 }
 
-void Texture2D::AdoptFinishedDecodes() {
-    auto& pending = Pending();
-    std::erase_if(pending, [](const std::weak_ptr<Texture2D>& w) {
-        auto t = w.lock();
-        if (!t || !t->decoding_) return true;
-        if (!t->ready()) return false;
-        t->Complete();
-        return true;
-    });
+std::shared_ptr<const Texture2D::Level> Texture2D::LevelFrom(const std::vector<Color32>& full, int level) const {
+    return std::make_shared<const Level>(Shrunk(full, width_, height_, level));
+}
+
+std::shared_ptr<const Texture2D::Level> Texture2D::MakeLevel(int level, bool wait) const {
+    level = ClampLevel(level);
+    if (!source_ || !pixels_.empty()) {
+        Complete();
+        return LevelFrom(pixels_, level);
+    }
+    auto it = std::find_if(jobs_.begin(), jobs_.end(), [level](const auto& j) { return j->level == level; });
+    if (it == jobs_.end()) {
+        // Another size handed over moments ago: the picture is being zoomed, so
+        // the full size is kept for the next sizes (let go once it is not read).
+        const bool keepFull = lastLevel_ >= 0 && lastLevel_ != level && clock_ - lastLevelMade_ <= kKeepUnreadFrames;
+        auto job = std::make_shared<LevelJob>();
+        job->level = level;
+        const int w = width_, h = height_;
+        job->result = DecodePool::Get().Submit([bytes = source_, w, h, level, keepFull] {
+            LevelJob::Result r;
+            Decoded d = Decode(*bytes);
+            if (!d.error.empty() || d.width != w || d.height != h) {
+                r.error = d.error.empty() ? "its size differs from its header" : d.error;
+                return r;
+            }
+            if (keepFull) r.full = d.pixels;
+            r.level = Shrunk(std::move(d.pixels), w, h, level);
+            return r;
+        });
+        it = jobs_.insert(jobs_.end(), std::move(job));
+    }
+    (*it)->asked = clock_;
+    if (!wait && !(*it)->done()) return nullptr;
+    LevelJob::Result r = (*it)->result.get();
+    jobs_.erase(it);
+    if (!r.error.empty()) {
+        // The header promised a picture the data does not hold: transparent, said once.
+        Debug::LogError("Texture: cannot decode the picture " + name_ + ": " + r.error);
+        source_.reset();
+        jobs_.clear();
+        pixels_.assign(static_cast<size_t>(width_) * height_, Color32{});
+        ++version_;
+        return LevelFrom(pixels_, level);
+    }
+    lastLevel_ = level;
+    lastLevelMade_ = clock_;
+    if (!r.full.empty()) {
+        pixels_ = std::move(r.full);
+        lastRead_ = clock_;
+    }
+    return std::make_shared<const Level>(std::move(r.level));
 }
 
 void Texture2D::CompleteAllDecodes() {
-    auto pending = std::move(Pending());
-    Pending().clear();
-    for (auto& w : pending)
-        if (auto t = w.lock()) t->Complete();
-}
-
-void Texture2D::ReleasePixels() const {
-    if (!source_ || decoding_ || pixels_.empty()) return;
-    std::vector<Color32>().swap(pixels_);
+    for (auto& w : OnDemand())
+        if (auto t = w.lock())
+            for (auto& j : t->jobs_) j->result.wait();
 }
 
 int Texture2D::pendingDecodes() {
     int n = 0;
-    for (auto& w : Pending())
-        if (auto t = w.lock(); t && t->decoding_) ++n;
+    for (auto& w : OnDemand())
+        if (auto t = w.lock())
+            for (auto& j : t->jobs_)
+                // One made but not taken counts while a renderer still asks for it.
+                if (!j->done() || clock_ - j->asked <= 2) ++n;
     return n;
+}
+
+void Texture2D::ReleasePixels() const {
+    if (!source_ || pixels_.empty()) return;
+    std::vector<Color32>().swap(pixels_);
+}
+
+void Texture2D::ReleaseUnreadPixels() {
+    ++clock_;
+    std::erase_if(OnDemand(), [](const std::weak_ptr<const Texture2D>& w) {
+        auto t = w.lock();
+        if (!t || !t->source_) return true;
+        if (!t->pixels_.empty() && clock_ - t->lastRead_ > kKeepUnreadFrames) t->ReleasePixels();
+        std::erase_if(t->jobs_, [](const auto& j) { return j->done() && clock_ - j->asked > kKeepUnreadFrames; });
+        return false;
+    });
 }
 
 std::vector<uint8_t> Texture2D::EncodeToPNG() const {
@@ -356,8 +488,7 @@ Color32 Texture2D::GetPixel32(int x, int y) const {
 Color Texture2D::GetPixel(int x, int y) const { return GetPixel32(x, y).ToColor(); }
 
 void Texture2D::SetPixel32(int x, int y, Color32 c) {
-    Complete();
-    source_.reset();
+    Own();
     if (InRange(x, y)) pixels_[Index(x, y)] = c;
 }
 
@@ -372,8 +503,7 @@ std::vector<Color32> Texture2D::GetPixels32() const {
 }
 
 bool Texture2D::SetPixels32(std::span<const Color32> pixels) {
-    Complete();
-    source_.reset();
+    Own();
     if (pixels.size() != pixels_.size()) return false;
     for (int y = 0; y < height_; ++y)
         std::copy_n(&pixels[static_cast<size_t>(y) * width_], width_, &pixels_[Index(0, y)]);
@@ -381,8 +511,7 @@ bool Texture2D::SetPixels32(std::span<const Color32> pixels) {
 }
 
 void Texture2D::Fill(Color32 c) {
-    Complete();
-    source_.reset();
+    Own();
     std::fill(pixels_.begin(), pixels_.end(), c);
 }
 

@@ -57,23 +57,42 @@ public:
     // Decodes PNG or JPEG bytes into this texture, resizing it to the image.
     // False, leaving the texture as it was, when the bytes are not an image.
     bool LoadImage(std::span<const uint8_t> bytes, std::string* error = nullptr);
-    // A texture of the picture's size whose pixels are decoded on a worker
-    // thread; until then it is pending and renderers draw a placeholder. Any
-    // read of its pixels waits for them. When the size cannot be read from the
-    // header the bytes are decoded at once (none, with the reason, on failure).
+    // A texture of the picture's size whose pixels stay in the file's bytes until
+    // they are needed: renderers ask for the size they draw (MakeLevel), made on a
+    // worker thread, and any read of the full pixels decodes them then. When the
+    // size cannot be read from the header the bytes are decoded at once (none,
+    // with the reason, on failure).
     static std::shared_ptr<Texture2D> DecodeLater(std::vector<uint8_t> bytes, std::string name,
                                                   std::string* error = nullptr);
-    // The pixels are here (never false for a texture that was not decoded later).
+    // No picture of it is being made (always true for a texture not decoded later).
     bool ready() const;
-    // Finished decodes move into their textures (without waiting); or every
-    // pending decode is waited for, for runs that must draw the same each time.
-    static void AdoptFinishedDecodes();
+    // Every picture being made is waited for, for runs that must draw the same
+    // each time; and how many are being made (or made and not yet taken).
     static void CompleteAllDecodes();
     static int pendingDecodes();
-    // A picture decoded from a file's bytes may let go of its pixels once a
-    // renderer holds its own copy at the size drawn; a later read decodes them
-    // again from the bytes. Any change to the pixels ends that.
+
+    // The picture shrunk `level` times by halves (each pixel the alpha-weighted
+    // mean of four), rows top-down; levels stop at 8 or at 2 x 2 pixels. From a
+    // file's bytes it is made on a worker thread and handed over once: none
+    // until then, unless `wait`; the full size is not kept unless the picture is
+    // drawn at changing sizes. Any other texture makes it from its pixels at once.
+    struct Level {
+        int level = 0;
+        int width = 0, height = 0;
+        std::vector<Color32> pixels;
+    };
+    std::shared_ptr<const Level> MakeLevel(int level, bool wait) const;
+    // The level MakeLevel makes for `level`, after the limits.
+    int ClampLevel(int level) const;
+    // Pixels come from a file's bytes, on demand.
+    bool decodesOnDemand() const { return source_ != nullptr; }
+    // A picture decoded from a file's bytes may let go of its full-size pixels;
+    // a later read decodes them again from the bytes. Any change to the pixels ends that.
     void ReleasePixels() const;
+    // Once a frame (the render system): full-size pixels of pictures from files
+    // that nothing read for a while are let go, and sizes made that no renderer took.
+    static void ReleaseUnreadPixels();
+    static constexpr uint64_t kKeepUnreadFrames = 90;
     // Whether the full-size pixels are in memory now.
     bool holdsPixels() const { return !pixels_.empty(); }
     // The pixels as a PNG file; empty on failure.
@@ -102,27 +121,40 @@ public:
         return pixels_.data();
     }
     Color32* mutableTopDownPixels() {
-        Complete();
-        source_.reset();
+        Own();
         return pixels_.data();
     }
 
-    struct Decoding;
+    struct LevelJob;
 
 private:
-    // Waits for a pending decode and takes its pixels.
+    // Decodes the full-size pixels from the file's bytes when they are not here.
     void Complete() const {
-        if (decoding_ || (source_ && pixels_.empty())) CompleteNow();
+        if (source_) {
+            lastRead_ = clock_;
+            if (pixels_.empty()) CompleteNow();
+        }
     }
     void CompleteNow() const;
+    // About to change the pixels: they no longer match the file's bytes.
+    void Own() {
+        Complete();
+        source_.reset();
+        jobs_.clear();
+    }
+    std::shared_ptr<const Level> LevelFrom(const std::vector<Color32>& full, int level) const;
 
     size_t Index(int x, int y) const { return static_cast<size_t>(height_ - 1 - y) * width_ + x; }
     bool InRange(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
 
     mutable std::vector<Color32> pixels_;
     mutable uint64_t version_ = 1;
-    mutable std::shared_ptr<Decoding> decoding_;
-    std::shared_ptr<const std::vector<uint8_t>> source_;  // the file's bytes, while they match
+    mutable std::shared_ptr<const std::vector<uint8_t>> source_;  // the file's bytes, while they match
+    mutable std::vector<std::shared_ptr<LevelJob>> jobs_;  // sizes being made on workers
+    mutable uint64_t lastRead_ = 0;                       // clock_ at the last read of the full size
+    mutable uint64_t lastLevelMade_ = 0;                  // clock_ and level of the last size handed over
+    mutable int lastLevel_ = -1;
+    static inline uint64_t clock_ = 1;                    // frames, for letting go of what is not read
 };
 
 }  // namespace platform

@@ -1,6 +1,6 @@
 // Pictures decoded on worker threads: the size is known at once, the pixels
-// arrive later and are the same as decoding at once; headless frames wait for
-// them, so runs draw the same every time.
+// are made when first needed, at the size drawn, and are the same as decoding
+// at once; headless frames wait for them, so runs draw the same every time.
 #include <gtest/gtest.h>
 
 #include "platform/render/Sprite.h"
@@ -33,10 +33,13 @@ TEST(PictureDecode, TheSizeIsThereAtOnceAndThePixelsOnTheFirstRead) {
     EXPECT_EQ(t->name(), "Panel_07");
     EXPECT_EQ(t->width(), 300);
     EXPECT_EQ(t->height(), 200);
+    EXPECT_EQ(Texture2D::pendingDecodes(), 0) << "nothing decoded before it is needed";
+    EXPECT_FALSE(t->holdsPixels());
     uint64_t version = t->version();
-    ExpectSamePixels(*t, *original, "read waits for the decode");
+    ExpectSamePixels(*t, *original, "read decodes");
     EXPECT_TRUE(t->ready());
-    EXPECT_GT(t->version(), version) << "renderers see the new pixels";
+    // Renderers never held other pixels of it: only the placeholder, untextured.
+    EXPECT_EQ(t->version(), version);
     Texture2D::CompleteAllDecodes();
     EXPECT_EQ(Texture2D::pendingDecodes(), 0);
 }
@@ -47,13 +50,21 @@ TEST(PictureDecode, ManyPicturesDecodeTogetherEachIntoItsOwnTexture) {
         originals.push_back(Pattern(64 + i, 48 + 2 * i, static_cast<uint8_t>(i * 10)));
         decoded.push_back(Texture2D::DecodeLater(originals.back()->EncodeToPNG(), "p" + std::to_string(i)));
     }
+    // What a frame does: ask for all of them without waiting, then take them in.
+    for (auto& t : decoded) EXPECT_EQ(t->MakeLevel(0, false), nullptr) << "not made yet";
     EXPECT_GT(Texture2D::pendingDecodes(), 0);
     Texture2D::CompleteAllDecodes();
-    EXPECT_EQ(Texture2D::pendingDecodes(), 0);
     for (size_t i = 0; i < decoded.size(); ++i) {
         EXPECT_TRUE(decoded[i]->ready());
-        ExpectSamePixels(*decoded[i], *originals[i], "picture " + std::to_string(i));
+        auto level = decoded[i]->MakeLevel(0, false);
+        ASSERT_NE(level, nullptr) << i;
+        ASSERT_EQ(level->width, originals[i]->width());
+        ASSERT_EQ(level->height, originals[i]->height());
+        const Color32* want = originals[i]->topDownPixels();
+        EXPECT_TRUE(std::equal(level->pixels.begin(), level->pixels.end(), want)) << "picture " << i;
+        EXPECT_FALSE(decoded[i]->holdsPixels()) << "the size asked for is handed over, not kept";
     }
+    EXPECT_EQ(Texture2D::pendingDecodes(), 0) << "every one taken";
 }
 
 TEST(PictureDecode, BadPicturesSayWhy) {
@@ -112,7 +123,53 @@ TEST(PictureDecode, APictureLetGoOfComesBackTheSameUnlessItWasChanged) {
     EXPECT_TRUE(original->holdsPixels());
 }
 
-class PictureFrameTest : public testing_support::UiTest {};
+TEST(PictureDecode, EachSizeIsTheSameAsShrinkingTheDecodedPicture) {
+    // Made from the bytes on a worker or from pixels in memory, a size is the
+    // same, so a picture draws the same whichever way it came.
+    auto original = Pattern(37, 22, 5);
+    original->SetPixel32(3, 4, Color32(9, 9, 9, 0));  // a transparent pixel must not darken its neighbours
+    struct Case {
+        int asked, made, width, height;
+    } cases[] = {{0, 0, 37, 22}, {1, 1, 18, 11}, {3, 3, 4, 2}, {5, 4, 2, 1}, {-2, 0, 37, 22}, {99, 4, 2, 1}};
+    for (const Case& c : cases) {
+        auto t = Texture2D::DecodeLater(original->EncodeToPNG(), "p");
+        auto fromBytes = t->MakeLevel(c.asked, true);
+        auto fromPixels = original->MakeLevel(c.asked, true);
+        ASSERT_NE(fromBytes, nullptr) << c.asked;
+        EXPECT_EQ(fromBytes->level, c.made) << c.asked;
+        EXPECT_EQ(t->ClampLevel(c.asked), c.made) << c.asked;
+        EXPECT_EQ(fromBytes->width, c.width) << c.asked;
+        EXPECT_EQ(fromBytes->height, c.height) << c.asked;
+        EXPECT_EQ(fromBytes->pixels, fromPixels->pixels) << c.asked;
+        EXPECT_FALSE(t->holdsPixels()) << c.asked;
+    }
+    // One level down by hand: each pixel the alpha-weighted mean of four.
+    auto t = Texture2D::DecodeLater(original->EncodeToPNG(), "p");
+    auto one = t->MakeLevel(1, true);
+    const Color32* full = original->topDownPixels();
+    auto at = [&](int x, int y) { return full[static_cast<size_t>(y) * 37 + x]; };
+    for (auto [x, y] : {std::pair{0, 0}, {1, 2}, {17, 10}}) {
+        unsigned r = 0, a = 0;
+        for (auto [dx, dy] : {std::pair{0, 0}, {1, 0}, {0, 1}, {1, 1}}) {
+            r += at(2 * x + dx, 2 * y + dy).r * at(2 * x + dx, 2 * y + dy).a;
+            a += at(2 * x + dx, 2 * y + dy).a;
+        }
+        const Color32 got = one->pixels[static_cast<size_t>(y) * 18 + x];
+        EXPECT_EQ(got.r, a ? r / a : 0) << x << "," << y;
+        EXPECT_EQ(got.a, a / 4) << x << "," << y;
+    }
+}
+
+class PictureFrameTest : public testing_support::UiTest {
+protected:
+    static constexpr Color32 kRed{200, 40, 40, 255};
+    std::shared_ptr<Texture2D> Red(int side) {
+        auto original = Texture2D::Create(side, side, "red");
+        original->Fill(kRed);
+        return Texture2D::DecodeLater(original->EncodeToPNG(), "red");
+    }
+    Color32 Centre() { return render->DrawToTexture()->GetPixel32(270, 480); }
+};
 
 TEST_F(PictureFrameTest, APictureDrawnSmallKeepsOnlyItsDrawnSizesAndDrawsTheSameLarge) {
     MakeEventSystem();
@@ -142,6 +199,100 @@ TEST_F(PictureFrameTest, AHeadlessFrameWaitsForThePicturesItDraws) {
     EXPECT_EQ(Texture2D::pendingDecodes(), 0) << "the frame took every picture in";
     EXPECT_TRUE(picture->ready());
     EXPECT_EQ(render->DrawToTexture()->GetPixel32(270, 480), Color32(0, 200, 0, 255));
+}
+
+TEST_F(PictureFrameTest, APictureNoScreenShowsIsNeverDecoded) {
+    MakeEventSystem();
+    Canvas* canvas = MakeCanvas();
+    auto picture = Red(256);
+    auto* image = MakeImage("Picture", canvas->gameObject(), {0, 0}, {100, 100});
+    image->SetSprite(Sprite::FromTexture(picture));
+    image->gameObject()->SetActive(false);
+    for (int i = 0; i < 3; ++i) rt.Step();
+    EXPECT_FALSE(picture->holdsPixels());
+    EXPECT_EQ(Texture2D::pendingDecodes(), 0);
+}
+
+TEST_F(PictureFrameTest, InAWindowAPlaceholderShowsUntilThePictureIsReady) {
+    MakeEventSystem();
+    Canvas* canvas = MakeCanvas();
+    render->SetPicturesWait(false);  // as a window draws
+    auto picture = Red(512);
+    auto* image = MakeImage("Picture", canvas->gameObject(), {0, 0}, {600, 600});
+    image->SetSprite(Sprite::FromTexture(picture));
+    rt.Step();
+    const Color32 placeholder = Centre();
+    EXPECT_NE(placeholder, kRed) << "not there before it is decoded";
+    EXPECT_NE(placeholder, Color32(0, 0, 0, 255)) << "but its place is shown";
+    EXPECT_GT(Texture2D::pendingDecodes(), 0) << "which keeps the window awake";
+    Texture2D::CompleteAllDecodes();
+    rt.Step();
+    EXPECT_TRUE(render->lastFrameDrawn()) << "the frame with the picture is drawn";
+    EXPECT_EQ(Centre(), kRed);
+    rt.Step();
+    EXPECT_EQ(Texture2D::pendingDecodes(), 0);
+}
+
+TEST_F(PictureFrameTest, APictureNoScreenShowedForAWhileIsDecodedAgainWhenShownAgain) {
+    MakeEventSystem();
+    Canvas* canvas = MakeCanvas();
+    render->SetPicturesWait(false);
+    auto picture = Red(512);
+    auto* image = MakeImage("Picture", canvas->gameObject(), {0, 0}, {200, 200});
+    image->SetSprite(Sprite::FromTexture(picture));
+    rt.Step();
+    Texture2D::CompleteAllDecodes();
+    rt.Step();
+    ASSERT_EQ(Centre(), kRed);
+    // Shown again soon: still uploaded, no placeholder.
+    image->gameObject()->SetActive(false);
+    rt.Step();
+    image->gameObject()->SetActive(true);
+    rt.Step();
+    EXPECT_EQ(Centre(), kRed);
+    // Hidden for long: let go of, so shown again it is made again.
+    image->gameObject()->SetActive(false);
+    for (int i = 0; i < 400; ++i) rt.Step();
+    EXPECT_FALSE(picture->holdsPixels());
+    image->gameObject()->SetActive(true);
+    rt.Step();
+    EXPECT_NE(Centre(), kRed) << "placeholder while it is decoded again";
+    Texture2D::CompleteAllDecodes();
+    rt.Step();
+    EXPECT_EQ(Centre(), kRed);
+    // Headless runs wait instead: the first frame already shows it.
+    render->SetPicturesWait(true);
+    image->gameObject()->SetActive(false);
+    for (int i = 0; i < 400; ++i) rt.Step();
+    image->gameObject()->SetActive(true);
+    rt.Step();
+    EXPECT_EQ(Centre(), kRed);
+}
+
+TEST_F(PictureFrameTest, AZoomedPictureDrawsAtTheSizeItHasUntilTheNewOneIsReadyAndKeepsItsFullSizeWhileZoomed) {
+    MakeEventSystem();
+    Canvas* canvas = MakeCanvas();
+    render->SetPicturesWait(false);
+    auto picture = Red(512);
+    auto* image = MakeImage("Picture", canvas->gameObject(), {0, 0}, {100, 100});
+    image->SetSprite(Sprite::FromTexture(picture));
+    rt.Step();
+    Texture2D::CompleteAllDecodes();
+    rt.Step();
+    ASSERT_EQ(Centre(), kRed);
+    EXPECT_FALSE(picture->holdsPixels()) << "the first size alone is kept";
+    image->rectTransform()->SetSizeDelta({600, 600});
+    rt.Step();
+    EXPECT_EQ(Centre(), kRed) << "the smaller size, stretched, rather than a placeholder";
+    Texture2D::CompleteAllDecodes();
+    rt.Step();
+    EXPECT_TRUE(picture->holdsPixels()) << "a second size moments after the first: kept for the next";
+    image->rectTransform()->SetSizeDelta({300, 300});
+    rt.Step();
+    EXPECT_EQ(Texture2D::pendingDecodes(), 0) << "the next size is made from what is kept";
+    EXPECT_EQ(Centre(), kRed);
+    for (uint64_t i = 0; i <= Texture2D::kKeepUnreadFrames + 1; ++i) rt.Step();
+    EXPECT_FALSE(picture->holdsPixels()) << "let go once the zoom is over";
 }
 
 }  // namespace
