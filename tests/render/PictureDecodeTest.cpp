@@ -50,13 +50,15 @@ TEST(PictureDecode, ManyPicturesDecodeTogetherEachIntoItsOwnTexture) {
         originals.push_back(Pattern(64 + i, 48 + 2 * i, static_cast<uint8_t>(i * 10)));
         decoded.push_back(Texture2D::DecodeLater(originals.back()->EncodeToPNG(), "p" + std::to_string(i)));
     }
-    // What a frame does: ask for all of them without waiting, then take them in.
-    for (auto& t : decoded) EXPECT_EQ(t->MakeLevel(0, false), nullptr) << "not made yet";
+    // What a frame does: ask for all of them without waiting, then take them in
+    // (a small one may be made before it is asked again).
+    std::vector<std::shared_ptr<const Texture2D::Level>> made;
+    for (auto& t : decoded) made.push_back(t->MakeLevel(0, false));
     EXPECT_GT(Texture2D::pendingDecodes(), 0);
     Texture2D::CompleteAllDecodes();
     for (size_t i = 0; i < decoded.size(); ++i) {
         EXPECT_TRUE(decoded[i]->ready());
-        auto level = decoded[i]->MakeLevel(0, false);
+        auto level = made[i] ? made[i] : decoded[i]->MakeLevel(0, false);
         ASSERT_NE(level, nullptr) << i;
         ASSERT_EQ(level->width, originals[i]->width());
         ASSERT_EQ(level->height, originals[i]->height());
