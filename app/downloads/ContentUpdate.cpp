@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <vector>
 
 #include "app/content/ContentCheck.h"
 #include "platform/Application.h"
@@ -126,12 +127,15 @@ int64_t ContentUpdate::UseActiveContent() {
     auto active = ReadActive(&why);
     // What no record names is an earlier exhibition or an unpacking that was cut short.
     std::error_code ec;
+    std::vector<fs::path> unused;
     for (fs::directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
         std::error_code e2;
-        if (!it->is_directory(e2) || (active && name == active->folder)) continue;
-        fs::remove_all(it->path(), e2);
-        if (e2) Debug::LogWarning(std::string(kPrefix) + "cannot remove " + it->path().string() + ": " + e2.message());
+        if (it->is_directory(e2) && !(active && it->path().filename() == active->folder)) unused.push_back(it->path());
+    }
+    for (const fs::path& p : unused) {
+        std::error_code e2;
+        fs::remove_all(p, e2);
+        if (e2) Debug::LogWarning(std::string(kPrefix) + "cannot remove " + p.string() + ": " + e2.message());
     }
     if (!active) {
         if (Files::Exists(RecordPath())) Debug::LogError(std::string(kPrefix) + why + "; using the built-in content");
