@@ -319,7 +319,9 @@ void ContentUpdater::Finish(Outcome outcome, std::string reason) {
     outcome_ = outcome;
     reason_ = std::move(reason);
     const std::string line = std::string(kPrefix) + ToString(outcome) + ": " + reason_;
-    if (outcome == Outcome::Refused || outcome == Outcome::Failed) Debug::LogError(line);
+    // A guide that is offline now and then is no fault; a bundle it had to refuse is staff's to see.
+    if (outcome == Outcome::Refused) Debug::LogError(line);
+    else if (outcome == Outcome::Failed) Debug::LogWarning(line);
     else Debug::Log(line);
     if (onFinished) onFinished(outcome_, reason_);
 }

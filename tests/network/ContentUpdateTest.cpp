@@ -399,6 +399,19 @@ TEST_F(ContentUpdateTest, ABundleThatIsNotWhatTheManifestSaysIsRefused) {
     }
 }
 
+TEST_F(ContentUpdateTest, NoServerLeavesEverythingAsItWas) {
+    BuiltIn(ClosedUrl(""));
+    GuideRun run(builtIn, data);
+    ASSERT_TRUE(run.UpdateEnds());
+    EXPECT_EQ(run.updater->outcome(), Outcome::Failed);
+    // Being offline is no fault of the exhibition's: a warning, not an error.
+    EXPECT_TRUE(log.Contains(platform::LogType::Warning, "Content update: failed"));
+    EXPECT_FALSE(log.Contains(platform::LogType::Error, "Content update"));
+    EXPECT_FALSE(fs::exists(ContentUpdate::Root()));
+    ASSERT_NE(run.list, nullptr);
+    EXPECT_EQ(run.list->_AV10Data.tapestryData.data.size(), 24u);
+}
+
 TEST_F(ContentUpdateTest, ManifestsThatCannotBeUsedAreRefusedWithTheirReason) {
     struct Case {
         const char* name;
