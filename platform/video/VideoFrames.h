@@ -8,7 +8,7 @@ namespace platform {
 
 // The pictures of a video file in order, each converted to 8-bit RGB or RGBA,
 // rows top-down. The video player shows them; a video file as the camera hands
-// them to recognition.
+// them to recognition. Decoded by the media module (libav).
 class VideoFrames {
 public:
     enum class Pixels { RGB, RGBA };
@@ -18,27 +18,24 @@ public:
     // None, with the reason in error, when the file holds no picture track this
     // build can decode and convert.
     static std::unique_ptr<VideoFrames> Open(const std::string& path, Pixels pixels, std::string* error = nullptr);
-    ~VideoFrames();
+    virtual ~VideoFrames() = default;
 
-    int width() const;
-    int height() const;
-    double length() const;       // seconds; 0 when the file does not say
-    double frameRate() const;    // pictures a second; 0 when the file does not say
-    int64_t frameCount() const;  // as the file declares it, or from its length; 0 when unknown
+    virtual int width() const = 0;
+    virtual int height() const = 0;
+    virtual double length() const = 0;       // seconds; 0 when the file does not say
+    virtual double frameRate() const = 0;    // pictures a second; 0 when the file does not say
+    virtual int64_t frameCount() const = 0;  // as the file declares it, or from its length; 0 when unknown
 
     // Decodes the next picture of this pass; false at its end.
-    bool Next();
+    virtual bool Next() = 0;
     double time() const { return time_; }     // seconds of the picture decoded last
     int64_t index() const { return index_; }  // its number in this pass, from 0
     // The picture decoded last into `dst`, rows `stride` bytes apart.
-    void CopyTo(uint8_t* dst, int stride) const;
+    virtual void CopyTo(uint8_t* dst, int stride) const = 0;
     // Back before the first picture; false when the file cannot be read again.
-    bool Rewind();
+    virtual bool Rewind() = 0;
 
-private:
-    struct Impl;
-    explicit VideoFrames(std::unique_ptr<Impl> impl);
-    std::unique_ptr<Impl> impl_;
+protected:
     double time_ = 0;
     int64_t index_ = -1;
 };

@@ -3,27 +3,17 @@
 #include <cmath>
 #include <vector>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libswresample/swresample.h>
-}
-
 #include "platform/Application.h"
 #include "platform/Files.h"
 #include "platform/Log.h"
 #include "platform/Time.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioServer.h"
+#include "platform/media/MediaModule.h"
 #include "platform/ui/RawImage.h"
 #include "platform/video/VideoFrames.h"
 
 namespace platform {
-
-namespace {
-// Half an hour of sound at 48 kHz; a longer track is cut there.
-constexpr size_t kMaxSoundFrames = size_t(48000) * 60 * 30;
-}  // namespace
 
 struct VideoPlayer::Decoder {
     std::unique_ptr<VideoFrames> frames;
@@ -42,55 +32,6 @@ struct VideoPlayer::Decoder {
     void Rewind() {
         frames->Rewind();
         ended = pending = false;
-    }
-
-    // The whole sound track, decoded once: clips on a target are short.
-    std::shared_ptr<AudioClip> ReadSound(const std::string& path, const std::string& name) {
-        AVFormatContext* f = nullptr;
-        if (avformat_open_input(&f, path.c_str(), nullptr, nullptr) < 0) return nullptr;
-        std::shared_ptr<AudioClip> clip;
-        AVCodecContext* c = nullptr;
-        SwrContext* swr = nullptr;
-        AVPacket* p = av_packet_alloc();
-        AVFrame* a = av_frame_alloc();
-        const AVCodec* codec = nullptr;
-        int s = -1;
-        if (avformat_find_stream_info(f, nullptr) >= 0) s = av_find_best_stream(f, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
-        if (s >= 0 && codec && (c = avcodec_alloc_context3(codec)) && avcodec_parameters_to_context(c, f->streams[s]->codecpar) >= 0 &&
-            avcodec_open2(c, codec, nullptr) >= 0) {
-            int channels = std::min(2, c->ch_layout.nb_channels > 0 ? c->ch_layout.nb_channels : 1);
-            AVChannelLayout out;
-            av_channel_layout_default(&out, channels);
-            if (swr_alloc_set_opts2(&swr, &out, AV_SAMPLE_FMT_FLT, c->sample_rate, &c->ch_layout, c->sample_fmt,
-                                    c->sample_rate, 0, nullptr) >= 0 &&
-                swr_init(swr) >= 0) {
-                std::vector<float> samples;
-                auto take = [&] {
-                    while (avcodec_receive_frame(c, a) == 0) {
-                        int room = swr_get_out_samples(swr, a->nb_samples);
-                        if (room <= 0 || samples.size() / size_t(channels) + size_t(room) > kMaxSoundFrames) continue;
-                        size_t at = samples.size();
-                        samples.resize(at + size_t(room) * size_t(channels));
-                        uint8_t* dst = reinterpret_cast<uint8_t*>(samples.data() + at);
-                        int got = swr_convert(swr, &dst, room, const_cast<const uint8_t**>(a->extended_data), a->nb_samples);
-                        samples.resize(at + size_t(std::max(0, got)) * size_t(channels));
-                    }
-                };
-                while (av_read_frame(f, p) >= 0) {
-                    if (p->stream_index == s && avcodec_send_packet(c, p) >= 0) take();
-                    av_packet_unref(p);
-                }
-                avcodec_send_packet(c, nullptr);
-                take();
-                if (!samples.empty()) clip = AudioClip::Create(name, c->sample_rate, channels, samples);
-            }
-        }
-        swr_free(&swr);
-        av_frame_free(&a);
-        av_packet_free(&p);
-        avcodec_free_context(&c);
-        avformat_close_input(&f);
-        return clip;
     }
 };
 
@@ -119,7 +60,11 @@ bool VideoPlayer::Open() {
     if (!d->frames) return fail(why);
     d->length = d->frames->length();
     int w = d->frames->width(), h = d->frames->height();
-    d->sound = d->ReadSound(path, gameObject() ? gameObject()->name() : "video");
+    // The whole sound track, decoded once: clips on a target are short.
+    VideoSound sound;
+    if (const MediaModule* media = Media(); media && media->readVideoSound(path, &sound))
+        d->sound = AudioClip::Create(gameObject() ? gameObject()->name() : "video", sound.sampleRate, sound.channels,
+                                     sound.samples);
     if (d->sound && d->sound->lengthExact() > d->length) d->length = d->sound->lengthExact();
     decoder_ = std::move(d);
     if (!texture_ || texture_->width() != w || texture_->height() != h) texture_ = Texture2D::Create(w, h, "VideoPlayer");

@@ -13,26 +13,13 @@
 #include <utility>
 #include <vector>
 
+#include "platform/media/MediaKit.h"
 #include "platform/render/Picture.h"
 #include "platform/video/VideoFrames.h"
 #include "platform/vision/V4l2Capture.h"
 #include "platform/vision/VisionImpl.h"
 
 namespace platform {
-
-const char* ToString(CameraStatus s) {
-    switch (s) {
-        case CameraStatus::Off: return "off";
-        case CameraStatus::Running: return "running";
-        case CameraStatus::Ended: return "ended";
-        case CameraStatus::NoDevice: return "no camera";
-        case CameraStatus::DeviceBusy: return "camera busy";
-        case CameraStatus::PermissionDenied: return "permission denied";
-        case CameraStatus::CannotOpen: return "cannot open";
-        case CameraStatus::Vanished: return "camera gone";
-    }
-    return "?";
-}
 
 namespace {
 
@@ -105,7 +92,7 @@ public:
     VideoFileSource(std::string path, bool loop) : path_(std::move(path)), loop_(loop) {
         spec_ = path_;
         std::string why;
-        video_ = VideoFrames::Open(path_, VideoFrames::Pixels::RGB, &why);
+        video_ = media::OpenVideo(path_, VideoFrames::Pixels::RGB, &why);
         if (!video_) {
             SetStatus(CameraStatus::CannotOpen, "not a video this build can play (" + why + ")");
             return;
@@ -226,7 +213,7 @@ bool AllDigits(const std::string& s) {
 
 }  // namespace
 
-std::unique_ptr<CameraSource> CameraSource::Open(const std::string& spec, bool loop) {
+std::unique_ptr<CameraSource> media::OpenCamera(const std::string& spec, bool loop) {
     if (spec.empty())
         return std::make_unique<FailedSource>(spec, CameraStatus::NoDevice, "no camera source set (--camera or the camera setting)");
     if (spec == "auto") {

@@ -1,9 +1,8 @@
-#include "platform/vision/CodeReader.h"
+#include "platform/media/MediaKit.h"
 
 #include <opencv2/core.hpp>
 #include <opencv2/wechat_qrcode.hpp>
 
-#include "platform/Files.h"
 #include "platform/render/Picture.h"
 #include "platform/vision/VisionImpl.h"
 
@@ -18,14 +17,7 @@ std::optional<std::string> Fail(std::string* error, std::string why) {
 
 }  // namespace
 
-std::optional<std::string> CodeReader::Decode(const std::string& path, std::string* error) {
-    std::string why;
-    auto bytes = Files::ReadAllBytes(path, &why);
-    if (!bytes) return Fail(error, why);
-    return Decode(*bytes, error);
-}
-
-std::optional<std::string> CodeReader::Decode(std::span<const uint8_t> bytes, std::string* error) {
+std::optional<std::string> media::DecodeCode(std::span<const uint8_t> bytes, std::string* error) {
     if (bytes.empty()) return Fail(error, "empty file");
     auto picture = DecodePicture(bytes);
     if (!picture) return Fail(error, "not a picture");

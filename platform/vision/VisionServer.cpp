@@ -15,6 +15,7 @@
 #include "platform/vision/CameraFeed.h"
 #include "platform/vision/ImageTargetController.h"
 #include "platform/vision/ImageTracker.h"
+#include "platform/media/MediaModule.h"
 #include "platform/vision/Recognizer.h"
 #include "platform/world/Camera.h"
 
@@ -65,7 +66,7 @@ struct VisionServer::Worker {
         int frameWidth = 0, frameHeight = 0;
     };
 
-    Worker() : thread([this] { Run(); }) {}
+    explicit Worker(const MediaModule& media) : recognizer(media.newRecognizer()), thread([this] { Run(); }) {}
     ~Worker() {
         {
             std::lock_guard lock(m);
@@ -103,11 +104,11 @@ struct VisionServer::Worker {
                 busy = true;
             }
             if (j.generation != recognizerGeneration) {
-                recognizer.Reset();
+                recognizer->Reset();
                 recognizerGeneration = j.generation;
             }
-            if (recognizer.targets() != j.targets) recognizer.SetTargets(j.targets);
-            Result r{j.generation, j.ids, recognizer.Process(*j.frame), j.frame->width, j.frame->height};
+            if (recognizer->targets() != j.targets) recognizer->SetTargets(j.targets);
+            Result r{j.generation, j.ids, recognizer->Process(*j.frame), j.frame->width, j.frame->height};
             {
                 std::lock_guard lock(m);
                 done = std::move(r);
@@ -123,7 +124,7 @@ struct VisionServer::Worker {
     std::optional<Result> done;
     bool busy = false;
     bool quit = false;
-    Recognizer recognizer;
+    std::unique_ptr<RecognitionEngine> recognizer;
     uint64_t recognizerGeneration = 0;
     std::thread thread;
 };
@@ -213,8 +214,9 @@ void VisionServer::LoadPending() {
             continue;
         }
         std::string error;
-        e.model = TargetModel::Load(Path::Combine(Path::Combine(Application::contentPath(), "Targets"), file),
-                                    c->imageFileSource.name.empty() ? file : c->imageFileSource.name, &error);
+        if (const MediaModule* media = Media(&error))
+            e.model = media->loadTarget(Path::Combine(Path::Combine(Application::contentPath(), "Targets"), file),
+                                        c->imageFileSource.name.empty() ? file : c->imageFileSource.name, &error);
         if (!e.model) {
             c->loadError_ = "target '" + file + "': " + error;
             Debug::LogError("ImageTarget: " + c->loadError_, c);
@@ -332,7 +334,7 @@ void VisionServer::PollCamera() {
             job.targets.push_back(e->model);
         }
     if (job.targets.empty()) return;
-    if (!worker_) worker_ = std::make_unique<Worker>();
+    if (!worker_) worker_ = std::make_unique<Worker>(*Media());  // loaded: the targets came from it
     worker_->Submit(std::move(job));
 }
 
