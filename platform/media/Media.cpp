@@ -19,12 +19,12 @@ namespace {
 
 constexpr const char* kModuleName = "libquillmoor-media.so";
 
-// <prefix>/bin/program -> <prefix>/lib/quillmoor/, installed or in the build tree.
+// <prefix>/bin/program -> <prefix>/lib/quillmoor/modules/, installed or in the build tree.
 std::string ModulePath() {
     std::error_code ec;
     auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (ec) return kModuleName;
-    return (exe.parent_path().parent_path() / "lib" / "quillmoor" / kModuleName).string();
+    return (exe.parent_path().parent_path() / "lib" / "quillmoor" / "modules" / kModuleName).string();
 }
 
 struct Loaded {

@@ -3,7 +3,7 @@
 // The camera, recognition and video side of the platform (OpenCV and libav) is a
 // module of its own, loaded the first time a camera, a target picture, a printed
 // code or a video is used: the guide starts without loading those libraries.
-// Installed as <prefix>/lib/quillmoor/libquillmoor-media.so beside <prefix>/bin;
+// Installed as <prefix>/lib/quillmoor/modules/libquillmoor-media.so beside <prefix>/bin;
 // tests and tools may link its objects in directly (qm_media_objects).
 
 #include <cstdint>
