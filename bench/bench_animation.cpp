@@ -84,7 +84,10 @@ void BM_Baseline_HandWrittenLoop(benchmark::State& state) {
     Debug::SetPrintEnabled(false);
     Runtime rt;
     rt.UseFixedClock(1.0 / 60.0);
-    const AnimationCurve curve;  // the modules' default ease-in-out
+    AnimationCurve curve;  // the modules' default ease-in-out
+    // Its keys come from data in real code: the compiler must not fold them into
+    // the loop or merge the four evaluations of one frame into one.
+    benchmark::DoNotOptimize(curve);
     const Vector2 moveOff{0, -400}, moveOn{0, 0};
     const Vector3 scaleOff{0.8f, 0.8f, 1}, scaleOn{1, 1, 1};
     const Color colorOff{1, 1, 1, 1}, colorOn{0.9f, 0.8f, 0.6f, 1};

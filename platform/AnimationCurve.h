@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -19,31 +21,57 @@ struct Keyframe {
 // tangents, that is 3t^2 - 2t^3.
 class AnimationCurve {
 public:
-    AnimationCurve() : few_{{0, 0, 0, 0}, {1, 1, 0, 0}}, count_(2) {}
+    AnimationCurve() = default;
     explicit AnimationCurve(std::vector<Keyframe> keys);
+    AnimationCurve(const AnimationCurve&) = default;
+    AnimationCurve& operator=(const AnimationCurve&) = default;
+    // The moved-from curve is left as the default curve, never without keys it points at.
+    AnimationCurve(AnimationCurve&& o) noexcept;
+    AnimationCurve& operator=(AnimationCurve&& o) noexcept;
 
     static AnimationCurve EaseInOut(float t0, float v0, float t1, float v1);
     static AnimationCurve Linear(float t0, float v0, float t1, float v1);
     static AnimationCurve Constant(float t0, float t1, float v);
 
-    float Evaluate(float t) const;
-
-    std::span<const Keyframe> keys() const {
-        return many_.empty() ? std::span<const Keyframe>(few_, count_) : std::span<const Keyframe>(many_);
+    float Evaluate(float t) const {
+        // Most curves have two keys: no search, and inline in the many modules
+        // that evaluate one per animated property each frame.
+        if (count_ == 2) return Segment(keys_[0], keys_[1], t);
+        return EvaluateKeys(t);
     }
-    int length() const { return static_cast<int>(keys().size()); }
+
+    std::span<const Keyframe> keys() const { return {keys_, count_}; }
+    int length() const { return static_cast<int>(count_); }
     // Inserts keeping the keys sorted by time; returns its index.
     int AddKey(Keyframe k);
     int AddKey(float time, float value) { return AddKey(Keyframe{time, value, 0, 0}); }
 
 private:
+    // Between keys a and b (a before b): their end values outside, else the Hermite segment.
+    static float Segment(const Keyframe& a, const Keyframe& b, float t) {
+        if (t <= a.time) return a.value;
+        if (t >= b.time) return b.value;
+        return Hermite(a, b, t);
+    }
+    static float Hermite(const Keyframe& a, const Keyframe& b, float t) {
+        float dt = b.time - a.time;
+        if (dt <= 0) return b.value;
+        float s = (t - a.time) / dt;
+        float s2 = s * s, s3 = s2 * s;
+        float h00 = 2 * s3 - 3 * s2 + 1, h10 = s3 - 2 * s2 + s, h01 = -2 * s3 + 3 * s2, h11 = s3 - s2;
+        return h00 * a.value + h10 * dt * a.outTangent + h01 * b.value + h11 * dt * b.inTangent;
+    }
+    float EvaluateKeys(float t) const;
     void Assign(std::vector<Keyframe> sorted);
 
-    // Most curves have two keys: kept inside the curve, so evaluating one of many
-    // animated properties reads no other memory. More keys live in many_.
-    Keyframe few_[2];
-    uint32_t count_ = 0;
-    std::vector<Keyframe> many_;
+    static constexpr Keyframe kDefaultKeys[2] = {{0, 0, 0, 0}, {1, 1, 0, 0}};
+
+    // Keys are never changed in place: copies share them, and every default
+    // curve reads the one table above, so the many animated properties that
+    // use the same curve keep a single set of keys in cache.
+    const Keyframe* keys_ = kDefaultKeys;
+    uint32_t count_ = 2;
+    std::shared_ptr<const Keyframe[]> owned_;
 };
 
 struct GradientColorKey {

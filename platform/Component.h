@@ -48,9 +48,11 @@ protected:
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
-    virtual void Update() {}
-    virtual void LateUpdate() {}
-    virtual void OnEndOfFrame() {}
+    // A kind that does not override a frame hook reaches these empty ones once
+    // and then leaves that frame loop, so frames touch only components with work.
+    virtual void Update() { baseHookRan_ = true; }
+    virtual void LateUpdate() { baseHookRan_ = true; }
+    virtual void OnEndOfFrame() { baseHookRan_ = true; }
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
     virtual void OnApplicationPause(bool /*paused*/) {}
@@ -67,8 +69,11 @@ private:
     bool started_ = false;
     bool pendingConstruction_ = false;
     bool startQueued_ = false;
+    bool framed_ = false;         // registered for Start and the frame calls (transforms are not)
+    bool baseHookRan_ = false;    // set by the empty base frame hooks, see Runtime::RunFrameCalls
     size_t registryIndex_ = SIZE_MAX;
-    size_t frameIndex_ = SIZE_MAX;
+    // Place in each of the runtime's frame-call lists (Update, LateUpdate, OnEndOfFrame).
+    uint32_t frameIndex_[3] = {UINT32_MAX, UINT32_MAX, UINT32_MAX};
     std::vector<std::shared_ptr<TaskState>> hostedTasks_;
 };
 

@@ -503,15 +503,30 @@ AnimationCurve::AnimationCurve(std::vector<Keyframe> keys) {
     std::stable_sort(keys.begin(), keys.end(), [](const Keyframe& a, const Keyframe& b) { return a.time < b.time; });
     Assign(std::move(keys));
 }
-void AnimationCurve::Assign(std::vector<Keyframe> sorted) {
-    count_ = 0;
-    many_.clear();
-    if (sorted.size() <= 2) {
-        for (const Keyframe& k : sorted) few_[count_++] = k;
-    } else {
-        many_ = std::move(sorted);
-        count_ = static_cast<uint32_t>(many_.size());
+AnimationCurve::AnimationCurve(AnimationCurve&& o) noexcept
+    : keys_(o.keys_), count_(o.count_), owned_(std::move(o.owned_)) {
+    o.keys_ = kDefaultKeys;
+    o.count_ = 2;
+}
+AnimationCurve& AnimationCurve::operator=(AnimationCurve&& o) noexcept {
+    if (this != &o) {
+        keys_ = o.keys_;
+        count_ = o.count_;
+        owned_ = std::move(o.owned_);
+        o.keys_ = kDefaultKeys;
+        o.count_ = 2;
     }
+    return *this;
+}
+void AnimationCurve::Assign(std::vector<Keyframe> sorted) {
+    std::shared_ptr<Keyframe[]> table;
+    if (!sorted.empty()) {
+        table = std::make_shared<Keyframe[]>(sorted.size());
+        std::copy(sorted.begin(), sorted.end(), table.get());
+    }
+    keys_ = table.get();
+    count_ = static_cast<uint32_t>(sorted.size());
+    owned_ = std::move(table);
 }
 AnimationCurve AnimationCurve::EaseInOut(float t0, float v0, float t1, float v1) {
     return AnimationCurve({{t0, v0, 0, 0}, {t1, v1, 0, 0}});
@@ -532,20 +547,15 @@ int AnimationCurve::AddKey(Keyframe k) {
     Assign(std::move(all));
     return index;
 }
-float AnimationCurve::Evaluate(float t) const {
+float AnimationCurve::EvaluateKeys(float t) const {
     const auto ks = keys();
     if (ks.empty()) return 0;
     if (t <= ks.front().time) return ks.front().value;
     if (t >= ks.back().time) return ks.back().value;
     auto it = std::upper_bound(ks.begin(), ks.end(), t, [](float v, const Keyframe& k) { return v < k.time; });
-    const Keyframe& b = *it;
-    const Keyframe& a = *(it - 1);
-    float dt = b.time - a.time;
-    if (dt <= 0) return b.value;
-    float s = (t - a.time) / dt;
-    float s2 = s * s, s3 = s2 * s;
-    float h00 = 2 * s3 - 3 * s2 + 1, h10 = s3 - 2 * s2 + s, h01 = -2 * s3 + 3 * s2, h11 = s3 - s2;
-    return h00 * a.value + h10 * dt * a.outTangent + h01 * b.value + h11 * dt * b.inTangent;
+    // Only a NaN passes both end tests and is after no key: it stays NaN, as between two keys.
+    if (it == ks.end()) return t;
+    return Hermite(*(it - 1), *it, t);
 }
 
 void Gradient::SetKeys(std::vector<GradientColorKey> colors, std::vector<GradientAlphaKey> alphas) {

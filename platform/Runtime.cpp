@@ -69,8 +69,11 @@ void Runtime::Register(Component* c) {
     registry_.push_back(c);
     // Transforms have no frame calls; keeping them out halves the frame loops.
     if (!dynamic_cast<Transform*>(c)) {
-        c->frameIndex_ = frameList_.size();
-        frameList_.push_back(c);
+        c->framed_ = true;
+        for (int k = 0; k < 3; ++k) {
+            c->frameIndex_[k] = static_cast<uint32_t>(frameLists_[k].size());
+            frameLists_[k].push_back(c);
+        }
     }
 }
 
@@ -79,9 +82,13 @@ void Runtime::Unregister(Component* c) {
         registry_[c->registryIndex_] = nullptr;
         registryDirty_ = true;
     }
-    if (c->frameIndex_ < frameList_.size() && frameList_[c->frameIndex_] == c) frameList_[c->frameIndex_] = nullptr;
+    for (int k = 0; k < 3; ++k) {
+        uint32_t& i = c->frameIndex_[k];
+        if (i < frameLists_[k].size() && frameLists_[k][i] == c) frameLists_[k][i] = nullptr;
+        i = UINT32_MAX;
+    }
     c->registryIndex_ = SIZE_MAX;
-    c->frameIndex_ = SIZE_MAX;
+    c->framed_ = false;
 }
 
 void Runtime::CompactRegistry() {
@@ -94,15 +101,36 @@ void Runtime::CompactRegistry() {
         registry_[w++] = c;
     }
     registry_.resize(w);
-    w = 0;
-    for (size_t r = 0; r < frameList_.size(); ++r) {
-        Component* c = frameList_[r];
-        if (!c) continue;
-        c->frameIndex_ = w;
-        frameList_[w++] = c;
+    for (int k = 0; k < 3; ++k) {
+        auto& list = frameLists_[k];
+        w = 0;
+        for (size_t r = 0; r < list.size(); ++r) {
+            Component* c = list[r];
+            if (!c) continue;
+            c->frameIndex_[k] = static_cast<uint32_t>(w);
+            list[w++] = c;
+        }
+        list.resize(w);
     }
-    frameList_.resize(w);
     registryDirty_ = false;
+}
+
+void Runtime::RunFrameCalls(int k, void (Component::*hook)()) {
+    // By index: a call may add components, and the list may grow under us.
+    size_t n = frameLists_[k].size();
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = frameLists_[k][i];
+        if (!c || !c->live_ || !c->started_) continue;
+        c->baseHookRan_ = false;
+        (c->*hook)();
+        // The empty base hook ran: this kind has nothing to do here, now or later.
+        // (A component destroyed by its own hook has left the list already.)
+        if (frameLists_[k][i] == c && c->baseHookRan_) {
+            frameLists_[k][i] = nullptr;
+            c->frameIndex_[k] = UINT32_MAX;
+            registryDirty_ = true;
+        }
+    }
 }
 
 // ---------------------------------------------------------------- lifecycle
@@ -146,7 +174,7 @@ void Runtime::RefreshLiveState(Component* c) {
     bool shouldLive = c->awoken_ && c->enabled_ && g->activeInHierarchy_;
     if (shouldLive && !c->live_) {
         c->live_ = true;
-        if (!c->started_ && !c->startQueued_ && c->frameIndex_ != SIZE_MAX) {
+        if (!c->started_ && !c->startQueued_ && c->framed_) {
             c->startQueued_ = true;
             startQueue_.emplace_back(c);
         }
@@ -278,6 +306,7 @@ static void BeginWait(FrameTask::Handle h, WaitKind kind) {
     p.wait = kind;
     p.waitFrame = rt.frameCount();
     p.waitStart = rt.time();
+    if (kind == WaitKind::EndOfFrame) rt.NoteEndOfFrameWait();
 }
 
 void NextFrame::await_suspend(FrameTask::Handle h) const { BeginWait(h, WaitKind::NextFrame); }
@@ -332,6 +361,7 @@ void Runtime::Resume(TaskState& t) {
 void Runtime::Finish(TaskState& t) {
     if (t.finished) return;
     t.finished = true;
+    tasksFinished_ = true;
     if (t.handle) {
         auto h = t.handle;
         t.handle = nullptr;
@@ -481,28 +511,19 @@ void Runtime::Step() {
     for (size_t i = 0; i < subsystems_.size(); ++i) subsystems_[i]->EarlyUpdate();
     RunStarts();
 
-    size_t n = frameList_.size();
-    for (size_t i = 0; i < n; ++i) {
-        Component* c = frameList_[i];
-        if (c && c->live_ && c->started_) c->Update();
-    }
+    RunFrameCalls(0, &Component::Update);
     ResumeTasks(false);
-    n = frameList_.size();
-    for (size_t i = 0; i < n; ++i) {
-        Component* c = frameList_[i];
-        if (c && c->live_ && c->started_) c->LateUpdate();
-    }
+    RunFrameCalls(1, &Component::LateUpdate);
 
     for (size_t i = 0; i < subsystems_.size(); ++i) subsystems_[i]->PreRender();
     for (size_t i = 0; i < subsystems_.size(); ++i) subsystems_[i]->Render();
 
     inEndOfFrame_ = true;
-    ResumeTasks(true);
-    n = frameList_.size();
-    for (size_t i = 0; i < n; ++i) {
-        Component* c = frameList_[i];
-        if (c && c->live_ && c->started_) c->OnEndOfFrame();
+    if (endOfFrameWaits_) {
+        endOfFrameWaits_ = false;
+        ResumeTasks(true);
     }
+    RunFrameCalls(2, &Component::OnEndOfFrame);
     inEndOfFrame_ = false;
     for (size_t i = 0; i < subsystems_.size(); ++i) subsystems_[i]->PostRender();
 
@@ -513,7 +534,10 @@ void Runtime::Step() {
         for (auto& r : list)
             if (Object* o = r.get()) DestroyNow(o);
     }
-    std::erase_if(tasks_, [](const std::shared_ptr<TaskState>& t) { return t->finished; });
+    if (tasksFinished_) {
+        tasksFinished_ = false;
+        std::erase_if(tasks_, [](const std::shared_ptr<TaskState>& t) { return t->finished; });
+    }
     CompactRegistry();
 }
 

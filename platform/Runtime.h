@@ -112,6 +112,7 @@ public:
     float timeScale() const { return timeScale_; }
     void SetTimeScale(float s) { timeScale_ = s < 0 ? 0 : s; }
     uint64_t frameCount() const { return frameCount_; }
+    void NoteEndOfFrameWait() { endOfFrameWaits_ = true; }
     double realtimeSinceStartup() const;
     // True while the end-of-frame phase runs.
     bool inEndOfFrame() const { return inEndOfFrame_; }
@@ -146,6 +147,7 @@ private:
     void Finish(TaskState& t);
     void RunStarts();
     void CompactRegistry();
+    void RunFrameCalls(int list, void (Component::*hook)());
     void DestroyTree(GameObject* g);
     void EndConstruction();
 
@@ -159,7 +161,9 @@ private:
     std::deque<PendingLoad> pendingLoads_;
 
     std::vector<Component*> registry_;   // every component, for lookups
-    std::vector<Component*> frameList_;  // those with frame calls
+    // Per frame hook, the components that may have work in it; a kind without
+    // its own hook leaves the list after its first call.
+    std::vector<Component*> frameLists_[3];
     std::vector<Ref<Component>> startQueue_;
     bool registryDirty_ = false;
     std::vector<std::shared_ptr<TaskState>> tasks_;
@@ -179,6 +183,8 @@ private:
     std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
     std::chrono::steady_clock::time_point lastFrame_ = start_;
     bool inEndOfFrame_ = false;
+    bool endOfFrameWaits_ = false;  // a task began an end-of-frame wait since the last pass
+    bool tasksFinished_ = false;    // a task finished since the list was last pruned
     bool uncapNextDelta_ = false;
     bool paused_ = false;
     bool quitRequested_ = false;

@@ -27,10 +27,11 @@ public:
     T_Module(const T_Module&) = default;
     T_Module& operator=(const T_Module&) = default;
 
+    // The curve first: with the vtable pointer it is what every step reads.
+    platform::AnimationCurve curve;
     // Honoured only by the modules that say so; the others always apply.
     bool enabled = true;
     std::string lastName;
-    platform::AnimationCurve curve;
 
     virtual float GetCurveProgress(float progress) { return curve.Evaluate(progress); }
     virtual void onAwake() {}
