@@ -78,6 +78,9 @@ struct HandPanel {
     Image* image;
     CanvasGroup* group;
     float elapsed = 0;
+    // Each panel's own length, as each toggle has its `time`: the division by it
+    // is real work the compiler must not fold away.
+    float cycle = kCycle;
 };
 
 void BM_Baseline_HandWrittenLoop(benchmark::State& state) {
@@ -95,7 +98,7 @@ void BM_Baseline_HandWrittenLoop(benchmark::State& state) {
     for (int i = 0; i < kPanels; ++i) {
         GameObject* g = MakePanel(i);
         panels.push_back({static_cast<RectTransform*>(g->transform()), g->GetComponent<Image>(),
-                          g->GetComponent<CanvasGroup>(), kCycle * static_cast<float>(i) / kPanels});
+                          g->GetComponent<CanvasGroup>(), kCycle * static_cast<float>(i) / kPanels, kCycle});
     }
     const float dt = 1.0f / 60.0f;
     long long allocations = g_allocations.load();
@@ -103,8 +106,8 @@ void BM_Baseline_HandWrittenLoop(benchmark::State& state) {
     for (auto _ : state) {
         for (HandPanel& p : panels) {
             p.elapsed += dt;
-            if (p.elapsed >= kCycle) p.elapsed = 0;
-            float progress = p.elapsed / kCycle;
+            if (p.elapsed >= p.cycle) p.elapsed = 0;
+            float progress = p.elapsed / p.cycle;
             float c = curve.Evaluate(progress);
             p.rect->SetAnchoredPosition(Vector2::LerpUnclamped(moveOff, moveOn, c));
             c = curve.Evaluate(progress);

@@ -349,9 +349,11 @@ TaskHandle Runtime::StartTask(Component* host, FrameTask task) {
 
 void Runtime::Resume(TaskState& t) {
     auto& p = t.handle.promise();
+    // Only these two waits leave something to release; a frame wait, the usual
+    // one, reads no more of the promise than its kind.
+    if (p.wait == WaitKind::Until) p.until = nullptr;
+    else if (p.wait == WaitKind::Operation) p.operation.reset();
     p.wait = WaitKind::None;
-    if (p.until) p.until = nullptr;
-    if (p.operation) p.operation.reset();
     t.running = true;
     t.handle.resume();
     t.running = false;

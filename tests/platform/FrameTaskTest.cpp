@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "TestSupport.h"
@@ -99,6 +101,21 @@ TEST_F(FrameTaskTest, EndOfFrameWaitResumesAfterDrawingOfTheSameFrame) {
     EXPECT_EQ(steps, (std::vector<std::string>{"end-of-frame"}));
 }
 
+FrameTask EveryEndOfFrame(std::vector<std::string>& out, int times) {
+    for (int i = 0; i < times; ++i) {
+        co_await WaitForEndOfFrame{};
+        out.push_back(std::to_string(Time::frameCount()) + (Runtime::Get().inEndOfFrame() ? " end" : " elsewhere"));
+    }
+}
+
+TEST_F(FrameTaskTest, AnEndOfFrameWaitBegunAtTheEndOfAFrameResumesAtTheEndOfTheNext) {
+    // Started between frames; each step waits for the end of the frame again from within that phase.
+    host->StartCoroutine(EveryEndOfFrame(steps, 3));
+    EXPECT_TRUE(steps.empty());
+    rt.StepFrames(4);
+    EXPECT_EQ(steps, (std::vector<std::string>{"1 end", "2 end", "3 end"}));
+}
+
 TEST_F(FrameTaskTest, StoppingByHandleRunsNoFurtherStep) {
     TaskHandle h = host->StartCoroutine(Steps(steps));
     host->StopCoroutine(h);
@@ -190,6 +207,29 @@ TEST_F(FrameTaskTest, WaitUntilAndWaitForTask) {
     flag = true;
     rt.Step();
     EXPECT_EQ(steps, (std::vector<std::string>{"released"}));
+}
+
+FrameTask HoldUntil(std::shared_ptr<int> held, const bool& flag, std::vector<std::string>& out) {
+    {
+        // A named wait: the condition's copy of `held` is then released only by the runtime.
+        WaitUntil wait([held, &flag] { return flag; });
+        co_await wait;
+    }
+    held.reset();
+    out.push_back("released");
+    co_await WaitForSeconds(100);
+}
+
+TEST_F(FrameTaskTest, AConditionIsReleasedOnceItsWaitEnds) {
+    auto captured = std::make_shared<int>(0);
+    bool flag = false;
+    host->StartCoroutine(HoldUntil(captured, flag, steps));
+    rt.Step();
+    EXPECT_EQ(captured.use_count(), 3) << "held by the routine and by its condition";
+    flag = true;
+    rt.Step();
+    EXPECT_EQ(steps, (std::vector<std::string>{"released"}));
+    EXPECT_EQ(captured.use_count(), 1) << "the ended condition no longer holds what it captured";
 }
 
 class CountingOp : public AsyncOperation {

@@ -162,6 +162,81 @@ TEST_F(LifecycleTest, ComponentsAddedDuringUpdateStartNextFrame) {
     EXPECT_EQ(s->spawned->updates, 1);
 }
 
+// Kinds that override only some frame hooks, directly or through a base.
+struct HookCounts {
+    int update = 0, late = 0, end = 0;
+};
+class NoHooks : public Component {};
+class UpdateOnly : public Component {
+public:
+    HookCounts n;
+
+protected:
+    void Update() override { ++n.update; }
+};
+class LateOnly : public Component {
+public:
+    HookCounts n;
+
+protected:
+    void LateUpdate() override { ++n.late; }
+};
+class EndOnly : public Component {
+public:
+    HookCounts n;
+
+protected:
+    void OnEndOfFrame() override { ++n.end; }
+};
+class UpdateThroughBase : public UpdateOnly {};
+
+TEST_F(LifecycleTest, EveryOverriddenFrameHookRunsEveryFrameBesideKindsWithoutHooks) {
+    // Kinds without a hook sit between the others, so the lists have holes to close.
+    std::vector<Component*> all;
+    auto add = [&](auto* c) {
+        all.push_back(c);
+        return c;
+    };
+    add(GameObject::Create("None1")->AddComponent<NoHooks>());
+    auto* u = add(GameObject::Create("U")->AddComponent<UpdateOnly>());
+    add(GameObject::Create("None2")->AddComponent<NoHooks>());
+    auto* l = add(GameObject::Create("L")->AddComponent<LateOnly>());
+    auto* e = add(GameObject::Create("E")->AddComponent<EndOnly>());
+    add(GameObject::Create("None3")->AddComponent<NoHooks>());
+    auto* b = add(GameObject::Create("B")->AddComponent<UpdateThroughBase>());
+    auto* r = add(GameObject::Create("R")->AddComponent<Recorder>());
+    rt.StepFrames(3);
+
+    // One that joins later, and one that sits out two frames.
+    auto* late = GameObject::Create("Late")->AddComponent<UpdateOnly>();
+    l->SetEnabled(false);
+    rt.StepFrames(2);
+    l->SetEnabled(true);
+    // Destroying one whose place moved when the holes closed must take that one out, not a neighbour.
+    Object::DestroyImmediate(u->gameObject());
+    rt.StepFrames(2);
+
+    struct Expect {
+        const char* name;
+        HookCounts got, want;
+    } table[] = {
+        {"update only", u->n, {5, 0, 0}},
+        {"late update only, two frames disabled", l->n, {0, 5, 0}},
+        {"end of frame only", e->n, {0, 0, 7}},
+        {"update through a base", b->n, {7, 0, 0}},
+        {"added after the first frames", late->n, {4, 0, 0}},
+    };
+    for (const auto& t : table) {
+        EXPECT_EQ(t.got.update, t.want.update) << t.name;
+        EXPECT_EQ(t.got.late, t.want.late) << t.name;
+        EXPECT_EQ(t.got.end, t.want.end) << t.name;
+    }
+    EXPECT_EQ(r->updates, 7);
+    int frames = 0;
+    for (auto& c : calls) frames += c == "R.OnEndOfFrame";
+    EXPECT_EQ(frames, 7) << "a kind with every hook gets each of them every frame";
+}
+
 TEST_F(LifecycleTest, ReparentingUnderInactiveParentDisables) {
     GameObject* off = GameObject::Create("Off");
     off->SetActive(false);

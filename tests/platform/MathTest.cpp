@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "platform/AnimationCurve.h"
 #include "platform/Geometry.h"
@@ -60,6 +62,82 @@ TEST(Math, CurveKeysAddedOneByOneStaySortedPastTwoKeys) {
     EXPECT_FLOAT_EQ(added.Evaluate(0.5f), 1.2f);
     AnimationCurve copy = added;
     EXPECT_EQ(copy.Evaluate(0.6f), added.Evaluate(0.6f));
+}
+
+// The curve's evaluation written out plainly: find the segment by a linear
+// scan, then the cubic Hermite of its two keys.
+float PlainCurve(const std::vector<Keyframe>& sorted, float t) {
+    if (sorted.empty()) return 0;
+    if (t <= sorted.front().time) return sorted.front().value;
+    if (t >= sorted.back().time) return sorted.back().value;
+    size_t i = 1;
+    while (i < sorted.size() && !(t < sorted[i].time)) ++i;
+    if (i == sorted.size()) return t;  // NaN only
+    const Keyframe& a = sorted[i - 1];
+    const Keyframe& b = sorted[i];
+    float dt = b.time - a.time;
+    if (dt <= 0) return b.value;
+    float s = (t - a.time) / dt;
+    float s2 = s * s, s3 = s2 * s;
+    return (2 * s3 - 3 * s2 + 1) * a.value + (s3 - 2 * s2 + s) * dt * a.outTangent + (-2 * s3 + 3 * s2) * b.value +
+           (s3 - s2) * dt * b.inTangent;
+}
+
+TEST(Math, CurvesOfEveryShapeEvaluateAsThePlainHermiteScan) {
+    struct Case {
+        const char* name;
+        std::vector<Keyframe> keys;  // sorted
+        bool defaultCurve = false;   // made by the default constructor instead
+        bool constant = false;       // holds one value whatever the input, a NaN too
+    } cases[] = {
+        {"default", {{0, 0, 0, 0}, {1, 1, 0, 0}}, true},
+        {"default keys given", {{0, 0, 0, 0}, {1, 1, 0, 0}}},
+        {"linear with slopes", {{0, 0, 2, 2}, {2, 4, 2, 2}}},
+        {"overshooting", {{0, 0, 0, 4}, {1, 1, 0, 0}}},
+        {"falling, shifted", {{0.25f, 1, -1, -1}, {0.75f, 0, -3, 0}}},
+        {"one key", {{0.5f, 0.3f, 0, 0}}},
+        {"no keys", {}, false, true},
+        {"three keys", {{0, 0, 0, 0}, {0.5f, 1.2f, 0, 0}, {1, 1, 0, 0}}},
+        {"five keys with tangents", {{0, 0, 1, 1}, {0.2f, 0.5f, -2, 3}, {0.4f, 0.1f, 0, 0}, {0.7f, 0.9f, 1, -1}, {1, 1, 0, 0}}},
+        {"two keys at one time", {{0.5f, 0, 0, 0}, {0.5f, 1, 0, 0}}, false, true},
+    };
+    const float ts[] = {-1, 0, 0.05f, 0.2f, 0.25f, 1.0f / 3, 0.4f, 0.5f, 0.61f, 0.75f, 0.999f, 1, 1.5f};
+    for (const Case& c : cases) {
+        AnimationCurve curve = c.defaultCurve ? AnimationCurve() : AnimationCurve(c.keys);
+        ASSERT_EQ(curve.length(), static_cast<int>(c.keys.size())) << c.name;
+        for (float t : ts) EXPECT_FLOAT_EQ(curve.Evaluate(t), PlainCurve(c.keys, t)) << c.name << " at " << t;
+        // A NaN passes every comparison with the keys; it must not read past them (the sanitizers see that).
+        float atNaN = curve.Evaluate(std::nanf(""));
+        if (!c.constant) EXPECT_TRUE(std::isnan(atNaN)) << c.name << ": NaN in, NaN out";
+    }
+}
+
+TEST(Math, CopiesShareKeysButAddingToOneLeavesTheOthersAlone) {
+    AnimationCurve original({{0, 0, 0, 0}, {0.5f, 0.8f, 0, 0}, {1, 1, 0, 0}});
+    AnimationCurve copy = original;
+    AnimationCurve defaulted;
+    AnimationCurve fromDefault = defaulted;
+    copy.AddKey(0.25f, 2);
+    fromDefault.AddKey(0.5f, -1);
+    EXPECT_EQ(original.length(), 3);
+    EXPECT_FLOAT_EQ(original.Evaluate(0.25f), PlainCurve({{0, 0, 0, 0}, {0.5f, 0.8f, 0, 0}, {1, 1, 0, 0}}, 0.25f));
+    EXPECT_EQ(copy.length(), 4);
+    EXPECT_FLOAT_EQ(copy.Evaluate(0.25f), 2.0f);
+    EXPECT_EQ(defaulted.length(), 2);
+    EXPECT_FLOAT_EQ(defaulted.Evaluate(0.5f), 0.5f) << "every default curve reads one table; it must not change";
+    EXPECT_FLOAT_EQ(AnimationCurve().Evaluate(0.5f), 0.5f);
+    EXPECT_FLOAT_EQ(fromDefault.Evaluate(0.5f), -1.0f);
+
+    // A moved-from curve is the default curve, not one without keys.
+    AnimationCurve moved = std::move(copy);
+    EXPECT_EQ(moved.length(), 4);
+    EXPECT_FLOAT_EQ(moved.Evaluate(0.25f), 2.0f);
+    EXPECT_EQ(copy.length(), 2);  // NOLINT(bugprone-use-after-move): the state after a move is the point
+    EXPECT_FLOAT_EQ(copy.Evaluate(0.25f), 0.15625f);
+    copy = std::move(moved);
+    EXPECT_FLOAT_EQ(copy.Evaluate(0.25f), 2.0f);
+    copy = original;
+    EXPECT_EQ(copy.length(), 3);
 }
 
 TEST(Math, GradientClampsItsParameter) {

@@ -30,9 +30,6 @@ public:
 
     KAnimation_Base() = default;
 
-    float progress = 0;
-    // Keep-going flag of the endless loops, read at every cycle start.
-    bool animating = false;
     bool canCancel = true;
 
     // A transition whose task was stopped with its host (deactivation) no longer runs,
@@ -100,6 +97,13 @@ private:
     bool mainTaskSet_ = false;
     uint64_t mainTaskSerial_ = 0;
     uint64_t killGeneration_ = 0;
+
+public:
+    // Last, so that a step's progress shares a cache line with the subclass's
+    // first fields (a toggle's modules).
+    float progress = 0;
+    // Keep-going flag of the endless loops, read at every cycle start.
+    bool animating = false;
 };
 
 }  // namespace KestAnimationBase

@@ -15,6 +15,8 @@
 // properties. `isOpen` records the requested state; `progress` the visual one.
 class KToggle : public KestAnimationBase::KAnimation_Base {
 public:
+    // First, beside the base's progress: every step reads both.
+    std::vector<std::unique_ptr<T_Module>> modules;
     float time = 0.25f;
     platform::KestEvent onPreHide;
     platform::KestEvent onPreShow;
@@ -24,7 +26,6 @@ public:
     bool showInfiniteLoopingOnStart = false;
     bool showSingleLoopOnStart = false;
     bool checkForShaderModules = true;
-    std::vector<std::unique_ptr<T_Module>> modules;
     std::string comment;
 
     // ---- module operations

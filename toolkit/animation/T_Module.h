@@ -27,8 +27,14 @@ public:
     T_Module(const T_Module&) = default;
     T_Module& operator=(const T_Module&) = default;
 
-    // The curve first: with the vtable pointer it is what every step reads.
+    // The curve and its last factor first: with the vtable pointer they are
+    // what every step reads and writes.
     platform::AnimationCurve curve;
+
+protected:
+    float CurveValue = 0;
+
+public:
     // Honoured only by the modules that say so; the others always apply.
     bool enabled = true;
     std::string lastName;
@@ -50,8 +56,6 @@ public:
     virtual std::string ModuleName() const;
 
 protected:
-    float CurveValue = 0;
-
     // Stores and returns the curve factor of this step.
     float Factor(float progress) {
         CurveValue = GetCurveProgress(progress);
