@@ -93,37 +93,54 @@ __attribute__((target("popcnt"))) void Popcnt(const uint8_t* query, int queryRow
     ScalarLoop<1>(query, queryRows, words, valid, ranges, out);
 }
 
-// Eight distances at once; only lanes that beat the runner-up so far go to the
-// scalar update, in lane order, so ties fall as in the loops above.
-__attribute__((target("avx512f,avx512vpopcntdq"))) void Avx512(const uint8_t* query, int queryRows,
-                                                                const uint64_t* words, const uint8_t* valid,
-                                                                const Ranges& ranges, TwoBest* out) {
+// Eight distances at once, for G queries per pass over the targets (the
+// descriptors then come from the cache G times less often); only lanes that
+// beat a query's runner-up so far go to the scalar update, in lane order, so
+// ties fall as in the loops above.
+template <int G>
+__attribute__((target("avx512f,avx512vpopcntdq"))) inline void Avx512Group(const uint8_t* query,
+                                                                             const uint64_t* words,
+                                                                             const uint8_t* valid,
+                                                                             const Ranges& ranges, TwoBest* out) {
     constexpr int L = DescriptorIndex::kLanes;
-    for (int q = 0; q < queryRows; ++q) {
-        const uint8_t* a = query + size_t(q) * DescriptorIndex::kBytes;
-        __m512i a0 = _mm512_set1_epi64(int64_t(Word(a, 0))), a1 = _mm512_set1_epi64(int64_t(Word(a, 1)));
-        __m512i a2 = _mm512_set1_epi64(int64_t(Word(a, 2))), a3 = _mm512_set1_epi64(int64_t(Word(a, 3)));
-        TwoBest b;
-        __m512i second = _mm512_set1_epi64(b.secondDistance);
-        for (auto [first, end] : ranges)
-            for (int blk = first; blk < end; ++blk) {
-                const uint64_t* w = words + size_t(blk) * 4 * L;
-                __m512i d = _mm512_popcnt_epi64(_mm512_xor_si512(_mm512_loadu_si512(w), a0));
-                d = _mm512_add_epi64(d, _mm512_popcnt_epi64(_mm512_xor_si512(_mm512_loadu_si512(w + L), a1)));
-                d = _mm512_add_epi64(d, _mm512_popcnt_epi64(_mm512_xor_si512(_mm512_loadu_si512(w + 2 * L), a2)));
-                d = _mm512_add_epi64(d, _mm512_popcnt_epi64(_mm512_xor_si512(_mm512_loadu_si512(w + 3 * L), a3)));
-                __mmask8 closer = _mm512_mask_cmplt_epi64_mask(__mmask8(valid[blk]), d, second);
+    __m512i a[G][4], second[G];
+    TwoBest b[G];
+    for (int g = 0; g < G; ++g) {
+        for (int k = 0; k < 4; ++k) a[g][k] = _mm512_set1_epi64(int64_t(Word(query + g * DescriptorIndex::kBytes, k)));
+        second[g] = _mm512_set1_epi64(b[g].secondDistance);
+    }
+    for (auto [first, end] : ranges)
+        for (int blk = first; blk < end; ++blk) {
+            const uint64_t* w = words + size_t(blk) * 4 * L;
+            __m512i w0 = _mm512_loadu_si512(w), w1 = _mm512_loadu_si512(w + L);
+            __m512i w2 = _mm512_loadu_si512(w + 2 * L), w3 = _mm512_loadu_si512(w + 3 * L);
+            for (int g = 0; g < G; ++g) {
+                __m512i d = _mm512_popcnt_epi64(_mm512_xor_si512(w0, a[g][0]));
+                d = _mm512_add_epi64(d, _mm512_popcnt_epi64(_mm512_xor_si512(w1, a[g][1])));
+                d = _mm512_add_epi64(d, _mm512_popcnt_epi64(_mm512_xor_si512(w2, a[g][2])));
+                d = _mm512_add_epi64(d, _mm512_popcnt_epi64(_mm512_xor_si512(w3, a[g][3])));
+                __mmask8 closer = _mm512_mask_cmplt_epi64_mask(__mmask8(valid[blk]), d, second[g]);
                 if (!closer) continue;
                 alignas(64) int64_t ds[L];
                 _mm512_store_si512(ds, d);
                 for (unsigned m = closer; m; m &= m - 1) {
                     int lane = __builtin_ctz(m);
-                    Offer(b, blk * L + lane, int(ds[lane]));
+                    Offer(b[g], blk * L + lane, int(ds[lane]));
                 }
-                second = _mm512_set1_epi64(b.secondDistance);
+                second[g] = _mm512_set1_epi64(b[g].secondDistance);
             }
-        out[q] = b;
-    }
+        }
+    for (int g = 0; g < G; ++g) out[g] = b[g];
+}
+
+__attribute__((target("avx512f,avx512vpopcntdq"))) void Avx512(const uint8_t* query, int queryRows,
+                                                                const uint64_t* words, const uint8_t* valid,
+                                                                const Ranges& ranges, TwoBest* out) {
+    constexpr int G = 4;
+    int q = 0;
+    for (; q + G <= queryRows; q += G)
+        Avx512Group<G>(query + size_t(q) * DescriptorIndex::kBytes, words, valid, ranges, out + q);
+    for (; q < queryRows; ++q) Avx512Group<1>(query + size_t(q) * DescriptorIndex::kBytes, words, valid, ranges, out + q);
 }
 
 }  // namespace
