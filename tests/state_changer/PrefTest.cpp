@@ -82,10 +82,12 @@ TEST_F(PrefTest, FoundOnFirstUseWithFreshPoolsAfterEveryLoad) {
     EXPECT_EQ(initialised(), 1);
     ASSERT_NE(first->GetTapestryListCard(), nullptr);
 
+    // The old one is gone; the allocator may well put the new one at its address.
+    platform::Ref<Pref> old(first);
     rt.LoadSceneNow(0);
+    EXPECT_FALSE(old) << "the first scene's registry went with it";
     Pref* second = Pref::I();
     ASSERT_NE(second, nullptr);
-    EXPECT_NE(second, first);
     EXPECT_EQ(initialised(), 2);
     EXPECT_TRUE(second->listCardPool.pool.empty()) << "no copy survives a scene change";
 
