@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -192,12 +193,19 @@ class GpsdTest : public testing_support::RuntimeTest {
 protected:
     GpsdTest() { LocationService::Reset(); }
     ~GpsdTest() override { LocationService::Reset(); }
-    // Frames until the status leaves Initializing (the daemon answers on another thread).
-    LocationServiceStatus Settle() {
-        for (int i = 0; i < 300 && LocationService::status() == LocationServiceStatus::Initializing; ++i) {
+    // Frames until `done` holds or a generous deadline passes (the daemon answers
+    // on another thread, which a loaded machine may keep waiting).
+    bool StepUntil(const std::function<bool()>& done) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!done() && std::chrono::steady_clock::now() < until) {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
             rt.Step();
         }
+        return done();
+    }
+    // Frames until the status leaves Initializing.
+    LocationServiceStatus Settle() {
+        StepUntil([] { return LocationService::status() != LocationServiceStatus::Initializing; });
         return LocationService::status();
     }
 };
@@ -220,11 +228,7 @@ TEST_F(GpsdTest, ADaemonsFixAndHeadingAreReadThroughLibgps) {
     EXPECT_NEAR(at.longitude, -2.2301, 1e-6);
     EXPECT_NEAR(at.altitude, 310.5, 1e-6);
     DeviceCompass::SetEnabled(true);
-    for (int i = 0; i < 100 && !DeviceCompass::fromDevice(); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        rt.Step();
-    }
-    EXPECT_TRUE(DeviceCompass::fromDevice());
+    EXPECT_TRUE(StepUntil([] { return DeviceCompass::fromDevice(); }));
     EXPECT_NEAR(DeviceCompass::trueHeading(), 123.5f, 1e-4f);
     EXPECT_TRUE(gpsd.watched());
 }
