@@ -265,10 +265,10 @@ struct Painter::Impl {
             batchTexture = nullptr;
         }
         Page p;
+        // Not cleared as a whole (4 MB a page, at the first frame): each glyph
+        // goes up with a transparent border over the gaps around it.
         p.texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, kPageSize, kPageSize);
         if (!p.texture) return false;
-        std::vector<uint32_t> clear(static_cast<size_t>(kPageSize) * kPageSize, 0);
-        SDL_UpdateTexture(p.texture, nullptr, clear.data(), kPageSize * 4);
         SDL_SetTextureBlendMode(p.texture, SDL_BLENDMODE_BLEND);
         SDL_SetTextureScaleMode(p.texture, SDL_ScaleModeLinear);
         pages.push_back(p);
@@ -499,7 +499,21 @@ const GlyphImage& Painter::Glyph(const Font& font, int px, bool bold, bool itali
             int page = -1;
             SDL_Rect r;
             if (argb && m.Pack(argb->w, argb->h, page, r)) {
-                SDL_UpdateTexture(m.pages[static_cast<size_t>(page)].texture, &r, argb->pixels, argb->pitch);
+                // The glyph inside a one-pixel transparent frame: what filtering
+                // reads beyond its edges is defined whatever the page held.
+                const int bw = r.w + 2, bh = r.h + 2;
+                std::vector<uint32_t> framed(static_cast<size_t>(bw) * static_cast<size_t>(bh), 0);
+                for (int y = 0; y < r.h; ++y)
+                    std::memcpy(&framed[static_cast<size_t>(y + 1) * static_cast<size_t>(bw) + 1],
+                                static_cast<const uint8_t*>(argb->pixels) + static_cast<size_t>(y) * static_cast<size_t>(argb->pitch),
+                                static_cast<size_t>(r.w) * 4);
+                SDL_Rect f{r.x - 1, r.y - 1, bw, bh};
+                SDL_Rect whole{0, 0, kPageSize, kPageSize}, clipped;
+                if (SDL_IntersectRect(&f, &whole, &clipped)) {
+                    const uint32_t* from = &framed[static_cast<size_t>(clipped.y - f.y) * static_cast<size_t>(bw) +
+                                                   static_cast<size_t>(clipped.x - f.x)];
+                    SDL_UpdateTexture(m.pages[static_cast<size_t>(page)].texture, &clipped, from, bw * 4);
+                }
                 g.page = page;
                 g.width = argb->w;
                 g.height = argb->h;
