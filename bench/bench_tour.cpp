@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <ctime>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -30,6 +31,7 @@
 #include "platform/Runtime.h"
 #include "platform/Scene.h"
 #include "platform/render/Frontend.h"
+#include "platform/render/RenderSystem.h"
 #include "platform/render/Screen.h"
 #include "platform/resources/Resources.h"
 #include "platform/vision/VisionServer.h"
@@ -167,13 +169,21 @@ double Percentile(std::vector<double> v, double share) {
 }
 
 // The tour as the headless guide plays it, screenshots left out (their frames
-// encode files, which is not what a visitor waits for).
+// encode files, which is not what a visitor waits for), pictures drawn as in a
+// window.
 void BM_SampleTourFrames(benchmark::State& state) {
     if (CameraFrames().empty()) {
         state.SkipWithError("cannot make the camera frames");
         return;
     }
-    std::vector<double> frames;
+    std::vector<double> frames, cpuFrames;
+    // The main thread's own time as well: on a loaded machine a frame's wall
+    // time also holds the time the thread waited for a core.
+    auto cpuMs = [] {
+        timespec ts{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+        return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+    };
     for (auto _ : state) {
         platform::Debug::SetPrintEnabled(false);
         std::string data = FreshFolder();
@@ -197,6 +207,10 @@ void BM_SampleTourFrames(benchmark::State& state) {
                 state.SkipWithError("no frontend");
                 return;
             }
+            // Frames as a window draws them: a picture not decoded yet is a
+            // placeholder rather than a wait (headless runs otherwise wait, so
+            // that their screenshots repeat).
+            if (auto* render = rt.GetSubsystem<platform::RenderSystem>()) render->SetPicturesWait(false);
             platform::VisionServer::SetSourceOverride(CameraFrames());
             app::RegisterTemplates();
             bool loaded = false;
@@ -205,9 +219,13 @@ void BM_SampleTourFrames(benchmark::State& state) {
             while (!rt.quitRequested() && rt.frameCount() < 60 * 600) {
                 loaded = false;
                 auto start = Clock::now();
+                double cpuStart = cpuMs();
                 rt.Step();
                 double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-                if (!loaded) frames.push_back(ms);
+                if (!loaded) {
+                    frames.push_back(ms);
+                    cpuFrames.push_back(cpuMs() - cpuStart);
+                }
             }
             platform::SceneManager::sceneLoaded().RemoveListener(id);
             if (rt.exitCode() != 0) state.SkipWithError("the sample tour failed");
@@ -223,6 +241,12 @@ void BM_SampleTourFrames(benchmark::State& state) {
     state.counters["p99_frame_ms"] = Percentile(frames, 0.99);
     state.counters["longest_frame_ms"] = longest;
     if (median > 0) state.counters["ratio_longest_to_median"] = longest / median;
+    double cpuMedian = Percentile(cpuFrames, 0.5);
+    double cpuLongest = cpuFrames.empty() ? 0 : *std::max_element(cpuFrames.begin(), cpuFrames.end());
+    state.counters["median_frame_cpu_ms"] = cpuMedian;
+    state.counters["p99_frame_cpu_ms"] = Percentile(cpuFrames, 0.99);
+    state.counters["longest_frame_cpu_ms"] = cpuLongest;
+    if (cpuMedian > 0) state.counters["ratio_longest_cpu_to_median"] = cpuLongest / cpuMedian;
 }
 BENCHMARK(BM_SampleTourFrames)->Unit(benchmark::kMillisecond)->Iterations(1);
 

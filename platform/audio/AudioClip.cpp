@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/Files.h"
+#include "platform/Workers.h"
 
 #include <vorbis/vorbisfile.h>
 
@@ -135,49 +136,76 @@ int OggSeek(void* source, ogg_int64_t offset, int whence) {
 
 long OggTell(void* source) { return static_cast<long>(static_cast<OggMemory*>(source)->pos); }
 
-std::shared_ptr<AudioClip> DecodeVorbis(std::span<const uint8_t> b, std::string name, std::string* error) {
-    OggMemory memory{b};
-    OggVorbis_File vf;
-    int err = ov_open_callbacks(&memory, &vf, nullptr, 0, ov_callbacks{OggRead, OggSeek, nullptr, OggTell});
+// An Ogg Vorbis stream opened from memory, its layout checked.
+struct VorbisReader {
+    OggMemory memory;
+    OggVorbis_File vf{};
+    int channels = 0;
+    long rate = 0;
+    bool open = false;
+
+    explicit VorbisReader(std::span<const uint8_t> b) : memory{b} {}
     // Cleared after a failed open too: it is safe on a cleared file, and not
     // every failure frees everything it took.
-    struct Closer {
-        OggVorbis_File* vf;
-        ~Closer() { ov_clear(vf); }
-    } closer{&vf};
-    if (err < 0) return Fail(error, "not a readable Ogg Vorbis stream (decoder error " + std::to_string(err) + ")"), nullptr;
-    const vorbis_info* info = ov_info(&vf, -1);
-    if (!info || info->channels < 1 || info->channels > kMaxChannels || info->rate < kMinFrequency || info->rate > kMaxFrequency)
-        return Fail(error, "Ogg Vorbis stream with an unsupported layout"), nullptr;
-    const int channels = info->channels;
-    const long rate = info->rate;
-    std::vector<int16_t> out;
-    ogg_int64_t total = ov_pcm_total(&vf, -1);
-    // The length is a hint from the last page; never trust it for more than a reserve.
-    if (total > 0 && total < 48000ll * 60 * 30) out.reserve(static_cast<size_t>(total) * static_cast<size_t>(channels));
-    std::vector<char> chunk(8192 * sizeof(int16_t));
-    for (;;) {
-        int section = 0;
-        long got = ov_read(&vf, chunk.data(), static_cast<int>(chunk.size()), 0, 2, 1, &section);
-        if (got == OV_HOLE) continue;  // a gap in the pages: decoding goes on after it
-        if (got <= 0) break;           // the end, or damage: keep what came before
-        const vorbis_info* now = ov_info(&vf, section);
-        if (!now || now->channels != channels || now->rate != rate) break;  // a chained stream of another layout
-        size_t at = out.size();
-        out.resize(at + static_cast<size_t>(got) / sizeof(int16_t));
-        std::memcpy(out.data() + at, chunk.data(), (out.size() - at) * sizeof(int16_t));
+    ~VorbisReader() { ov_clear(&vf); }
+
+    bool Open(std::string* error) {
+        int err = ov_open_callbacks(&memory, &vf, nullptr, 0, ov_callbacks{OggRead, OggSeek, nullptr, OggTell});
+        if (err < 0) return Fail(error, "not a readable Ogg Vorbis stream (decoder error " + std::to_string(err) + ")");
+        const vorbis_info* info = ov_info(&vf, -1);
+        if (!info || info->channels < 1 || info->channels > kMaxChannels || info->rate < kMinFrequency ||
+            info->rate > kMaxFrequency)
+            return Fail(error, "Ogg Vorbis stream with an unsupported layout");
+        channels = info->channels;
+        rate = info->rate;
+        return open = true;
     }
-    out.resize(out.size() - out.size() % static_cast<size_t>(channels));
+    // The length the last page claims, when it is one to plan with.
+    int64_t ClaimedFrames() {
+        ogg_int64_t total = ov_pcm_total(&vf, -1);
+        return total > 0 && total < 48000ll * 60 * 30 ? static_cast<int64_t>(total) : 0;
+    }
+    // The next samples into `chunk`: how many values, 0 at the end (or at damage,
+    // keeping what came before, or a chained stream of another layout).
+    size_t Read(std::vector<char>& chunk) {
+        for (;;) {
+            int section = 0;
+            long got = ov_read(&vf, chunk.data(), static_cast<int>(chunk.size()), 0, 2, 1, &section);
+            if (got == OV_HOLE) continue;  // a gap in the pages: decoding goes on after it
+            if (got <= 0) return 0;
+            const vorbis_info* now = ov_info(&vf, section);
+            if (!now || now->channels != channels || now->rate != rate) return 0;
+            return static_cast<size_t>(got) / sizeof(int16_t);
+        }
+    }
+};
+
+std::shared_ptr<AudioClip> DecodeVorbis(std::span<const uint8_t> b, std::string name, std::string* error) {
+    VorbisReader reader(b);
+    if (!reader.Open(error)) return nullptr;
+    std::vector<int16_t> out;
+    // The length is a hint from the last page; never trust it for more than a reserve.
+    if (int64_t total = reader.ClaimedFrames()) out.reserve(static_cast<size_t>(total) * static_cast<size_t>(reader.channels));
+    std::vector<char> chunk(8192 * sizeof(int16_t));
+    while (size_t got = reader.Read(chunk)) {
+        size_t at = out.size();
+        out.resize(at + got);
+        std::memcpy(out.data() + at, chunk.data(), got * sizeof(int16_t));
+    }
+    out.resize(out.size() - out.size() % static_cast<size_t>(reader.channels));
     if (out.empty()) return Fail(error, "Ogg Vorbis stream without audio"), nullptr;
-    return std::make_shared<AudioClip>(std::move(name), static_cast<int>(rate), channels, std::move(out));
+    return std::make_shared<AudioClip>(std::move(name), static_cast<int>(reader.rate), reader.channels, std::move(out));
 }
 
 }  // namespace
 
 AudioClip::AudioClip(std::string name, int frequency, int channels, std::vector<int16_t> data)
-    : name_(std::move(name)), frequency_(frequency), channels_(std::max(1, channels)), data_(std::move(data)) {
-    frames_ = static_cast<int64_t>(data_.size() / static_cast<size_t>(channels_));
-    data_.resize(static_cast<size_t>(frames_ * channels_));
+    : name_(std::move(name)), frequency_(frequency), channels_(std::max(1, channels)) {
+    std::vector<int16_t>& d = samples_->data;
+    d = std::move(data);
+    frames_ = static_cast<int64_t>(d.size() / static_cast<size_t>(channels_));
+    d.resize(static_cast<size_t>(frames_ * channels_));
+    samples_->decoded.store(frames_, std::memory_order_release);
 }
 
 std::shared_ptr<AudioClip> AudioClip::Decode(std::span<const uint8_t> bytes, std::string name, std::string* error) {
@@ -187,6 +215,52 @@ std::shared_ptr<AudioClip> AudioClip::Decode(std::span<const uint8_t> bytes, std
     Fail(error, "neither WAV nor Ogg Vorbis");
     return nullptr;
 }
+
+std::shared_ptr<AudioClip> AudioClip::DecodeLater(std::vector<uint8_t> bytes, std::string name, std::string* error) {
+    const bool ogg = bytes.size() >= 4 && std::memcmp(bytes.data(), "OggS", 4) == 0;
+    int64_t frames = 0;
+    int channels = 0;
+    long rate = 0;
+    if (ogg) {
+        VorbisReader reader(bytes);
+        if (!reader.Open(error)) return nullptr;
+        frames = reader.ClaimedFrames();
+        channels = reader.channels;
+        rate = reader.rate;
+    }
+    // Without a length to plan with, it is decoded here, as before.
+    if (frames == 0) return Decode(bytes, std::move(name), error);
+    auto clip = std::make_shared<AudioClip>(
+        std::move(name), static_cast<int>(rate), channels,
+        std::vector<int16_t>(static_cast<size_t>(frames) * static_cast<size_t>(channels)));
+    std::shared_ptr<Samples> samples = clip->samples_;
+    samples->decoded.store(0, std::memory_order_release);
+    samples->decoding.store(true, std::memory_order_release);
+    // A clip let go of meanwhile leaves its samples to the worker, which frees them.
+    Workers::Post([samples, channels = static_cast<size_t>(clip->channels_), frames, bytes = std::move(bytes)] {
+        VorbisReader reader(bytes);
+        const size_t room = samples->data.size();
+        size_t at = 0;
+        if (reader.Open(nullptr)) {
+            std::vector<char> chunk(8192 * sizeof(int16_t));
+            while (at < room && samples.use_count() > 1) {
+                size_t got = std::min(reader.Read(chunk), room - at);
+                if (got == 0) break;
+                std::memcpy(samples->data.data() + at, chunk.data(), got * sizeof(int16_t));
+                at += got;
+                samples->decoded.store(static_cast<int64_t>(at / channels), std::memory_order_release);
+            }
+        }
+        // Short of its claimed length (damage): the rest stays silent. The
+        // content checker, which decodes at once, names such a file.
+        samples->decoded.store(frames, std::memory_order_release);
+        samples->decoding.store(false, std::memory_order_release);
+        samples->decoding.notify_all();
+    });
+    return clip;
+}
+
+void AudioClip::WaitDecoded() const { samples_->decoding.wait(true, std::memory_order_acquire); }
 
 std::shared_ptr<AudioClip> AudioClip::LoadFromFile(const std::string& path, std::string* error) {
     auto bytes = Files::ReadAllBytes(path, error);

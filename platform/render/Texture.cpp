@@ -5,22 +5,16 @@
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <cstring>
-#include <deque>
 #include <optional>
 #include <utility>
 #include <functional>
 #include <future>
-#include <mutex>
-#include <thread>
 
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 
 #include "platform/Files.h"
 #include "platform/Log.h"
+#include "platform/Workers.h"
 #include "platform/render/Picture.h"
 #include "platform/render/SdlSupport.h"
 
@@ -233,69 +227,6 @@ bool ReadSize(std::span<const uint8_t> b, int& w, int& h) {
     return true;
 }
 
-// A few threads that decode pictures, started on first use.
-class DecodePool {
-public:
-    static DecodePool& Get() {
-        static DecodePool pool;
-        return pool;
-    }
-    template <class F> auto Submit(F work) -> std::future<decltype(work())> {
-        auto task = std::make_shared<std::packaged_task<decltype(work())()>>(std::move(work));
-        auto f = task->get_future();
-        {
-            std::lock_guard lock(mutex_);
-            if (workers_.empty()) Start();
-            queue_.push_back([task] { (*task)(); });
-        }
-        wake_.notify_one();
-        return f;
-    }
-    ~DecodePool() {
-        {
-            std::lock_guard lock(mutex_);
-            stop_ = true;
-        }
-        wake_.notify_all();
-        for (auto& t : workers_) t.join();
-    }
-
-private:
-    void Start() {
-        // The image libraries set themselves up on first use; do it here, once.
-        IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
-#ifdef __GLIBC__
-        // Pictures pass through buffers of megabytes on several threads. A fixed
-        // threshold has each such buffer mapped on its own and given back when
-        // freed; the allocator's moving one keeps them in each thread's arena.
-        mallopt(M_MMAP_THRESHOLD, 256 * 1024);
-#endif
-        unsigned n = std::clamp(std::thread::hardware_concurrency(), 2u, 9u) - 1;
-        for (unsigned i = 0; i < n; ++i) workers_.emplace_back([this] { Run(); });
-    }
-    void Run() {
-        for (;;) {
-            std::function<void()> task;
-            {
-                std::unique_lock lock(mutex_);
-                wake_.wait(lock, [this] { return stop_ || !queue_.empty(); });
-                if (stop_ && queue_.empty()) {
-                    SDL_TLSCleanup();  // the error texts SDL keeps per thread
-                    return;
-                }
-                task = std::move(queue_.front());
-                queue_.pop_front();
-            }
-            task();
-        }
-    }
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::deque<std::function<void()>> queue_;
-    std::vector<std::thread> workers_;
-    bool stop_ = false;
-};
-
 // Pictures that decode from their file's bytes (main thread only).
 std::vector<std::weak_ptr<const Texture2D>>& OnDemand() {
     static std::vector<std::weak_ptr<const Texture2D>> pictures;
@@ -403,7 +334,7 @@ std::shared_ptr<const Texture2D::Level> Texture2D::MakeLevel(int level, bool wai
         auto job = std::make_shared<LevelJob>();
         job->level = level;
         const int w = width_, h = height_;
-        job->result = DecodePool::Get().Submit([bytes = source_, w, h, level, keepFull] {
+        job->result = Workers::Submit([bytes = source_, w, h, level, keepFull] {
             LevelJob::Result r;
             Decoded d = Decode(*bytes);
             if (!d.error.empty() || d.width != w || d.height != h) {

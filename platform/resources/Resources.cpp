@@ -26,7 +26,8 @@ std::unordered_map<std::type_index, ResourceKind>& Kinds() {
         std::unordered_map<std::type_index, ResourceKind> k;
         k[typeid(AudioClip)] = {"sound", {".ogg", ".wav"},
                                 [](std::span<const uint8_t> b, const std::string& name, const std::string&, std::string* e) {
-                                    return std::static_pointer_cast<Object>(AudioClip::Decode(b, name, e));
+                                    return std::static_pointer_cast<Object>(
+                                        AudioClip::DecodeLater(std::vector<uint8_t>(b.begin(), b.end()), name, e));
                                 }};
         k[typeid(TextAsset)] = {"text", {".json", ".txt"},
                                 [](std::span<const uint8_t> b, const std::string& name, const std::string&, std::string*) {

@@ -187,6 +187,49 @@ TEST(AudioClipTest, DecodesTheOggNarrations) {
     EXPECT_GT(energy / static_cast<double>(clip->samples()), 0.005);
 }
 
+TEST(AudioClipTest, AnOggDecodedLaterHasItsLengthAtOnceAndTheSameSamplesOnceDecoded) {
+    auto bytes = Files::ReadAllBytes(Narration());
+    ASSERT_TRUE(bytes);
+    auto now = AudioClip::Decode(*bytes, "now");
+    auto later = AudioClip::DecodeLater(*bytes, "later");
+    ASSERT_TRUE(now);
+    ASSERT_TRUE(later);
+    EXPECT_EQ(later->samples(), now->samples()) << "the length before any sample is decoded";
+    EXPECT_EQ(later->frequency(), now->frequency());
+    EXPECT_EQ(later->channels(), now->channels());
+    // Whatever has arrived is the stream's own; beyond it, silence.
+    const int64_t arrived = later->decodedSamples();
+    for (int64_t i : {int64_t{0}, arrived - 1, arrived, later->samples() - 1})
+        if (i >= 0 && i >= arrived) EXPECT_EQ(later->Sample(i, 0), 0.0f) << i;
+    EXPECT_EQ(later->data(), now->data()) << "waits for the rest";
+    EXPECT_EQ(later->decodedSamples(), later->samples());
+    EXPECT_EQ(later->Sample(later->samples() / 2, 0), now->Sample(now->samples() / 2, 0));
+}
+
+TEST(AudioClipTest, DecodedLaterRefusesWhatDecodeRefusesAndTakesTheRestAtOnce) {
+    std::string err;
+    std::vector<uint8_t> fakeOgg = {'O', 'g', 'g', 'S', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    EXPECT_FALSE(AudioClip::DecodeLater(fakeOgg, "x", &err));
+    EXPECT_NE(err.find("Ogg"), std::string::npos) << err;
+    auto wav = Files::ReadAllBytes(std::string(QM_SOURCE_DIR) + "/content/Audio/SFX/Tap.wav");
+    if (!wav) wav = Files::ReadAllBytes(std::string(QM_SOURCE_DIR) + "/content/Audio/SFX/Tap.ogg");
+    ASSERT_TRUE(wav);
+    auto clip = AudioClip::DecodeLater(*wav, "tap", &err);
+    ASSERT_TRUE(clip) << err;
+    EXPECT_GT(clip->samples(), 0);
+}
+
+TEST(AudioClipTest, AClipLetGoOfWhileDecodingLeavesNothingBehind) {
+    auto bytes = Files::ReadAllBytes(Narration());
+    ASSERT_TRUE(bytes);
+    // Each is dropped at once; the worker ends and frees the samples (the
+    // sanitizer builds see any leak or late write).
+    for (int i = 0; i < 8; ++i) EXPECT_TRUE(AudioClip::DecodeLater(*bytes, "dropped"));
+    auto kept = AudioClip::DecodeLater(*bytes, "kept");
+    kept->WaitDecoded();
+    EXPECT_EQ(kept->decodedSamples(), kept->samples());
+}
+
 TEST(AudioClipTest, MissingFileIsNoneWithAReason) {
     std::string err;
     EXPECT_FALSE(AudioClip::LoadFromFile("/nonexistent/x.ogg", &err));

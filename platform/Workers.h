@@ -1,0 +1,22 @@
+#pragma once
+
+#include <functional>
+#include <future>
+#include <memory>
+
+namespace platform {
+
+// A few threads for work that must not hold up a frame (decoding pictures and
+// sounds), started on first use and joined at exit once their queue is done.
+class Workers {
+public:
+    static void Post(std::function<void()> work);
+    template <class F> static auto Submit(F work) -> std::future<decltype(work())> {
+        auto task = std::make_shared<std::packaged_task<decltype(work())()>>(std::move(work));
+        auto f = task->get_future();
+        Post([task] { (*task)(); });
+        return f;
+    }
+};
+
+}  // namespace platform
