@@ -11,11 +11,10 @@ struct PointPair {
 
 // Whether some homography through four of the pairs carries at least `needed`
 // of them (its four included) to within `tolerance` pixels, tried on `rounds`
-// random fours (the same ones for the same pairs and seed). A round costs a small
-// fraction of the library's robust fit, which on chance matches alone runs all
-// its rounds: asked first, this turns those away. Given a tolerance above the
-// fit's own and more rounds, it misses no set the fit would accept but by
-// the same bad luck.
+// random fours (the same fours for the same pairs and seed). A round costs a
+// small fraction of a round of the library's robust fit, which on chance matches
+// alone runs all its rounds; asked first with a looser tolerance and more
+// rounds than the fit, it turns those away and lets through what the fit accepts.
 bool AnyHomographyConsensus(std::span<const PointPair> pairs, int needed, float tolerance, int rounds,
                             uint32_t seed = 1);
 
