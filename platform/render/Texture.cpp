@@ -291,9 +291,19 @@ std::shared_ptr<Texture2D> Texture2D::DecodeLater(std::vector<uint8_t> bytes, st
     t->width_ = w;
     t->height_ = h;
     t->source_ = std::make_shared<const std::vector<uint8_t>>(std::move(bytes));
-    OnDemand().push_back(t);
+    // Pruned as it grows too: without frames (a headless program that never
+    // draws) nothing else would drop the pictures already gone.
+    auto& followed = OnDemand();
+    static size_t pruneAt = 64;
+    if (followed.size() >= pruneAt) {
+        std::erase_if(followed, [](const std::weak_ptr<const Texture2D>& w) { return w.expired(); });
+        pruneAt = std::max<size_t>(64, followed.size() * 2);
+    }
+    followed.push_back(t);
     return t;
 }
+
+size_t Texture2D::picturesFollowed() { return OnDemand().size(); }
 
 bool Texture2D::ready() const {
     return std::none_of(jobs_.begin(), jobs_.end(), [](const auto& j) { return !j->done(); });

@@ -70,6 +70,8 @@ public:
     // each time; and how many are being made (or made and not yet taken).
     static void CompleteAllDecodes();
     static int pendingDecodes();
+    // How many pictures from files are followed for the above (gone ones included until pruned).
+    static size_t picturesFollowed();
 
     // The picture shrunk `level` times by halves (each pixel the alpha-weighted
     // mean of four), rows top-down; levels stop at 8 or at 2 x 2 pixels. From a

@@ -44,6 +44,12 @@ TEST(PictureDecode, TheSizeIsThereAtOnceAndThePixelsOnTheFirstRead) {
     EXPECT_EQ(Texture2D::pendingDecodes(), 0);
 }
 
+TEST(PictureDecode, PicturesLetGoOfAreNotFollowedForeverByAProgramThatNeverDraws) {
+    const std::vector<uint8_t> png = Pattern(4, 4, 1)->EncodeToPNG();
+    for (int i = 0; i < 1000; ++i) ASSERT_NE(Texture2D::DecodeLater(png, "p"), nullptr);
+    EXPECT_LE(Texture2D::picturesFollowed(), 128u);
+}
+
 TEST(PictureDecode, ManyPicturesDecodeTogetherEachIntoItsOwnTexture) {
     std::vector<std::shared_ptr<Texture2D>> originals, decoded;
     for (int i = 0; i < 24; ++i) {

@@ -3,6 +3,7 @@
 // In CI it runs one simulated hour; the full day by hand:
 //     QM_SOAK_HOURS=24 build/bin/soak_tests
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -43,6 +44,10 @@ using platform::InputEvent;
 using platform::Vector2;
 
 constexpr double kFrame = 1.0 / 30.0;
+
+// Bytes the program holds on the heap: unlike resident memory, not raised by
+// freed blocks the allocator keeps.
+long HeapInUseKiB() { return static_cast<long>(mallinfo2().uordblks / 1024); }
 
 long ResidentKiB() {
     std::ifstream statm("/proc/self/statm");
@@ -186,7 +191,7 @@ TEST(StationSoakTest, ADayOfVisitorsLeavesMemoryObjectsAndListenersFlatAndEveryS
 
     const auto wallStart = std::chrono::steady_clock::now();
     int submitted = 0, walkedAway = 0, incomplete = 0, sceneLoads = 0, visitors = 0;
-    long firstHourKiB = 0;
+    long firstHourKiB = 0, firstHourHeapKiB = 0;
     size_t maxBacklog = 0;
     int firstComponents = -1, firstListeners = -1, maxComponentDrift = 0, maxListenerDrift = 0;
     {
@@ -206,7 +211,10 @@ TEST(StationSoakTest, ADayOfVisitorsLeavesMemoryObjectsAndListenersFlatAndEveryS
                 maxComponentDrift = std::max(maxComponentDrift, std::abs(components - firstComponents));
                 maxListenerDrift = std::max(maxListenerDrift, std::abs(listeners - firstListeners));
             }
-            if (firstHourKiB == 0 && soak.Now() >= std::min(3600.0, end / 4)) firstHourKiB = ResidentKiB();
+            if (firstHourKiB == 0 && soak.Now() >= std::min(3600.0, end / 4)) {
+                firstHourKiB = ResidentKiB();
+                firstHourHeapKiB = HeapInUseKiB();
+            }
             // Sent as they come: nothing piles up in the outbox.
             maxBacklog = std::max(maxBacklog, app::FeedbackOutbox().PendingCount());
 
@@ -249,15 +257,16 @@ TEST(StationSoakTest, ADayOfVisitorsLeavesMemoryObjectsAndListenersFlatAndEveryS
         app::FeedbackOutbox outbox;
         for (int i = 0; i < 300 && !outbox.Pending().empty(); ++i) soak.Wait(1);
         EXPECT_TRUE(outbox.Pending().empty()) << outbox.Pending().size() << " left in the outbox";
-        const long endKiB = ResidentKiB();
+        const long endKiB = ResidentKiB(), endHeapKiB = HeapInUseKiB();
         const double wall =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
         std::printf("soak: %.1f simulated hours in %.0f s (%ld frames): %d visitors, %d submissions, %d walked away, "
                     "%d sent too early, %d scene loads, at most %zu waiting in the outbox; resident %ld KiB after the first %s, %ld KiB at the end "
-                    "(%+.2f %%); live components %d (drift %d), scene and log listeners %d (drift %d)\n",
+                    "(%+.2f %%), heap in use %ld KiB then %ld KiB; live components %d (drift %d), scene and log listeners %d (drift %d)\n",
                     soak.Now() / 3600, wall, soak.frames, visitors, submitted, walkedAway, incomplete, sceneLoads, maxBacklog,
                     firstHourKiB, end >= 4 * 3600 ? "hour" : "quarter", endKiB,
-                    100.0 * double(endKiB - firstHourKiB) / double(firstHourKiB), firstComponents, maxComponentDrift,
+                    100.0 * double(endKiB - firstHourKiB) / double(firstHourKiB), firstHourHeapKiB, endHeapKiB,
+                    firstComponents, maxComponentDrift,
                     firstListeners, maxListenerDrift);
         EXPECT_LE(endKiB, firstHourKiB * 1.05) << "resident memory grew more than 5 %";
     }
