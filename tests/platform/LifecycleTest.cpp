@@ -192,19 +192,14 @@ class UpdateThroughBase : public UpdateOnly {};
 
 TEST_F(LifecycleTest, EveryOverriddenFrameHookRunsEveryFrameBesideKindsWithoutHooks) {
     // Kinds without a hook sit between the others, so the lists have holes to close.
-    std::vector<Component*> all;
-    auto add = [&](auto* c) {
-        all.push_back(c);
-        return c;
-    };
-    add(GameObject::Create("None1")->AddComponent<NoHooks>());
-    auto* u = add(GameObject::Create("U")->AddComponent<UpdateOnly>());
-    add(GameObject::Create("None2")->AddComponent<NoHooks>());
-    auto* l = add(GameObject::Create("L")->AddComponent<LateOnly>());
-    auto* e = add(GameObject::Create("E")->AddComponent<EndOnly>());
-    add(GameObject::Create("None3")->AddComponent<NoHooks>());
-    auto* b = add(GameObject::Create("B")->AddComponent<UpdateThroughBase>());
-    auto* r = add(GameObject::Create("R")->AddComponent<Recorder>());
+    GameObject::Create("None1")->AddComponent<NoHooks>();
+    auto* u = GameObject::Create("U")->AddComponent<UpdateOnly>();
+    GameObject::Create("None2")->AddComponent<NoHooks>();
+    auto* l = GameObject::Create("L")->AddComponent<LateOnly>();
+    auto* e = GameObject::Create("E")->AddComponent<EndOnly>();
+    GameObject::Create("None3")->AddComponent<NoHooks>();
+    auto* b = GameObject::Create("B")->AddComponent<UpdateThroughBase>();
+    auto* r = GameObject::Create("R")->AddComponent<Recorder>();
     rt.StepFrames(3);
 
     // One that joins later, and one that sits out two frames.
@@ -213,6 +208,7 @@ TEST_F(LifecycleTest, EveryOverriddenFrameHookRunsEveryFrameBesideKindsWithoutHo
     rt.StepFrames(2);
     l->SetEnabled(true);
     // Destroying one whose place moved when the holes closed must take that one out, not a neighbour.
+    HookCounts uUntilDestroyed = u->n;
     Object::DestroyImmediate(u->gameObject());
     rt.StepFrames(2);
 
@@ -220,7 +216,7 @@ TEST_F(LifecycleTest, EveryOverriddenFrameHookRunsEveryFrameBesideKindsWithoutHo
         const char* name;
         HookCounts got, want;
     } table[] = {
-        {"update only", u->n, {5, 0, 0}},
+        {"update only, until destroyed", uUntilDestroyed, {5, 0, 0}},
         {"late update only, two frames disabled", l->n, {0, 5, 0}},
         {"end of frame only", e->n, {0, 0, 7}},
         {"update through a base", b->n, {7, 0, 0}},
