@@ -73,6 +73,33 @@ struct Painter::Impl {
     uint64_t signature = 0;
     bool waitForPictures = false;
     bool missedPictures = false;
+
+    // What the last signing was given, so that drawing that frame does not
+    // walk the scene a second time.
+    struct Command {
+        enum Kind : uint8_t { Clip, NoClip, Fill, Clear, Triangles, Glyphs } kind;
+        Rect rect;
+        Color color;
+        const Texture2D* texture = nullptr;
+        int level = 0;  // mip level, or the atlas page
+        uint32_t firstVertex = 0, vertexCount = 0, firstIndex = 0, indexCount = 0;
+    };
+    std::vector<Command> recorded;
+    std::vector<ScreenVertex> recordedVertices;
+    std::vector<int> recordedIndices;
+    bool recording = false;      // the last signing can be drawn from the record
+    uint64_t atlasStarts = 0;    // glyph pages thrown away and begun again
+    uint64_t signedAtlasStarts = 0;
+
+    void Record(Command c, const ScreenVertex* v, int n, const int* idx, int m) {
+        c.firstVertex = static_cast<uint32_t>(recordedVertices.size());
+        c.vertexCount = static_cast<uint32_t>(std::max(n, 0));
+        c.firstIndex = static_cast<uint32_t>(recordedIndices.size());
+        c.indexCount = static_cast<uint32_t>(std::max(m, 0));
+        if (n > 0) recordedVertices.insert(recordedVertices.end(), v, v + n);
+        if (m > 0) recordedIndices.insert(recordedIndices.end(), idx, idx + m);
+        recorded.push_back(c);
+    }
     std::vector<ScreenVertex> tinted;
 
     SDL_Texture* batchTexture = nullptr;
@@ -263,6 +290,7 @@ struct Painter::Impl {
             pages.clear();
             glyphs.clear();
             batchTexture = nullptr;
+            ++atlasStarts;
         }
         Page p;
         // Not cleared as a whole (4 MB a page, at the first frame): each glyph
@@ -371,11 +399,41 @@ void Painter::BeginSignature() {
     m.Flush();
     m.signing = true;
     m.signature = MixValue(MixValue(0, m.width), m.height);
+    m.recorded.clear();
+    m.recordedVertices.clear();
+    m.recordedIndices.clear();
+    m.recording = true;
+    m.signedAtlasStarts = m.atlasStarts;
 }
 
 uint64_t Painter::EndSignature() {
-    impl_->signing = false;
-    return impl_->signature;
+    Impl& m = *impl_;
+    m.signing = false;
+    // Glyphs placed on pages since thrown away cannot be drawn from the record.
+    if (m.atlasStarts != m.signedAtlasStarts) m.recording = false;
+    return m.signature;
+}
+
+bool Painter::DrawSigned() {
+    Impl& m = *impl_;
+    if (!m.recording || m.signing) return false;
+    m.recording = false;
+    using C = Impl::Command;
+    for (const C& c : m.recorded) {
+        const ScreenVertex* v = m.recordedVertices.data() + c.firstVertex;
+        const int* idx = m.recordedIndices.data() + c.firstIndex;
+        const int n = static_cast<int>(c.vertexCount), k = static_cast<int>(c.indexCount);
+        switch (c.kind) {
+            case C::Clip: SetClip(c.rect); break;
+            case C::NoClip: SetClip(std::nullopt); break;
+            case C::Fill: FillRect(c.rect, c.color); break;
+            case C::Clear: Clear(c.color); break;
+            case C::Triangles: DrawTriangles(c.texture, c.level, v, n, idx, k); break;
+            case C::Glyphs: DrawGlyphTriangles(c.level, v, n, idx, k); break;
+        }
+    }
+    m.Flush();
+    return true;
 }
 
 void Painter::BeginFrame() { SetClip(std::nullopt); }
@@ -385,6 +443,9 @@ void Painter::SetClip(std::optional<Rect> r) {
     if (m.signing) {
         m.signature = MixValue(m.signature, 'C');
         if (r) m.signature = MixValue(m.signature, *r);
+        Impl::Command c{r ? Impl::Command::Clip : Impl::Command::NoClip};
+        if (r) c.rect = *r;
+        m.recorded.push_back(c);
         return;
     }
     m.Flush();
@@ -413,6 +474,10 @@ void Painter::FillRect(Rect r, Color c) {
     Impl& m = *impl_;
     if (m.signing) {
         m.signature = MixValue(MixValue(MixValue(m.signature, 'F'), r), c);
+        Impl::Command cmd{Impl::Command::Fill};
+        cmd.rect = r;
+        cmd.color = c;
+        m.recorded.push_back(cmd);
         return;
     }
     m.Flush();
@@ -431,6 +496,9 @@ void Painter::Clear(Color c) {
     Impl& m = *impl_;
     if (m.signing) {
         m.signature = MixValue(MixValue(m.signature, 'K'), c);
+        Impl::Command cmd{Impl::Command::Clear};
+        cmd.color = c;
+        m.recorded.push_back(cmd);
         return;
     }
     m.Flush();
@@ -457,6 +525,10 @@ void Painter::DrawTriangles(const Texture2D* texture, int mipLevel, const Screen
         }
         p.signature = Mix(Mix(p.signature, v, sizeof(ScreenVertex) * static_cast<size_t>(std::max(n, 0))), idx,
                           sizeof(int) * static_cast<size_t>(std::max(m, 0)));
+        Impl::Command c{Impl::Command::Triangles};
+        c.texture = texture;
+        c.level = mipLevel;
+        p.Record(c, v, n, idx, m);
         return;
     }
     if (placeholder) {
@@ -477,6 +549,9 @@ void Painter::DrawGlyphTriangles(int page, const ScreenVertex* v, int n, const i
         p.signature = MixValue(MixValue(p.signature, 'G'), page);
         p.signature = Mix(Mix(p.signature, v, sizeof(ScreenVertex) * static_cast<size_t>(std::max(n, 0))), idx,
                           sizeof(int) * static_cast<size_t>(std::max(m, 0)));
+        Impl::Command c{Impl::Command::Glyphs};
+        c.level = page;
+        p.Record(c, v, n, idx, m);
         return;
     }
     p.Append(p.pages[static_cast<size_t>(page)].texture, v, n, idx, m, false);

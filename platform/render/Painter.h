@@ -55,6 +55,9 @@ public:
     // so a frame like the last one drawn can be told apart without drawing it.
     void BeginSignature();
     uint64_t EndSignature();
+    // Draws what the last signing was given, without walking the scene again;
+    // false (nothing drawn) when there is no such record.
+    bool DrawSigned();
 
     void BeginFrame();
     void SetClip(std::optional<Rect> screenRect);

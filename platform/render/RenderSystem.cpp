@@ -204,7 +204,9 @@ void RenderSystem::Render() {
     invalid_ = false;
     lastSignature_ = signature;
     ++framesDrawn_;
-    DrawFrame();
+    // The frame just signed is drawn from its record; the scene is walked again
+    // only when there is none.
+    if (offscreenCameras || !painter_->DrawSigned()) DrawFrame();
     if (!pending_.empty()) {
         Capture c;
         c.width = painter_->width();

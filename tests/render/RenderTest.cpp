@@ -6,9 +6,11 @@
 #include "platform/Files.h"
 #include "platform/Time.h"
 #include "platform/render/ScreenCapture.h"
+#include "platform/render/Sprite.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Mask.h"
 #include "platform/ui/RawImage.h"
+#include "platform/ui/Text.h"
 #include "platform/world/Camera.h"
 #include "platform/world/LineRenderer.h"
 #include "platform/world/SpriteRenderer.h"
@@ -289,6 +291,38 @@ TEST_F(RenderTest, ScreenCaptureWritesTheFrameAfterItIsDrawn) {
     Vector2 p = ScreenAt({0, 0});
     EXPECT_TRUE(IsWhite(png->GetPixel32(static_cast<int>(p.x), static_cast<int>(p.y))));
     EXPECT_TRUE(IsBlack(png->GetPixel32(10, 10)));
+}
+
+TEST_F(RenderTest, AFrameDrawnFromWhatItsSigningRecordedIsTheFrameTheSceneDraws) {
+    // Clips, fills, pictures and glyphs: each kind of drawing the record keeps.
+    TempDir dir;
+    auto* camera = GameObject::Create("Camera")->AddComponent<Camera>();
+    camera->clearFlags = CameraClearFlags::SolidColor;
+    camera->backgroundColor = Color(0.1f, 0.5f, 0.2f, 1);
+    Image* view = MakeImage("View", canvas->gameObject(), {-100, 200}, {300, 300}, Color(0.2f, 0.3f, 0.6f, 1));
+    view->gameObject()->AddComponent<Mask>();
+    auto pattern = Texture2D::Create(64, 64, "pattern");
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) pattern->SetPixel32(x, y, Color32(static_cast<uint8_t>(x * 4), static_cast<uint8_t>(y * 4), 90));
+    pattern->Apply();
+    MakeImage("Wide", view->gameObject(), {60, 0}, {900, 120})->SetSprite(Sprite::FromTexture(pattern));
+    auto* label = MakeRect("Label", canvas->gameObject(), {0, -250}, {460, 120})->gameObject()->AddComponent<Text>();
+    label->SetFontSize(48);
+    label->SetText("Quill <b>Water</b>");
+    for (int frame = 0; frame < 3; ++frame) {
+        // Each frame moves, so each is signed and then drawn.
+        view->rectTransform()->SetAnchoredPosition({-100.0f + 25.0f * static_cast<float>(frame), 200});
+        const std::string shot = dir.File("frame" + std::to_string(frame) + ".png");
+        render->RequestCapture(shot);
+        rt.Step();
+        ASSERT_TRUE(render->lastFrameDrawn());
+        auto drawn = Texture2D::LoadFromFile(shot);
+        ASSERT_NE(drawn, nullptr) << frame;
+        auto walked = Draw();
+        EXPECT_EQ(drawn->GetPixels32(), walked->GetPixels32()) << "frame " << frame;
+        EXPECT_GT(CountWhite(*drawn, Rect(0, 0, 540, 960)), 100) << "the label is there";
+        EXPECT_EQ(drawn->GetPixel32(5, 5), Color32::FromColor(camera->backgroundColor)) << "the camera's fill";
+    }
 }
 
 TEST(TextureTest, PixelsRoundTripThroughPngAndBadBytesAreRefused) {
