@@ -400,7 +400,6 @@ void BuildSideMenu(MainParts& parts) {
          platform::TextAnchor::UpperLeft);
     Spacer(col, 260);
     TutorialController* tutorial = parts.tutorial;
-    TapastryListCanvas* list = parts.list;
     OnClick(MenuRow(col, {"HowToUse", "Icon_HowToUse", "How to use the guide"}, st::ink),
             [menu] {
                 menu->MenuClose();

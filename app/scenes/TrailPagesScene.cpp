@@ -20,6 +20,7 @@
 #include "platform/Runtime.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/resources/ObjectTemplate.h"
+#include "platform/ui/LayoutGroup.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/GraphicRaycaster.h"
@@ -70,6 +71,9 @@ KToggle* PageBackground(GameObject* page) {
     bg->GetComponent<platform::RectTransform>()->SetAnchoredPosition(kOffRight);
     return slide;
 }
+
+// Room for a two-line title above it and for the lines below it.
+constexpr Vector2 kPictureSize{920, 690};
 
 platform::RichTextLabel* TextAt(GameObject* parent, std::string_view name, Vector2 pos, Vector2 size, float type,
                                 Color colour, platform::FontStyle style = platform::FontStyle::Normal) {
@@ -136,8 +140,8 @@ AV9Canvas* BuildAV9(GameObject* pagesCanvas) {
         ->onClick.AddPersistentListener([av9] { av9->Hide(); }, av9);
     av9->tapestryID = TextAt(bg, "Number", {0, -110}, {200, 80}, st::type::title, colour, platform::FontStyle::Bold);
     av9->tapestryID->alignment = platform::TextAnchor::MiddleCenter;
-    av9->title = TextAt(bg, "Title", {0, -230}, {968, 140}, st::type::heading, st::ink, platform::FontStyle::Bold);
-    GameObject* picture = st::Placed("Picture", bg, {0.5f, 1}, {0, -620}, {968, 726})->gameObject();
+    av9->title = TextAt(bg, "Title", {0, -215}, {968, 130}, st::type::heading, st::ink, platform::FontStyle::Bold);
+    GameObject* picture = st::Placed("Picture", bg, {0.5f, 1}, {0, -630}, kPictureSize)->gameObject();
     av9->mainImage = st::UIImage(picture, "");
     st::MakeButton(picture)->onClick.AddPersistentListener([av9] { av9->ShowEnlargedImage(); }, av9);
     CornerButton(picture, "Enlarge", "Icon_Enlarge", {1, 0}, {-80, 80}, colour)
@@ -187,11 +191,17 @@ AV10Canvas* BuildAV10(GameObject* pagesCanvas) {
         ->onClick.AddPersistentListener([av10] { av10->Hide(); }, av10);
     av10->tapestryID = TextAt(bg, "Number", {0, -110}, {200, 80}, st::type::title, colour, platform::FontStyle::Bold);
     av10->tapestryID->alignment = platform::TextAnchor::MiddleCenter;
-    av10->title = TextAt(bg, "Title", {0, -230}, {968, 140}, st::type::heading, st::ink, platform::FontStyle::Bold);
-    av10->mainImage = st::UIImage(st::Placed("Picture", bg, {0.5f, 1}, {0, -620}, {968, 726})->gameObject(), "");
-    av10->stichersName = TextAt(bg, "Stitcher", {0, -1020}, {968, 60}, st::type::body, st::ink, platform::FontStyle::Bold);
-    av10->date = TextAt(bg, "Date", {0, -1080}, {968, 60}, st::type::body, st::inkSoft);
-    av10->info = TextAt(bg, "Info", {0, -1370}, {968, 480}, st::type::body, st::inkSoft);
+    av10->title = TextAt(bg, "Title", {0, -215}, {968, 130}, st::type::heading, st::ink, platform::FontStyle::Bold);
+    av10->mainImage = st::UIImage(st::Placed("Picture", bg, {0.5f, 1}, {0, -630}, kPictureSize)->gameObject(), "");
+    // A stitcher's name may take two lines: the date follows it.
+    GameObject* credits = st::Placed("Credits", bg, {0.5f, 1}, {0, -1075}, {968, 170})->gameObject();
+    auto* column = credits->AddComponent<platform::VerticalLayoutGroup>();
+    column->childForceExpandHeight = false;
+    av10->stichersName = st::Line(credits, "Stitcher", "", st::type::body, st::ink, platform::FontStyle::Bold,
+                                  platform::TextAnchor::UpperLeft);
+    av10->date = st::Line(credits, "Date", "", st::type::body, st::inkSoft, platform::FontStyle::Normal,
+                          platform::TextAnchor::UpperLeft);
+    av10->info = TextAt(bg, "Info", {0, -1395}, {968, 430}, st::type::body, st::inkSoft);
     av10->mediaPlayerTitle = TextAt(bg, "PlayerTitle", {0, -1640}, {968, 60}, st::type::caption, colour,
                                     platform::FontStyle::Bold);
     av10->mediaPlayer = Player(bg, -1760, colour);

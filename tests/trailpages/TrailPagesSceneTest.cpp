@@ -254,4 +254,38 @@ TEST_F(TrailPagesSceneTest, StickersArePlacedAndTheSelfieIsSavedAsAPictureOfTheS
     EXPECT_FALSE(Files::Exists(selfie->CaptureFilePath()));
 }
 
+// Long titles and stitchers' names take two lines: on every panel of the
+// exhibition they keep clear of the picture and of the line below them.
+TEST_F(TrailPagesSceneTest, EveryPanelsTextFitsItsRoomOnThePage) {
+    Build();
+    ASSERT_TRUE(av9 && av10);
+    auto top = [](const Component* c) { return c->GetComponent<RectTransform>()->GetWorldCorners()[1].y; };
+    auto bottom = [](const Component* c) { return c->GetComponent<RectTransform>()->GetWorldCorners()[0].y; };
+    // Where the label's lines end, in the same world units as the corners.
+    auto textBottom = [&](const RichTextLabel* t) {
+        const float scale = (top(t) - bottom(t)) / t->GetComponent<RectTransform>()->rect().height;
+        return top(t) - t->preferredHeight() * scale + 0.5f;  // rows that touch are fine
+    };
+    av9->setData(av9Trail.tapestryData.data.at(0));
+    av9->Show();
+    rt.StepSeconds(1.0);
+    for (const auto& panel : av9Trail.tapestryData.data) {
+        av9->setData(panel);
+        rt.Step();
+        EXPECT_GE(textBottom(av9->title.get()), top(av9->mainImage.get())) << panel->title;
+    }
+    av9->Hide();
+    av10->setData(av10Trail.tapestryData.data.at(0));
+    av10->Show();
+    rt.StepSeconds(1.0);
+    for (const auto& panel : av10Trail.tapestryData.data) {
+        av10->setData(panel);
+        rt.Step();
+        EXPECT_GE(textBottom(av10->title.get()), top(av10->mainImage.get())) << panel->title;
+        EXPECT_LE(top(av10->stichersName.get()), bottom(av10->mainImage.get())) << panel->title;
+        EXPECT_GE(textBottom(av10->stichersName.get()), top(av10->date.get())) << panel->stitcherName;
+        EXPECT_GE(textBottom(av10->date.get()), top(av10->info.get())) << panel->stitcherName;
+    }
+}
+
 }  // namespace
