@@ -161,14 +161,26 @@ KAnimation_Base::FrameTask KAnimation_Base::TransitionRoutine(float From, float 
 KAnimation_Base::FrameTask KAnimation_Base::LoopRoutine(float time, int count, bool endless, bool reverse,
                                                         float delay, Action On_LoopStart, Action On_LoopEnd,
                                                         Action On_End) {
+    return LoopSteps(time, count, endless, reverse, delay, LoopCallbacks::Make(std::move(On_LoopStart),
+                                                                                std::move(On_LoopEnd), std::move(On_End)));
+}
+
+std::unique_ptr<KAnimation_Base::LoopCallbacks> KAnimation_Base::LoopCallbacks::Make(Action start, Action loopEnd,
+                                                                                     Action end) {
+    if (!start && !loopEnd && !end) return nullptr;
+    return std::make_unique<LoopCallbacks>(LoopCallbacks{std::move(start), std::move(loopEnd), std::move(end)});
+}
+
+KAnimation_Base::FrameTask KAnimation_Base::LoopSteps(float time, int count, bool endless, bool reverse, float delay,
+                                                      std::unique_ptr<LoopCallbacks> callbacks) {
     RoutineGuard guard = Guard();
     if (delay > 0) co_await platform::WaitForSeconds(delay);
     int completed = 0;
     for (;;) {
         bool another = endless ? animating : completed < count;
         if (!another) break;
-        if (On_LoopStart) {
-            On_LoopStart();
+        if (callbacks && callbacks->start) {
+            callbacks->start();
             if (guard.Cancelled()) co_return;
         }
         // Every cycle begins at elapsed 0 whatever progress was; the frame that
@@ -183,8 +195,8 @@ KAnimation_Base::FrameTask KAnimation_Base::LoopRoutine(float time, int count, b
             co_await NextFrame{};
         }
         ++completed;
-        if (On_LoopEnd) {
-            On_LoopEnd();
+        if (callbacks && callbacks->loopEnd) {
+            callbacks->loopEnd();
             if (guard.Cancelled()) co_return;
         }
         co_await NextFrame{};
@@ -192,7 +204,7 @@ KAnimation_Base::FrameTask KAnimation_Base::LoopRoutine(float time, int count, b
     progress = reverse ? 0.0f : 1.0f;
     Execute();
     ClearMainTask();
-    if (On_End) On_End();
+    if (callbacks && callbacks->end) callbacks->end();
 }
 
 }  // namespace KestAnimationBase

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "platform/AnimationCurve.h"
@@ -93,6 +94,14 @@ private:
                                 std::optional<platform::AnimationCurve> customCurve);
     FrameTask LoopRoutine(float time, int count, bool endless, bool reverse, float delay, Action On_LoopStart,
                           Action On_LoopEnd, Action On_End);
+    // A loop's callbacks live apart from its routine (none when it has none), so
+    // what a step reads of the routine stays in few cache lines.
+    struct LoopCallbacks {
+        Action start, loopEnd, end;
+        static std::unique_ptr<LoopCallbacks> Make(Action start, Action loopEnd, Action end);
+    };
+    FrameTask LoopSteps(float time, int count, bool endless, bool reverse, float delay,
+                        std::unique_ptr<LoopCallbacks> callbacks);
 
     bool mainTaskSet_ = false;
     uint64_t mainTaskSerial_ = 0;
