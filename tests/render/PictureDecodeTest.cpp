@@ -3,6 +3,9 @@
 // at once; headless frames wait for them, so runs draw the same every time.
 #include <gtest/gtest.h>
 
+#include <future>
+
+#include "platform/Workers.h"
 #include "platform/render/Sprite.h"
 #include "platform/ui/Image.h"
 #include "ui/UiFixture.h"
@@ -225,6 +228,11 @@ TEST_F(PictureFrameTest, InAWindowAPlaceholderShowsUntilThePictureIsReady) {
     MakeEventSystem();
     Canvas* canvas = MakeCanvas();
     render->SetPicturesWait(false);  // as a window draws
+    // Every worker is held until the placeholder has been looked at, so a fast
+    // decode cannot finish between the two draws.
+    std::promise<void> gate;
+    std::shared_future<void> open = gate.get_future().share();
+    for (int i = 0; i < 16; ++i) Workers::Post([open] { open.wait(); });
     auto picture = Red(512);
     auto* image = MakeImage("Picture", canvas->gameObject(), {0, 0}, {600, 600});
     image->SetSprite(Sprite::FromTexture(picture));
@@ -233,6 +241,7 @@ TEST_F(PictureFrameTest, InAWindowAPlaceholderShowsUntilThePictureIsReady) {
     EXPECT_NE(placeholder, kRed) << "not there before it is decoded";
     EXPECT_NE(placeholder, Color32(0, 0, 0, 255)) << "but its place is shown";
     EXPECT_GT(Texture2D::pendingDecodes(), 0) << "which keeps the window awake";
+    gate.set_value();
     Texture2D::CompleteAllDecodes();
     rt.Step();
     EXPECT_TRUE(render->lastFrameDrawn()) << "the frame with the picture is drawn";
