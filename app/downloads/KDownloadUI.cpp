@@ -80,17 +80,7 @@ void KDownloadUI::BeginDownloads() {
     platform::Ref<KDownloadUI> self(this);
     ShowConfirm("Download All Content", "Download", [self] {
         if (!self || !self->downloadController) return;
-        self->busy_ = true;
-        if (auto* p = self->progressPrompt.get()) {
-            p->autoClose = false;
-            p->canCancel = false;
-            if (p->mainButton) p->mainButton->onClick.RemoveAllListeners();
-            p->Show("Downloading", [self] {
-                if (self && self->progressPrompt) self->progressPrompt->Close();
-                if (self) self->Refresh();
-            }, "Done");
-            p->SetProgress(0);
-        }
+        self->ShowProgress();
         self->downloadController->DownloadManifest([self](const std::string& text, DownloadStatus status) {
             if (!self) return;
             if (status != DownloadStatus::REMOTE_SUCCESS) {
@@ -187,8 +177,7 @@ void KDownloadUI::ConfirmDownload(const std::vector<std::string>& filenames) {
     });
 }
 
-void KDownloadUI::RunDownloads(const std::vector<std::string>& filenames) {
-    if (!downloadController) return;
+void KDownloadUI::ShowProgress() {
     busy_ = true;
     platform::Ref<KDownloadUI> self(this);
     if (auto* p = progressPrompt.get()) {
@@ -201,6 +190,12 @@ void KDownloadUI::RunDownloads(const std::vector<std::string>& filenames) {
         }, "Done");
         p->SetProgress(0);
     }
+}
+
+void KDownloadUI::RunDownloads(const std::vector<std::string>& filenames) {
+    if (!downloadController) return;
+    ShowProgress();
+    platform::Ref<KDownloadUI> self(this);
     downloadController->DownloadAssets(
         filenames,
         [self](const std::string& name, float percent) {

@@ -55,6 +55,8 @@ protected:
 private:
     void ShowConfirm(const std::string& title, const std::string& button, std::function<void()> action);
     void FillList();
+    // Marks a run as going and opens the progress prompt at 0 with its "Done" button.
+    void ShowProgress();
     void RunDownloads(const std::vector<std::string>& filenames);
     void SetStatus(const std::string& text);
     bool busy_ = false;

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/Hash.h"
+
 namespace qmserver {
 
 // A request the server refuses: its status (4xx) and the reason sent back.
@@ -27,9 +29,9 @@ std::vector<std::pair<std::string, std::string>> DecodeForm(std::string_view bod
 // The media type of a Content-Type header, lower case, without parameters.
 std::string MediaType(std::string_view contentType);
 
-std::string Sha256Hex(std::string_view bytes);
+using platform::Sha256Hex;
 // The file's SHA-256, read in pieces; none when it cannot be read.
-std::optional<std::string> Sha256FileHex(const std::string& path);
+inline std::optional<std::string> Sha256FileHex(const std::string& path) { return platform::Sha256OfFile(path); }
 
 // {"status": 400, "message": "..."}: the same shape as the network check's answer.
 std::string StatusBody(int status, const std::string& message);
