@@ -83,6 +83,8 @@ std::unique_ptr<VideoFrames> OpenVideo(const std::string& path, VideoFrames::Pix
     d->timeBase = av_q2d(st->time_base);
     if (d->fmt->duration != AV_NOPTS_VALUE && d->fmt->duration > 0) d->length_ = double(d->fmt->duration) / AV_TIME_BASE;
     else if (st->duration != AV_NOPTS_VALUE) d->length_ = double(st->duration) * d->timeBase;
+    // A damaged file may declare a negative or endless length: unknown, then.
+    if (!std::isfinite(d->length_) || d->length_ < 0) d->length_ = 0;
     AVRational guess = av_guess_frame_rate(d->fmt, st, nullptr);
     if (guess.num > 0 && guess.den > 0) d->rate = av_q2d(guess);
     if (st->nb_frames > 0) d->count = st->nb_frames;

@@ -169,7 +169,8 @@ void VideoPlayer::Update() {
         if (isLooping && playing_) {
             decoder_->Rewind();
             frame_ = -1;
-            time_ = std::fmod(std::max(0.0, over), std::max(1e-3, decoder_->length));
+            // A clip that does not say its length starts over at once.
+            time_ = decoder_->length > 0 ? std::fmod(std::max(0.0, over), decoder_->length) : 0;
             ShowUpTo(time_);
             StartSound();
         } else if (playing_) {
