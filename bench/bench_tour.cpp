@@ -208,10 +208,12 @@ void BM_SampleTourFrames(benchmark::State& state) {
                 return;
             }
             // Frames as a window draws them: a picture not decoded yet is a
-            // placeholder rather than a wait (headless runs otherwise wait, so
-            // that their screenshots repeat).
+            // placeholder rather than a wait, and camera frames are recognised
+            // while frames go on (headless runs otherwise wait for both, so that
+            // their screenshots repeat).
             if (auto* render = rt.GetSubsystem<platform::RenderSystem>()) render->SetPicturesWait(false);
             platform::VisionServer::SetSourceOverride(CameraFrames());
+            platform::VisionServer::SetResultsWait(false);
             app::RegisterTemplates();
             bool loaded = false;
             auto id = platform::SceneManager::sceneLoaded().AddListener([&](platform::Scene*) { loaded = true; });

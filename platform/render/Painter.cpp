@@ -106,6 +106,8 @@ struct Painter::Impl {
     std::vector<SDL_Vertex> vertices;
     std::vector<int> indices;
     bool clipEmpty = false;
+    std::optional<SDL_Rect> clip;  // in the target's pixels; none: all of it
+    bool copiesQuads = false;      // the renderer draws upright quads as scaled copies
 
     ~Impl() {
         DropTextures();
@@ -161,6 +163,99 @@ struct Painter::Impl {
         // Keep whole triangles only.
         indices.resize(indices.size() - (indices.size() % 3));
         StartQuadsAtTopLeft(firstIndex, snap);
+        if (tex && copiesQuads) CutScaledQuadsToClip(firstIndex, tex);
+    }
+
+    // Along one axis a quad spans p0..p1 on the target and t0..t1 in texels;
+    // keeps what can show in lo..hi, widened to whole texels. False: nothing shows.
+    static bool CutSpan(float& p0, float& p1, float& t0, float& t1, bool& cutStart, bool& cutEnd, float lo, float hi) {
+        cutStart = cutEnd = false;
+        if (p0 >= lo && p1 <= hi) return true;
+        const float a = std::max(p0, lo), b = std::min(p1, hi);
+        if (b <= a) return false;
+        const float perPixel = (t1 - t0) / (p1 - p0);
+        // A texel more on each cut side: smoothing near a copy's edge reads
+        // only its own texels, so that edge must lie out of sight.
+        const float ta = std::floor(t0 + (a - p0) * perPixel) - 1, tb = std::ceil(t0 + (b - p0) * perPixel) + 1;
+        // The renderer truncates the copy's corners to whole pixels: cut ones
+        // are rounded here instead, half a pixel at most from where they fall.
+        const float q0 = p0;
+        if (ta > t0) {
+            p0 = std::round(q0 + (ta - t0) / perPixel);
+            cutStart = true;
+        }
+        if (tb < t1) {
+            p1 = std::round(q0 + (tb - t0) / perPixel);
+            cutEnd = true;
+        }
+        if (cutStart) t0 = ta;
+        if (cutEnd) t1 = tb;
+        return true;
+    }
+
+    // The software renderer scales a copy that reaches past the target whole,
+    // into a scratch image of its full size, before it clips: a picture zoomed
+    // to several screens cost that many screens of scaling a frame. A scaled
+    // upright quad is cut to the texels that can show, which that renderer
+    // draws the same to within a pixel.
+    void CutScaledQuadsToClip(size_t from, SDL_Texture* tex) {
+        int texW = 0, texH = 0;
+        if (SDL_QueryTexture(tex, nullptr, nullptr, &texW, &texH) != 0 || texW <= 0 || texH <= 0) return;
+        const SDL_Rect c = clip.value_or(SDL_Rect{0, 0, width, height});
+        const auto w = static_cast<float>(texW), h = static_cast<float>(texH);
+        bool dropped = false;
+        for (size_t i = from; i + 6 <= indices.size(); i += 6) {
+            int* q = &indices[i];
+            if (q[3] != q[0] || q[4] != q[2]) continue;
+            const SDL_Vertex& tl = vertices[static_cast<size_t>(q[0])];
+            const SDL_Vertex& br = vertices[static_cast<size_t>(q[2])];
+            const SDL_Vertex& e1 = vertices[static_cast<size_t>(q[1])];
+            const SDL_Vertex& e2 = vertices[static_cast<size_t>(q[5])];
+            // Only what the renderer copies: upright, one colour, texels along
+            // the axes and not mirrored, and scaled.
+            const SDL_Vertex* tr = e1.position.y == tl.position.y ? &e1 : &e2;
+            const SDL_Vertex* bl = tr == &e1 ? &e2 : &e1;
+            if (!(tl.position.x < br.position.x && tl.position.y < br.position.y)) continue;
+            if (tr->position.x != br.position.x || tr->position.y != tl.position.y || bl->position.x != tl.position.x ||
+                bl->position.y != br.position.y)
+                continue;
+            if (tr->tex_coord.y != tl.tex_coord.y || tr->tex_coord.x != br.tex_coord.x ||
+                bl->tex_coord.x != tl.tex_coord.x || bl->tex_coord.y != br.tex_coord.y)
+                continue;
+            if (std::memcmp(&tl.color, &br.color, sizeof tl.color) != 0 ||
+                std::memcmp(&tl.color, &e1.color, sizeof tl.color) != 0 ||
+                std::memcmp(&tl.color, &e2.color, sizeof tl.color) != 0)
+                continue;
+            float x0 = tl.position.x, x1 = br.position.x, y0 = tl.position.y, y1 = br.position.y;
+            float u0 = tl.tex_coord.x * w, u1 = br.tex_coord.x * w, v0 = tl.tex_coord.y * h, v1 = br.tex_coord.y * h;
+            if (!(u1 > u0 && v1 > v0)) continue;
+            const bool scaled = std::fabs((u1 - u0) - (x1 - x0)) > 0.01f || std::fabs((v1 - v0) - (y1 - y0)) > 0.01f;
+            if (!scaled) continue;
+            bool cutL, cutR, cutT, cutB;
+            const bool shows = CutSpan(x0, x1, u0, u1, cutL, cutR, static_cast<float>(c.x), static_cast<float>(c.x + c.w)) &&
+                               CutSpan(y0, y1, v0, v1, cutT, cutB, static_cast<float>(c.y), static_cast<float>(c.y + c.h));
+            if (!shows) {
+                std::fill(q, q + 6, -1);
+                dropped = true;
+                continue;
+            }
+            if (!(cutL || cutR || cutT || cutB)) continue;
+            // The renderer reads the copy's texels as (int)(u * size) and its
+            // width as (int)(u1 * size - that): cut edges sit a fraction inside
+            // their texel so that rounding cannot move them by one.
+            SDL_FPoint t0{cutL ? (u0 + 0.25f) / w : tl.tex_coord.x, cutT ? (v0 + 0.25f) / h : tl.tex_coord.y};
+            SDL_FPoint t1{cutR ? (u1 + 0.5f) / w : br.tex_coord.x, cutB ? (v1 + 0.5f) / h : br.tex_coord.y};
+            const SDL_Color colour = tl.color;
+            const int base = static_cast<int>(vertices.size());
+            vertices.push_back({{x0, y0}, colour, t0});
+            vertices.push_back({{x1, y0}, colour, {t1.x, t0.y}});
+            vertices.push_back({{x1, y1}, colour, t1});
+            vertices.push_back({{x0, y1}, colour, {t0.x, t1.y}});
+            q = &indices[i];
+            const int quad[6] = {base, base + 1, base + 2, base, base + 2, base + 3};
+            std::copy(quad, quad + 6, q);
+        }
+        if (dropped) std::erase(indices, -1);
     }
 
     // SDL draws a textured triangle pair that forms an upright rectangle as one
@@ -345,6 +440,8 @@ std::unique_ptr<Painter> Painter::CreateWindow(const std::string& title, int wid
         return nullptr;
     }
     SDL_SetRenderDrawBlendMode(m.renderer, SDL_BLENDMODE_BLEND);
+    SDL_RendererInfo info{};
+    m.copiesQuads = SDL_GetRendererInfo(m.renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     SDL_StopTextInput();
     p->SyncSize();
     return p;
@@ -390,6 +487,7 @@ void Painter::Resize(int width, int height) {
         return;
     }
     SDL_SetRenderDrawBlendMode(m.renderer, SDL_BLENDMODE_BLEND);
+    m.copiesQuads = true;
     m.width = width;
     m.height = height;
 }
@@ -451,6 +549,7 @@ void Painter::SetClip(std::optional<Rect> r) {
     m.Flush();
     if (!m.renderer) return;
     m.clipEmpty = false;
+    m.clip.reset();
     if (!r) {
         SDL_RenderSetClipRect(m.renderer, nullptr);
         return;
@@ -468,6 +567,7 @@ void Painter::SetClip(std::optional<Rect> r) {
     }
     SDL_Rect sr{x0, y0, x1 - x0, y1 - y0};
     SDL_RenderSetClipRect(m.renderer, &sr);
+    m.clip = sr;
 }
 
 void Painter::FillRect(Rect r, Color c) {
@@ -505,6 +605,7 @@ void Painter::Clear(Color c) {
     if (!m.renderer) return;
     Color32 k = Color32::FromColor(c);
     SDL_RenderSetClipRect(m.renderer, nullptr);
+    m.clip.reset();
     SDL_SetRenderDrawColor(m.renderer, k.r, k.g, k.b, k.a);
     SDL_RenderClear(m.renderer);
 }

@@ -28,6 +28,11 @@ std::optional<std::string>& Override() {
     return spec;
 }
 
+bool& ResultsWait() {
+    static bool wait = true;
+    return wait;
+}
+
 struct CameraSettings {
     std::string camera;
     template <class F> void Fields(F& f) { f("camera", camera); }
@@ -139,6 +144,7 @@ VisionServer& VisionServer::Get() {
 }
 
 void VisionServer::SetSourceOverride(std::string spec) { Override() = std::move(spec); }
+void VisionServer::SetResultsWait(bool wait) { ResultsWait() = wait; }
 
 std::string VisionServer::SourceSpec() {
     if (Override()) return *Override();
@@ -191,7 +197,7 @@ void VisionServer::EarlyUpdate() {
     std::erase_if(entries_, [](const std::unique_ptr<Entry>& e) { return !e->controller; });
     LoadPending();
     if (worker_) {
-        if (Runtime::Get().fixedClock()) worker_->WaitIdle();
+        if (Runtime::Get().fixedClock() && ResultsWait()) worker_->WaitIdle();
         DeliverResults();
     }
     DeliverSimulated();

@@ -32,6 +32,9 @@ public:
     // first device ("auto") for a window and none headless.
     static void SetSourceOverride(std::string spec);
     static std::string SourceSpec();
+    // Off: the fixed clock does not wait for the worker either (frames timed
+    // as a window would draw them).
+    static void SetResultsWait(bool wait);
 
     CameraStatus cameraStatus() const { return status_; }
     const std::string& cameraReason() const { return reason_; }

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/Application.h"
 #include "platform/Files.h"
 #include "platform/Time.h"
+#include "platform/render/Painter.h"
 #include "platform/render/ScreenCapture.h"
 #include "platform/render/Sprite.h"
 #include "platform/ui/CanvasGroup.h"
@@ -415,3 +417,100 @@ TEST(SpriteTest, RectPivotBorderAndBounds) {
 }
 
 }  // namespace
+
+// A picture magnified past the edges of what it is drawn on shows the same
+// pixels as when all of it fits: drawn on a small target, reaching past it, and
+// on a large one where the same placement fits whole, the small one's pixels
+// are those of that window of the large one, to within a pixel of place.
+struct MagnifiedCase {
+    const char* name;
+    float scale;
+    float left, top;  // the picture's top-left corner on the small target, pixels
+    FilterMode filter;
+    uint8_t alpha;
+};
+
+class MagnifiedPictureTest : public ::testing::TestWithParam<MagnifiedCase> {};
+
+TEST_P(MagnifiedPictureTest, DrawsTheSamePixelsAsWhenItFitsWhole) {
+    const MagnifiedCase& c = GetParam();
+    // Sizes whose texel edges do not come back whole through floats (t / 97 * 97 < t).
+    constexpr int kW = 97, kH = 41, kSmallW = 120, kSmallH = 90, kMargin = 700;
+    auto tex = Texture2D::Create(kW, kH);
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x)
+            tex->SetPixel32(x, y, Color32(static_cast<uint8_t>(x * 2), static_cast<uint8_t>(y * 6),
+                                          static_cast<uint8_t>((x * 37 + y * 91) % 256)));
+    tex->filterMode = c.filter;
+    tex->Apply();
+    auto draw = [&](Painter& p, float left, float top) {
+        const float h = static_cast<float>(p.height());
+        const float w = kW * c.scale, ht = kH * c.scale;
+        const Color32 tint(255, 255, 255, c.alpha);
+        // Bottom-left, top-left, top-right, bottom-right; origin bottom-left.
+        ScreenVertex v[4] = {{left, h - top - ht, 0, 0, tint},
+                             {left, h - top, 0, 1, tint},
+                             {left + w, h - top, 1, 1, tint},
+                             {left + w, h - top - ht, 1, 0, tint}};
+        const int idx[6] = {0, 1, 2, 0, 2, 3};
+        p.BeginFrame();
+        p.Clear(Color(0, 0, 0, 1));
+        p.DrawTriangles(tex.get(), 0, v, 4, idx, 6);
+        p.Flush();
+    };
+    auto small = Painter::CreateOffscreen(kSmallW, kSmallH);
+    auto large = Painter::CreateOffscreen(kSmallW + 2 * kMargin, kSmallH + 2 * kMargin);
+    ASSERT_TRUE(small && large);
+    draw(*small, c.left, c.top);
+    draw(*large, c.left + kMargin, c.top + kMargin);
+    std::vector<Color32> s, l;
+    small->ReadPixels(s);
+    large->ReadPixels(l);
+    // Each pixel is, to a few levels, one of the large target's within a pixel
+    // of the same place (smoothing rounds a little differently on a cut copy).
+    int differ = 0, worst = 0;
+    for (int y = 0; y < kSmallH; ++y)
+        for (int x = 0; x < kSmallW; ++x) {
+            const Color32 a = s[static_cast<size_t>(y * kSmallW + x)];
+            int best = 255;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const Color32 b = l[static_cast<size_t>((y + dy + kMargin) * (kSmallW + 2 * kMargin) + x + dx + kMargin)];
+                    best = std::min(best, std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)}));
+                }
+            differ += best > 16;
+            worst = std::max(worst, best);
+        }
+    EXPECT_EQ(differ, 0) << c.name << ": " << differ << " pixels differ, by up to " << worst;
+    // And the picture is there, not a blank both ways.
+    const Color32 mid = s[static_cast<size_t>((kSmallH / 2) * kSmallW + kSmallW / 2)];
+    EXPECT_GT(mid.r + mid.g + mid.b, 30) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Placements, MagnifiedPictureTest,
+    ::testing::Values(MagnifiedCase{"PastEverySide", 7.0f, -61.0f, -43.0f, FilterMode::Point, 255},
+                      MagnifiedCase{"PastTheLeftAtAFraction", 4.37f, -29.6f, 3.0f, FilterMode::Point, 255},
+                      MagnifiedCase{"PastTheRightAndBottom", 5.5f, 12.0f, 7.0f, FilterMode::Point, 255},
+                      MagnifiedCase{"SmoothedPastEverySide", 6.25f, -100.0f, -37.0f, FilterMode::Bilinear, 255},
+                      MagnifiedCase{"SmoothedAndFadedPastTheTop", 3.5f, 4.0f, -51.0f, FilterMode::Bilinear, 128}),
+    [](const ::testing::TestParamInfo<MagnifiedCase>& i) { return std::string(i.param.name); });
+
+TEST(MagnifiedPictureTest, AMagnifiedPictureWhollyOffTheTargetDrawsNothing) {
+    auto tex = Texture2D::Create(8, 8);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) tex->SetPixel32(x, y, Color32(250, 250, 250));
+    tex->Apply();
+    auto p = Painter::CreateOffscreen(64, 64);
+    ASSERT_TRUE(p);
+    const Color32 white(255, 255, 255, 255);
+    ScreenVertex v[4] = {{100, 10, 0, 0, white}, {100, 50, 0, 1, white}, {140, 50, 1, 1, white}, {140, 10, 1, 0, white}};
+    const int idx[6] = {0, 1, 2, 0, 2, 3};
+    p->BeginFrame();
+    p->Clear(Color(0, 0, 0, 1));
+    p->DrawTriangles(tex.get(), 0, v, 4, idx, 6);
+    p->Flush();
+    std::vector<Color32> px;
+    p->ReadPixels(px);
+    for (const Color32& c : px) ASSERT_LT(c.r, 5);
+}
