@@ -36,6 +36,35 @@ struct Page {
     int shelfX = 0, shelfY = 0, shelfHeight = 0;
 };
 
+// Texels of a texture scaled to one size, as the software renderer scales
+// them on the way to the target.
+struct ScaledKey {
+    SDL_Texture* source = nullptr;
+    int x = 0, y = 0, w = 0, h = 0;  // texels
+    int width = 0, height = 0;       // pixels
+    bool operator==(const ScaledKey&) const = default;
+};
+struct ScaledKeyHash {
+    size_t operator()(const ScaledKey& k) const {
+        size_t h = std::hash<const void*>()(k.source);
+        for (int v : {k.x, k.y, k.w, k.h, k.width, k.height}) h = h * 1000003u ^ std::hash<int>()(v);
+        return h;
+    }
+};
+struct ScaledCopy {
+    SDL_Texture* texture = nullptr;
+    uint64_t drawnFrame = 0;
+};
+
+// An upright quad as the software renderer copies it.
+struct CopiedQuad {
+    SDL_FPoint p0, p1;  // top-left and bottom-right, pixels
+    SDL_FPoint t0, t1;  // their texture coordinates
+    SDL_Color color;
+};
+
+constexpr uint64_t kScaledCopyFrames = 30;  // a scaled copy not drawn this long goes
+
 }  // namespace
 
 // Adds bytes to a running 64-bit signature, eight at a time.
@@ -109,6 +138,12 @@ struct Painter::Impl {
     std::optional<SDL_Rect> clip;  // in the target's pixels; none: all of it
     bool copiesQuads = false;      // the renderer draws upright quads as scaled copies
 
+    // Scaled copies of what is drawn at one size frame after frame (a page's
+    // background, the cards of a list): scaled once, then blended in as they are.
+    std::unordered_map<ScaledKey, ScaledCopy, ScaledKeyHash> scaled;
+    std::unordered_map<ScaledKey, uint64_t, ScaledKeyHash> scaledSeen;  // drawn once, in that frame
+    size_t scaledBytes = 0;
+
     ~Impl() {
         DropTextures();
         if (renderer) SDL_DestroyRenderer(renderer);
@@ -116,7 +151,30 @@ struct Painter::Impl {
         if (window) SDL_DestroyWindow(window);
     }
 
+    // Scaled copies made from `source`, or all of them.
+    void DropScaled(SDL_Texture* source) {
+        for (auto it = scaled.begin(); it != scaled.end();) {
+            if (source && it->first.source != source) {
+                ++it;
+                continue;
+            }
+            DropCopy(it);
+            it = scaled.erase(it);
+        }
+        std::erase_if(scaledSeen, [&](const auto& e) { return !source || e.first.source == source; });
+    }
+    void DropCopy(std::unordered_map<ScaledKey, ScaledCopy, ScaledKeyHash>::iterator it) {
+        SDL_DestroyTexture(it->second.texture);
+        scaledBytes -= static_cast<size_t>(it->first.width) * static_cast<size_t>(it->first.height) * 4;
+    }
+    void DestroySource(SDL_Texture* t) {
+        if (!t) return;
+        DropScaled(t);
+        SDL_DestroyTexture(t);
+    }
+
     void DropTextures() {
+        DropScaled(nullptr);
         for (auto& [id, e] : textures)
             for (SDL_Texture* t : e.mips)
                 if (t) SDL_DestroyTexture(t);
@@ -130,12 +188,15 @@ struct Painter::Impl {
         indices.clear();
     }
 
-    void Flush() {
+    void DrawBatch() {
         if (!indices.empty() && renderer)
             SDL_RenderGeometry(renderer, batchTexture, vertices.data(), static_cast<int>(vertices.size()), indices.data(),
                                static_cast<int>(indices.size()));
-        vertices.clear();
         indices.clear();
+    }
+    void Flush() {
+        DrawBatch();
+        vertices.clear();
     }
 
     // snap: upright rectangles get whole-pixel corners (glyphs keep their own
@@ -155,15 +216,143 @@ struct Painter::Impl {
             sv.tex_coord = {v[i].u, 1.0f - v[i].v};
             vertices.push_back(sv);
         }
-        for (int i = 0; i < m; ++i) {
-            int k = idx[i];
-            if (k < 0 || k >= n) continue;  // a bad index would read past the vertices
-            indices.push_back(base + k);
+        for (int i = 0; i + 3 <= m; i += 3) {
+            const int a = idx[i], b = idx[i + 1], c = idx[i + 2];
+            if (a < 0 || a >= n || b < 0 || b >= n || c < 0 || c >= n) continue;  // would read past the vertices
+            // Blended at no opacity it leaves every pixel as it was (hit areas,
+            // faded-out pages): not drawn, which on a software target saves a
+            // pass over each of its pixels.
+            if (v[a].color.a == 0 && v[b].color.a == 0 && v[c].color.a == 0) continue;
+            indices.insert(indices.end(), {base + a, base + b, base + c});
         }
-        // Keep whole triangles only.
-        indices.resize(indices.size() - (indices.size() % 3));
         StartQuadsAtTopLeft(firstIndex, snap);
-        if (tex && copiesQuads) CutScaledQuadsToClip(firstIndex, tex);
+        if (tex && copiesQuads) {
+            CutScaledQuadsToClip(firstIndex, tex);
+            DrawScaledCopies(firstIndex, tex);
+        }
+    }
+
+    // The quad at q as the renderer copies it: upright, one colour, texels
+    // along the axes and not mirrored.
+    bool AsCopy(const int* q, CopiedQuad& out) const {
+        if (q[3] != q[0] || q[4] != q[2]) return false;
+        const SDL_Vertex& tl = vertices[static_cast<size_t>(q[0])];
+        const SDL_Vertex& br = vertices[static_cast<size_t>(q[2])];
+        const SDL_Vertex& e1 = vertices[static_cast<size_t>(q[1])];
+        const SDL_Vertex& e2 = vertices[static_cast<size_t>(q[5])];
+        const SDL_Vertex* tr = e1.position.y == tl.position.y ? &e1 : &e2;
+        const SDL_Vertex* bl = tr == &e1 ? &e2 : &e1;
+        if (!(tl.position.x < br.position.x && tl.position.y < br.position.y)) return false;
+        if (tr->position.x != br.position.x || tr->position.y != tl.position.y || bl->position.x != tl.position.x ||
+            bl->position.y != br.position.y)
+            return false;
+        if (tr->tex_coord.y != tl.tex_coord.y || tr->tex_coord.x != br.tex_coord.x ||
+            bl->tex_coord.x != tl.tex_coord.x || bl->tex_coord.y != br.tex_coord.y)
+            return false;
+        if (!(br.tex_coord.x > tl.tex_coord.x && br.tex_coord.y > tl.tex_coord.y)) return false;
+        if (std::memcmp(&tl.color, &br.color, sizeof tl.color) != 0 ||
+            std::memcmp(&tl.color, &e1.color, sizeof tl.color) != 0 ||
+            std::memcmp(&tl.color, &e2.color, sizeof tl.color) != 0)
+            return false;
+        out = {tl.position, br.position, tl.tex_coord, br.tex_coord, tl.color};
+        return true;
+    }
+
+    // The renderer scales a smoothed copy into a scratch image of its size and
+    // blends that in. One drawn at the same size two frames running keeps such
+    // an image, and from then on only blends it in: the same pixels, without
+    // the scaling.
+    void DrawScaledCopies(size_t from, SDL_Texture* tex) {
+        SDL_ScaleMode mode;
+        int texW = 0, texH = 0;
+        if (SDL_GetTextureScaleMode(tex, &mode) != 0 || mode != SDL_ScaleModeLinear ||
+            SDL_QueryTexture(tex, nullptr, nullptr, &texW, &texH) != 0)
+            return;
+        size_t i = from;
+        while (i + 6 <= indices.size()) {
+            CopiedQuad c;
+            SDL_Rect d{};
+            SDL_Texture* copy = AsCopy(&indices[i], c) ? ScaledCopyFor(tex, texW, texH, c, d) : nullptr;
+            if (!copy) {
+                i += 6;
+                continue;
+            }
+            // In its place: what the batch holds before it goes first.
+            std::vector<int> after(indices.begin() + static_cast<std::ptrdiff_t>(i) + 6, indices.end());
+            indices.resize(i);
+            DrawBatch();
+            SDL_SetTextureAlphaMod(copy, c.color.a);
+            SDL_SetTextureColorMod(copy, c.color.r, c.color.g, c.color.b);
+            SDL_RenderCopy(renderer, copy, nullptr, &d);
+            indices = std::move(after);
+            i = 0;
+        }
+    }
+
+    // The copy of the quad's texels at its size when there is one or it is
+    // time to make it; `d` is where the renderer would put it.
+    SDL_Texture* ScaledCopyFor(SDL_Texture* tex, int texW, int texH, const CopiedQuad& c, SDL_Rect& d) {
+        // Rounded as the renderer rounds them.
+        ScaledKey k{tex, static_cast<int>(c.t0.x * static_cast<float>(texW)),
+                    static_cast<int>(c.t0.y * static_cast<float>(texH))};
+        k.w = static_cast<int>(c.t1.x * static_cast<float>(texW) - static_cast<float>(k.x));
+        k.h = static_cast<int>(c.t1.y * static_cast<float>(texH) - static_cast<float>(k.y));
+        d = {static_cast<int>(c.p0.x), static_cast<int>(c.p0.y), static_cast<int>(c.p1.x - c.p0.x),
+             static_cast<int>(c.p1.y - c.p0.y)};
+        k.width = d.w;
+        k.height = d.h;
+        if (k.w <= 0 || k.h <= 0 || d.w <= 0 || d.h <= 0 || (k.w == d.w && k.h == d.h)) return nullptr;
+        // Cut by the clip, the renderer scales only the part that shows, which
+        // samples a little differently: such copies are left to it.
+        const SDL_Rect c0 = clip.value_or(SDL_Rect{0, 0, width, height});
+        if (d.x < c0.x || d.y < c0.y || d.x + d.w > c0.x + c0.w || d.y + d.h > c0.y + c0.h) return nullptr;
+        if (auto hit = scaled.find(k); hit != scaled.end()) {
+            hit->second.drawnFrame = frame;
+            return hit->second.texture;
+        }
+        // Made on the second frame in a row at this size (a zoom or a slide
+        // changes size every frame), within two screens' worth of pixels.
+        const size_t bytes = static_cast<size_t>(d.w) * static_cast<size_t>(d.h) * 4;
+        const size_t budget = static_cast<size_t>(width) * static_cast<size_t>(height) * 4 * 2;
+        auto seen = scaledSeen.find(k);
+        if (seen == scaledSeen.end() || seen->second + 1 < frame || scaledBytes + bytes > budget) {
+            scaledSeen[k] = frame;
+            return nullptr;
+        }
+        scaledSeen.erase(seen);
+        SDL_Texture* made = MakeScaled(k);
+        if (!made) return nullptr;
+        scaledBytes += bytes;
+        scaled.emplace(k, ScaledCopy{made, frame});
+        return made;
+    }
+
+    // Scaled by the renderer as it scales a copy, into a texture of the size.
+    SDL_Texture* MakeScaled(const ScaledKey& k) {
+        Uint32 format = 0;
+        if (SDL_QueryTexture(k.source, &format, nullptr, nullptr, nullptr) != 0) return nullptr;
+        SDL_Texture* t = SDL_CreateTexture(renderer, format, SDL_TEXTUREACCESS_TARGET, k.width, k.height);
+        if (!t) return nullptr;
+        SDL_BlendMode mode;
+        Uint8 a, r, g, b;
+        SDL_GetTextureBlendMode(k.source, &mode);
+        SDL_GetTextureAlphaMod(k.source, &a);
+        SDL_GetTextureColorMod(k.source, &r, &g, &b);
+        SDL_SetTextureBlendMode(k.source, SDL_BLENDMODE_NONE);
+        SDL_SetTextureAlphaMod(k.source, 255);
+        SDL_SetTextureColorMod(k.source, 255, 255, 255);
+        const SDL_Rect src{k.x, k.y, k.w, k.h};
+        const bool ok = SDL_SetRenderTarget(renderer, t) == 0 && SDL_RenderCopy(renderer, k.source, &src, nullptr) == 0;
+        SDL_SetRenderTarget(renderer, nullptr);
+        SDL_SetTextureBlendMode(k.source, mode);
+        SDL_SetTextureAlphaMod(k.source, a);
+        SDL_SetTextureColorMod(k.source, r, g, b);
+        if (!ok) {
+            SDL_DestroyTexture(t);
+            return nullptr;
+        }
+        SDL_SetTextureBlendMode(t, mode);
+        return t;
     }
 
     // Along one axis a quad spans p0..p1 on the target and t0..t1 in texels;
@@ -206,29 +395,10 @@ struct Painter::Impl {
         bool dropped = false;
         for (size_t i = from; i + 6 <= indices.size(); i += 6) {
             int* q = &indices[i];
-            if (q[3] != q[0] || q[4] != q[2]) continue;
-            const SDL_Vertex& tl = vertices[static_cast<size_t>(q[0])];
-            const SDL_Vertex& br = vertices[static_cast<size_t>(q[2])];
-            const SDL_Vertex& e1 = vertices[static_cast<size_t>(q[1])];
-            const SDL_Vertex& e2 = vertices[static_cast<size_t>(q[5])];
-            // Only what the renderer copies: upright, one colour, texels along
-            // the axes and not mirrored, and scaled.
-            const SDL_Vertex* tr = e1.position.y == tl.position.y ? &e1 : &e2;
-            const SDL_Vertex* bl = tr == &e1 ? &e2 : &e1;
-            if (!(tl.position.x < br.position.x && tl.position.y < br.position.y)) continue;
-            if (tr->position.x != br.position.x || tr->position.y != tl.position.y || bl->position.x != tl.position.x ||
-                bl->position.y != br.position.y)
-                continue;
-            if (tr->tex_coord.y != tl.tex_coord.y || tr->tex_coord.x != br.tex_coord.x ||
-                bl->tex_coord.x != tl.tex_coord.x || bl->tex_coord.y != br.tex_coord.y)
-                continue;
-            if (std::memcmp(&tl.color, &br.color, sizeof tl.color) != 0 ||
-                std::memcmp(&tl.color, &e1.color, sizeof tl.color) != 0 ||
-                std::memcmp(&tl.color, &e2.color, sizeof tl.color) != 0)
-                continue;
-            float x0 = tl.position.x, x1 = br.position.x, y0 = tl.position.y, y1 = br.position.y;
-            float u0 = tl.tex_coord.x * w, u1 = br.tex_coord.x * w, v0 = tl.tex_coord.y * h, v1 = br.tex_coord.y * h;
-            if (!(u1 > u0 && v1 > v0)) continue;
+            CopiedQuad quad;
+            if (!AsCopy(q, quad)) continue;
+            float x0 = quad.p0.x, x1 = quad.p1.x, y0 = quad.p0.y, y1 = quad.p1.y;
+            float u0 = quad.t0.x * w, u1 = quad.t1.x * w, v0 = quad.t0.y * h, v1 = quad.t1.y * h;
             const bool scaled = std::fabs((u1 - u0) - (x1 - x0)) > 0.01f || std::fabs((v1 - v0) - (y1 - y0)) > 0.01f;
             if (!scaled) continue;
             bool cutL, cutR, cutT, cutB;
@@ -243,17 +413,17 @@ struct Painter::Impl {
             // The renderer reads the copy's texels as (int)(u * size) and its
             // width as (int)(u1 * size - that): cut edges sit a fraction inside
             // their texel so that rounding cannot move them by one.
-            SDL_FPoint t0{cutL ? (u0 + 0.25f) / w : tl.tex_coord.x, cutT ? (v0 + 0.25f) / h : tl.tex_coord.y};
-            SDL_FPoint t1{cutR ? (u1 + 0.5f) / w : br.tex_coord.x, cutB ? (v1 + 0.5f) / h : br.tex_coord.y};
-            const SDL_Color colour = tl.color;
+            SDL_FPoint t0{cutL ? (u0 + 0.25f) / w : quad.t0.x, cutT ? (v0 + 0.25f) / h : quad.t0.y};
+            SDL_FPoint t1{cutR ? (u1 + 0.5f) / w : quad.t1.x, cutB ? (v1 + 0.5f) / h : quad.t1.y};
+            const SDL_Color colour = quad.color;
             const int base = static_cast<int>(vertices.size());
             vertices.push_back({{x0, y0}, colour, t0});
             vertices.push_back({{x1, y0}, colour, {t1.x, t0.y}});
             vertices.push_back({{x1, y1}, colour, t1});
             vertices.push_back({{x0, y1}, colour, {t0.x, t1.y}});
             q = &indices[i];
-            const int quad[6] = {base, base + 1, base + 2, base, base + 2, base + 3};
-            std::copy(quad, quad + 6, q);
+            const int corners[6] = {base, base + 1, base + 2, base, base + 2, base + 3};
+            std::copy(corners, corners + 6, q);
         }
         if (dropped) std::erase(indices, -1);
     }
@@ -326,8 +496,7 @@ struct Painter::Impl {
         if (tex.width() <= 0 || tex.height() <= 0) return nullptr;
         TexEntry& e = textures[tex.GetInstanceID()];
         if (e.version != tex.version() || e.filter != tex.filterMode) {
-            for (SDL_Texture* t : e.mips)
-                if (t) SDL_DestroyTexture(t);
+            for (SDL_Texture* t : e.mips) DestroySource(t);
             e.mips.clear();
             e.drawnFrame.clear();
             e.version = tex.version();
@@ -381,7 +550,7 @@ struct Painter::Impl {
         if (static_cast<int>(pages.size()) >= kMaxPages) {
             // The atlas is full: start over; glyphs are rendered again as needed.
             Flush();
-            for (auto& p : pages) SDL_DestroyTexture(p.texture);
+            for (auto& p : pages) DestroySource(p.texture);
             pages.clear();
             glyphs.clear();
             batchTexture = nullptr;
@@ -729,12 +898,21 @@ void Painter::Present() {
 void Painter::EndFrame() {
     Impl& m = *impl_;
     ++m.frame;
+    for (auto it = m.scaled.begin(); it != m.scaled.end();) {
+        if (m.frame - it->second.drawnFrame > kScaledCopyFrames) {
+            m.DropCopy(it);
+            it = m.scaled.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    std::erase_if(m.scaledSeen, [&](const auto& e) { return e.second + 1 < m.frame; });
     for (auto it = m.textures.begin(); it != m.textures.end();) {
         TexEntry& e = it->second;
         bool any = false;
         for (size_t k = 0; k < e.mips.size(); ++k) {
             if (e.mips[k] && m.frame - e.drawnFrame[k] > kEvictAfterFrames) {
-                SDL_DestroyTexture(e.mips[k]);
+                m.DestroySource(e.mips[k]);
                 e.mips[k] = nullptr;
             }
             any = any || e.mips[k];

@@ -514,3 +514,49 @@ TEST(MagnifiedPictureTest, AMagnifiedPictureWhollyOffTheTargetDrawsNothing) {
     p->ReadPixels(px);
     for (const Color32& c : px) ASSERT_LT(c.r, 5);
 }
+
+// A smoothed picture drawn at the same size frame after frame is scaled once
+// and kept: later frames show exactly the pixels of the first, faded or tinted
+// alike, and a picture whose pixels change shows the new ones.
+TEST(ScaledCopyTest, FramesDrawnFromTheKeptCopyMatchTheFirstAndFollowChangedPixels) {
+    auto pattern = [](int seed) {
+        auto t = Texture2D::Create(37, 23);
+        for (int y = 0; y < 23; ++y)
+            for (int x = 0; x < 37; ++x)
+                t->SetPixel32(x, y, Color32(static_cast<uint8_t>(x * 7 + seed), static_cast<uint8_t>(y * 11),
+                                            static_cast<uint8_t>((x * 53 + y * 29 + seed) % 256),
+                                            static_cast<uint8_t>(200 + (x + y) % 56)));
+        t->Apply();
+        return t;
+    };
+    auto frameOf = [](Painter& p, const Texture2D& tex, Color32 tint) {
+        // Wholly on the target, scaled up about 3.4 x 4.9.
+        ScreenVertex v[4] = {{13, 9, 0, 0, tint}, {13, 122, 0, 1, tint}, {140, 122, 1, 1, tint}, {140, 9, 1, 0, tint}};
+        const int idx[6] = {0, 1, 2, 0, 2, 3};
+        p.BeginFrame();
+        p.Clear(Color(0.2f, 0.4f, 0.1f, 1));
+        p.DrawTriangles(&tex, 0, v, 4, idx, 6);
+        p.Flush();
+        std::vector<Color32> px;
+        p.ReadPixels(px);
+        p.EndFrame();
+        return px;
+    };
+    for (Color32 tint : {Color32(255, 255, 255, 255), Color32(255, 255, 255, 97), Color32(180, 220, 90, 160)}) {
+        auto tex = pattern(0);
+        auto p = Painter::CreateOffscreen(160, 140);
+        ASSERT_TRUE(p);
+        const auto first = frameOf(*p, *tex, tint);
+        for (int frame = 1; frame < 4; ++frame)
+            ASSERT_EQ(frameOf(*p, *tex, tint), first) << "frame " << frame << ", alpha " << int(tint.a);
+        // New pixels in the same texture: what a fresh target draws of them.
+        auto changed = pattern(90);
+        for (int y = 0; y < 23; ++y)
+            for (int x = 0; x < 37; ++x) tex->SetPixel32(x, y, changed->GetPixel32(x, y));
+        tex->Apply();
+        auto fresh = Painter::CreateOffscreen(160, 140);
+        const auto expected = frameOf(*fresh, *tex, tint);
+        EXPECT_NE(expected, first);
+        EXPECT_EQ(frameOf(*p, *tex, tint), expected) << "alpha " << int(tint.a);
+    }
+}
