@@ -271,9 +271,14 @@ TEST_F(PictureFrameTest, APictureNoScreenShowedForAWhileIsDecodedAgainWhenShownA
     image->gameObject()->SetActive(false);
     for (int i = 0; i < 400; ++i) rt.Step();
     EXPECT_FALSE(picture->holdsPixels());
+    // The workers are held until the placeholder has been looked at.
+    std::promise<void> gate;
+    std::shared_future<void> open = gate.get_future().share();
+    for (int i = 0; i < 16; ++i) Workers::Post([open] { open.wait(); });
     image->gameObject()->SetActive(true);
     rt.Step();
     EXPECT_NE(Centre(), kRed) << "placeholder while it is decoded again";
+    gate.set_value();
     Texture2D::CompleteAllDecodes();
     rt.Step();
     EXPECT_EQ(Centre(), kRed);
