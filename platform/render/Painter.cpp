@@ -143,6 +143,7 @@ struct Painter::Impl {
     std::unordered_map<ScaledKey, ScaledCopy, ScaledKeyHash> scaled;
     std::unordered_map<ScaledKey, uint64_t, ScaledKeyHash> scaledSeen;  // drawn once, in that frame
     size_t scaledBytes = 0;
+    std::vector<int> callIndices;  // scratch for DrawScaledCopies
 
     ~Impl() {
         DropTextures();
@@ -151,21 +152,21 @@ struct Painter::Impl {
         if (window) SDL_DestroyWindow(window);
     }
 
-    // Scaled copies made from `source`, or all of them.
-    void DropScaled(SDL_Texture* source) {
+    template <class Pred> void DropScaledWhere(Pred drop) {
         for (auto it = scaled.begin(); it != scaled.end();) {
-            if (source && it->first.source != source) {
+            if (!drop(*it)) {
                 ++it;
                 continue;
             }
-            DropCopy(it);
+            SDL_DestroyTexture(it->second.texture);
+            scaledBytes -= static_cast<size_t>(it->first.width) * static_cast<size_t>(it->first.height) * 4;
             it = scaled.erase(it);
         }
-        std::erase_if(scaledSeen, [&](const auto& e) { return !source || e.first.source == source; });
     }
-    void DropCopy(std::unordered_map<ScaledKey, ScaledCopy, ScaledKeyHash>::iterator it) {
-        SDL_DestroyTexture(it->second.texture);
-        scaledBytes -= static_cast<size_t>(it->first.width) * static_cast<size_t>(it->first.height) * 4;
+    // Scaled copies made from `source`, or all of them.
+    void DropScaled(SDL_Texture* source) {
+        DropScaledWhere([&](const auto& e) { return !source || e.first.source == source; });
+        std::erase_if(scaledSeen, [&](const auto& e) { return !source || e.first.source == source; });
     }
     void DestroySource(SDL_Texture* t) {
         if (!t) return;
@@ -226,9 +227,10 @@ struct Painter::Impl {
             indices.insert(indices.end(), {base + a, base + b, base + c});
         }
         StartQuadsAtTopLeft(firstIndex, snap);
-        if (tex && copiesQuads) {
-            CutScaledQuadsToClip(firstIndex, tex);
-            DrawScaledCopies(firstIndex, tex);
+        int texW = 0, texH = 0;
+        if (tex && copiesQuads && SDL_QueryTexture(tex, nullptr, nullptr, &texW, &texH) == 0 && texW > 0 && texH > 0) {
+            CutScaledQuadsToClip(firstIndex, texW, texH);
+            DrawScaledCopies(firstIndex, tex, texW, texH);
         }
     }
 
@@ -262,30 +264,29 @@ struct Painter::Impl {
     // blends that in. One drawn at the same size two frames running keeps such
     // an image, and from then on only blends it in: the same pixels, without
     // the scaling.
-    void DrawScaledCopies(size_t from, SDL_Texture* tex) {
+    void DrawScaledCopies(size_t from, SDL_Texture* tex, int texW, int texH) {
         SDL_ScaleMode mode;
-        int texW = 0, texH = 0;
-        if (SDL_GetTextureScaleMode(tex, &mode) != 0 || mode != SDL_ScaleModeLinear ||
-            SDL_QueryTexture(tex, nullptr, nullptr, &texW, &texH) != 0)
-            return;
-        size_t i = from;
-        while (i + 6 <= indices.size()) {
+        if (SDL_GetTextureScaleMode(tex, &mode) != 0 || mode != SDL_ScaleModeLinear) return;
+        // This call's quads go back into the batch one by one; one drawn from
+        // its copy first draws what the batch holds before it.
+        callIndices.assign(indices.begin() + static_cast<std::ptrdiff_t>(from), indices.end());
+        indices.resize(from);
+        for (size_t i = 0; i < callIndices.size();) {
+            const size_t n = std::min<size_t>(6, callIndices.size() - i);
             CopiedQuad c;
             SDL_Rect d{};
-            SDL_Texture* copy = AsCopy(&indices[i], c) ? ScaledCopyFor(tex, texW, texH, c, d) : nullptr;
-            if (!copy) {
-                i += 6;
-                continue;
+            SDL_Texture* copy =
+                n == 6 && AsCopy(&callIndices[i], c) ? ScaledCopyFor(tex, texW, texH, c, d) : nullptr;
+            if (copy) {
+                DrawBatch();
+                SDL_SetTextureAlphaMod(copy, c.color.a);
+                SDL_SetTextureColorMod(copy, c.color.r, c.color.g, c.color.b);
+                SDL_RenderCopy(renderer, copy, nullptr, &d);
+            } else {
+                indices.insert(indices.end(), callIndices.begin() + static_cast<std::ptrdiff_t>(i),
+                               callIndices.begin() + static_cast<std::ptrdiff_t>(i + n));
             }
-            // In its place: what the batch holds before it goes first.
-            std::vector<int> after(indices.begin() + static_cast<std::ptrdiff_t>(i) + 6, indices.end());
-            indices.resize(i);
-            DrawBatch();
-            SDL_SetTextureAlphaMod(copy, c.color.a);
-            SDL_SetTextureColorMod(copy, c.color.r, c.color.g, c.color.b);
-            SDL_RenderCopy(renderer, copy, nullptr, &d);
-            indices = std::move(after);
-            i = 0;
+            i += n;
         }
     }
 
@@ -387,9 +388,7 @@ struct Painter::Impl {
     // to several screens cost that many screens of scaling a frame. A scaled
     // upright quad is cut to the texels that can show, which that renderer
     // draws the same to within a pixel.
-    void CutScaledQuadsToClip(size_t from, SDL_Texture* tex) {
-        int texW = 0, texH = 0;
-        if (SDL_QueryTexture(tex, nullptr, nullptr, &texW, &texH) != 0 || texW <= 0 || texH <= 0) return;
+    void CutScaledQuadsToClip(size_t from, int texW, int texH) {
         const SDL_Rect c = clip.value_or(SDL_Rect{0, 0, width, height});
         const auto w = static_cast<float>(texW), h = static_cast<float>(texH);
         bool dropped = false;
@@ -898,14 +897,7 @@ void Painter::Present() {
 void Painter::EndFrame() {
     Impl& m = *impl_;
     ++m.frame;
-    for (auto it = m.scaled.begin(); it != m.scaled.end();) {
-        if (m.frame - it->second.drawnFrame > kScaledCopyFrames) {
-            m.DropCopy(it);
-            it = m.scaled.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    m.DropScaledWhere([&](const auto& e) { return m.frame - e.second.drawnFrame > kScaledCopyFrames; });
     std::erase_if(m.scaledSeen, [&](const auto& e) { return e.second + 1 < m.frame; });
     for (auto it = m.textures.begin(); it != m.textures.end();) {
         TexEntry& e = it->second;

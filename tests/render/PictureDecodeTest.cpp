@@ -180,6 +180,35 @@ protected:
         return Texture2D::DecodeLater(original->EncodeToPNG(), "red");
     }
     Color32 Centre() { return render->DrawToTexture()->GetPixel32(270, 480); }
+    // A red picture of 512 at `size` in the canvas, decoded and drawn.
+    Image* ShowRed(Canvas* canvas, std::shared_ptr<Texture2D>& picture, Vector2 size) {
+        picture = Red(512);
+        auto* image = MakeImage("Picture", canvas->gameObject(), {0, 0}, size);
+        image->SetSprite(Sprite::FromTexture(picture));
+        rt.Step();
+        Texture2D::CompleteAllDecodes();
+        rt.Step();
+        return image;
+    }
+};
+
+// Every worker is held until Open(), so a fast decode cannot finish between
+// two draws a test compares.
+class HeldWorkers {
+public:
+    HeldWorkers() {
+        std::shared_future<void> open = gate_.get_future().share();
+        for (int i = 0; i < 16; ++i) Workers::Post([open] { open.wait(); });
+    }
+    ~HeldWorkers() { Open(); }
+    void Open() {
+        if (!opened_) gate_.set_value();
+        opened_ = true;
+    }
+
+private:
+    std::promise<void> gate_;
+    bool opened_ = false;
 };
 
 TEST_F(PictureFrameTest, APictureDrawnSmallKeepsOnlyItsDrawnSizesAndDrawsTheSameLarge) {
@@ -228,11 +257,8 @@ TEST_F(PictureFrameTest, InAWindowAPlaceholderShowsUntilThePictureIsReady) {
     MakeEventSystem();
     Canvas* canvas = MakeCanvas();
     render->SetPicturesWait(false);  // as a window draws
-    // Every worker is held until the placeholder has been looked at, so a fast
-    // decode cannot finish between the two draws.
-    std::promise<void> gate;
-    std::shared_future<void> open = gate.get_future().share();
-    for (int i = 0; i < 16; ++i) Workers::Post([open] { open.wait(); });
+    // Held until the placeholder has been looked at.
+    HeldWorkers held;
     auto picture = Red(512);
     auto* image = MakeImage("Picture", canvas->gameObject(), {0, 0}, {600, 600});
     image->SetSprite(Sprite::FromTexture(picture));
@@ -241,7 +267,7 @@ TEST_F(PictureFrameTest, InAWindowAPlaceholderShowsUntilThePictureIsReady) {
     EXPECT_NE(placeholder, kRed) << "not there before it is decoded";
     EXPECT_NE(placeholder, Color32(0, 0, 0, 255)) << "but its place is shown";
     EXPECT_GT(Texture2D::pendingDecodes(), 0) << "which keeps the window awake";
-    gate.set_value();
+    held.Open();
     Texture2D::CompleteAllDecodes();
     rt.Step();
     EXPECT_TRUE(render->lastFrameDrawn()) << "the frame with the picture is drawn";
@@ -254,12 +280,8 @@ TEST_F(PictureFrameTest, APictureNoScreenShowedForAWhileIsDecodedAgainWhenShownA
     MakeEventSystem();
     Canvas* canvas = MakeCanvas();
     render->SetPicturesWait(false);
-    auto picture = Red(512);
-    auto* image = MakeImage("Picture", canvas->gameObject(), {0, 0}, {200, 200});
-    image->SetSprite(Sprite::FromTexture(picture));
-    rt.Step();
-    Texture2D::CompleteAllDecodes();
-    rt.Step();
+    std::shared_ptr<Texture2D> picture;
+    auto* image = ShowRed(canvas, picture, {200, 200});
     ASSERT_EQ(Centre(), kRed);
     // Shown again soon: still uploaded, no placeholder.
     image->gameObject()->SetActive(false);
@@ -271,14 +293,11 @@ TEST_F(PictureFrameTest, APictureNoScreenShowedForAWhileIsDecodedAgainWhenShownA
     image->gameObject()->SetActive(false);
     for (int i = 0; i < 400; ++i) rt.Step();
     EXPECT_FALSE(picture->holdsPixels());
-    // The workers are held until the placeholder has been looked at.
-    std::promise<void> gate;
-    std::shared_future<void> open = gate.get_future().share();
-    for (int i = 0; i < 16; ++i) Workers::Post([open] { open.wait(); });
+    HeldWorkers held;  // until the placeholder has been looked at
     image->gameObject()->SetActive(true);
     rt.Step();
     EXPECT_NE(Centre(), kRed) << "placeholder while it is decoded again";
-    gate.set_value();
+    held.Open();
     Texture2D::CompleteAllDecodes();
     rt.Step();
     EXPECT_EQ(Centre(), kRed);
@@ -295,12 +314,8 @@ TEST_F(PictureFrameTest, AZoomedPictureDrawsAtTheSizeItHasUntilTheNewOneIsReadyA
     MakeEventSystem();
     Canvas* canvas = MakeCanvas();
     render->SetPicturesWait(false);
-    auto picture = Red(512);
-    auto* image = MakeImage("Picture", canvas->gameObject(), {0, 0}, {100, 100});
-    image->SetSprite(Sprite::FromTexture(picture));
-    rt.Step();
-    Texture2D::CompleteAllDecodes();
-    rt.Step();
+    std::shared_ptr<Texture2D> picture;
+    auto* image = ShowRed(canvas, picture, {100, 100});
     ASSERT_EQ(Centre(), kRed);
     EXPECT_FALSE(picture->holdsPixels()) << "the first size alone is kept";
     image->rectTransform()->SetSizeDelta({600, 600});
