@@ -179,12 +179,13 @@ TEST_F(KNetworkTest, TimeOutsComeFromTheSettingsFile) {
     WaitForReports();
     platform::Application::SetContentPath(previous);
     ASSERT_EQ(reports.size(), 1u);
-    // The file's 1 s, not the fixture's 3 s nor the built-in 30 s; a loaded machine may overshoot a little.
+    // The file's 1 s, not the fixture's 3 s nor the built-in 30 s; a loaded machine
+    // may overshoot a little, and the transfer engine's own clock reads 999 ms now and then.
     const std::string& text = reports[0].text;
     const size_t at = text.find("after ");
     ASSERT_NE(at, std::string::npos) << text;
     const long ms = std::strtol(text.c_str() + at + 6, nullptr, 10);
-    EXPECT_GE(ms, 1000) << text;
+    EXPECT_GE(ms, 900) << text;
     EXPECT_LT(ms, static_cast<long>(FastSettings().networkTimeout * 1000)) << text;
 }
 
