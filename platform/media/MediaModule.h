@@ -39,7 +39,7 @@ struct VideoSound {
 // What the module offers. Built with the program it belongs to: a module of
 // another build is refused by its version and size.
 struct MediaModule {
-    static constexpr uint32_t kVersion = 2;
+    static constexpr uint32_t kVersion = 1;
     uint32_t version = kVersion;
     uint32_t size = sizeof(MediaModule);
     std::unique_ptr<CameraSource> (*openCamera)(const std::string& spec, bool loop) = nullptr;
@@ -50,10 +50,6 @@ struct MediaModule {
                                               std::string* error) = nullptr;
     // False when the file has no sound this build can decode.
     bool (*readVideoSound)(const std::string& path, VideoSound* sound) = nullptr;
-    // Ends the recognition libraries' worker threads and waits for them; they
-    // start again on the next use. False when a thread of the program is still
-    // using them (they are then left to end at exit).
-    bool (*endWorkerThreads)() = nullptr;
 };
 
 // The module, loaded on first use (any thread); none, with the reason in error,

@@ -2,16 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <map>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "TargetFrames.h"
 #include "TestSupport.h"
-#include "platform/media/MediaModule.h"
 #include "platform/vision/Recognizer.h"
 
 namespace {
@@ -216,35 +213,6 @@ TEST(Recognizer, FollowsAMovingTargetAndForgetsOnReset) {
     }
     r.Reset();
     EXPECT_TRUE(Tracked(r, r.Process(targetframes::Render(s).frame)).empty());
-}
-
-int ThreadCount() {
-    int n = 0;
-    for (auto it = std::filesystem::directory_iterator("/proc/self/task"); it != std::filesystem::directory_iterator(); ++it) ++n;
-    return n;
-}
-
-// The recognition libraries' worker threads end when the program asks (it does at
-// exit, before those libraries tear down) and start again on the next use.
-TEST(Recognizer, ItsWorkerThreadsEndWhenAskedAndStartAgainOnUse) {
-    const platform::MediaModule* media = platform::Media();
-    ASSERT_TRUE(media);
-    ASSERT_TRUE(media->endWorkerThreads());
-    const int alone = ThreadCount();
-    auto frame = targetframes::Render(With({At("Sticker_4", 0.6f)})).frame;
-    auto recognise = [&] {
-        Recognizer r;
-        r.SetTargets(Models());
-        std::vector<Recognizer::State> states;
-        for (int i = 0; i < 3; ++i) states = r.Process(frame);
-        return Tracked(r, states);
-    };
-    for (int round = 0; round < 2; ++round) {
-        EXPECT_EQ(recognise(), std::set<std::string>{"Sticker_4"}) << "round " << round;
-        if (std::thread::hardware_concurrency() > 1) EXPECT_GT(ThreadCount(), alone) << "round " << round;
-        EXPECT_TRUE(media->endWorkerThreads()) << "round " << round;
-        EXPECT_EQ(ThreadCount(), alone) << "round " << round;
-    }
 }
 
 }  // namespace
