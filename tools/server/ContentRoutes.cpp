@@ -59,7 +59,7 @@ std::string BundleHash(const ExhibitionBundle& b) {
         auto it = known.find(key);
         if (it != known.end() && it->second.size == b.size && it->second.changed == b.changed) return it->second.sha256;
     }
-    auto sha = Sha256FileHex(key);
+    auto sha = platform::Sha256OfFile(key);
     if (!sha) throw std::runtime_error("cannot read " + key);
     std::lock_guard lock(mutex);
     known[key] = {b.size, b.changed, *sha};

@@ -68,7 +68,7 @@ Published PublishExhibition(const fs::path& source, const fs::path& contentDir, 
     if (ec) throw std::runtime_error("cannot move " + part.string() + " to " + out.path.string() + ": " + ec.message());
     out.files = files.size();
     out.size = fs::file_size(out.path, ec);
-    out.sha256 = Sha256FileHex(out.path.string()).value_or("");
+    out.sha256 = platform::Sha256OfFile(out.path.string()).value_or("");
     return out;
 }
 

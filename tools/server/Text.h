@@ -1,6 +1,5 @@
 #pragma once
 
-#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -30,8 +29,6 @@ std::vector<std::pair<std::string, std::string>> DecodeForm(std::string_view bod
 std::string MediaType(std::string_view contentType);
 
 using platform::Sha256Hex;
-// The file's SHA-256, read in pieces; none when it cannot be read.
-inline std::optional<std::string> Sha256FileHex(const std::string& path) { return platform::Sha256OfFile(path); }
 
 // {"status": 400, "message": "..."}: the same shape as the network check's answer.
 std::string StatusBody(int status, const std::string& message);
