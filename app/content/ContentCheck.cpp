@@ -14,6 +14,7 @@
 #include "platform/resources/Resources.h"
 #include "platform/vision/CodeReader.h"
 #include "toolkit/graph/KGraph.h"
+#include "toolkit/ui/KUI_Transcript.h"
 #include "app/content/Records.h"
 #include "app/content/ValueReader.h"
 
@@ -172,21 +173,62 @@ private:
         if (auto file = Resolve(rel, path, name, {"picture", folder, pictures_})) pictureFiles_.insert(*file);
     }
 
-    void Sound(const std::string& rel, const std::string& path, const std::string& name, const char* folder) {
+    // The clip's length in seconds when it was decoded (0 when not asked to decode).
+    std::optional<float> Sound(const std::string& rel, const std::string& path, const std::string& name,
+                               const char* folder) {
         auto file = Resolve(rel, path, name, {"sound", folder, sounds_});
-        if (!file) return;
+        if (!file) return std::nullopt;
         auto it = soundResults_.find(*file);
-        if (it == soundResults_.end() && !options_.decode) it = soundResults_.emplace(*file, "").first;
+        if (it == soundResults_.end() && !options_.decode) it = soundResults_.emplace(*file, SoundResult{}).first;
         if (it == soundResults_.end()) {
-            std::string why;
-            auto bytes = Files::ReadAllBytes(*file, &why);
-            if (bytes && platform::AudioClip::Decode(*bytes, name, &why)) why.clear();
-            else if (why.empty()) why = "unreadable";
-            it = soundResults_.emplace(*file, why).first;
+            SoundResult result;
+            auto bytes = Files::ReadAllBytes(*file, &result.why);
+            std::shared_ptr<platform::AudioClip> clip;
+            if (bytes) clip = platform::AudioClip::Decode(*bytes, name, &result.why);
+            if (clip) {
+                result.why.clear();
+                result.length = clip->length();
+            } else if (result.why.empty()) {
+                result.why = "unreadable";
+            }
+            it = soundResults_.emplace(*file, result).first;
         }
-        if (!it->second.empty())
+        if (!it->second.why.empty()) {
             Add(rel, path, "sound " + Quoted(Path::GetFileName(*file)) + " in " + folder + "/ does not decode: " +
-                               it->second);
+                               it->second.why);
+            return std::nullopt;
+        }
+        return it->second.length;
+    }
+
+    // A narration has its words beside it, for visitors who cannot hear it:
+    // "Audio/<name>.txt", one sentence a line with the time it starts.
+    void Narration(const std::string& rel, const std::string& path, const std::string& name) {
+        std::optional<float> length = Sound(rel, path, name, "Audio");
+        if (!length) return;
+        std::string textRel = "Audio/" + name + ".txt";
+        std::string file = Path::Combine(root_, textRel);
+        if (!transcripts_.insert(file).second) return;
+        if (!Files::Exists(file)) {
+            Add(rel, path, "no transcript " + Quoted(name + ".txt") + " in Audio/ for the narration");
+            return;
+        }
+        std::string error;
+        auto text = Files::ReadAllText(file, &error);
+        if (!text) {
+            Add(textRel, "", "cannot read: " + error);
+            return;
+        }
+        auto transcript = Kest::KTranscript::Parse(*text, &error);
+        if (!transcript) {
+            Add(textRel, "", error);
+            return;
+        }
+        ++report_.totals.transcripts;
+        if (*length > 0) {
+            std::string late = transcript->CheckTimes(*length);
+            if (!late.empty()) Add(textRel, "", late);
+        }
     }
 
     // The camera-code scene recognises the image QRCodeName + ".png"; no name, no code.
@@ -238,15 +280,15 @@ private:
     void Panel(const std::string& rel, const std::string& at, const app::AudioDataAV9& p) {
         Picture(rel, at + ".mainImage", p.mainImage, "RegularAV9Images");
         Picture(rel, at + ".mainImage", p.mainImage, "EnlargedAV9Images");
-        Sound(rel, at + ".audioFile", p.audioFile, "Audio");
-        Sound(rel, at + ".audioFile2", p.audioFile2, "Audio");
+        Narration(rel, at + ".audioFile", p.audioFile);
+        Narration(rel, at + ".audioFile2", p.audioFile2);
         Picture(rel, at + ".zoomImageName", p.zoomImageName, "TapestryImages");
         Code(rel, at + ".QRCodeName", p.QRCodeName);
     }
 
     void Panel(const std::string& rel, const std::string& at, const app::AudioData& p) {
         Picture(rel, at + ".mainImage", p.mainImage, "TapestryImages");
-        Sound(rel, at + ".audioFile", p.audioFile, "Audio");
+        Narration(rel, at + ".audioFile", p.audioFile);
     }
 
     void Panel(const std::string& rel, const std::string& at, const app::KidsTrailData& p) {
@@ -366,7 +408,12 @@ private:
     std::map<std::string, Kest::KGraph> graphs_;
     std::set<std::string> pictureFiles_;
     std::set<std::string> targetFiles_;
-    std::map<std::string, std::string> soundResults_;  // file -> why it does not decode ("" = it does)
+    struct SoundResult {
+        std::string why;  // why it does not decode ("" = it does)
+        float length = 0;
+    };
+    std::map<std::string, SoundResult> soundResults_;
+    std::set<std::string> transcripts_;
     std::map<std::string, std::string> codeResults_;
 };
 
@@ -379,7 +426,7 @@ Report CheckContent(const std::string& contentDir, const Options& options) { ret
 std::string Summary(const Totals& t) {
     return std::to_string(t.trails) + " trails (" + std::to_string(t.panels) + " panels), " +
            std::to_string(t.graphs) + " graphs, " + std::to_string(t.questions) + " questions; " +
-           std::to_string(t.pictures) + " pictures, " + std::to_string(t.sounds) + " sounds, " +
+           std::to_string(t.pictures) + " pictures, " + std::to_string(t.sounds) + " sounds, " + std::to_string(t.transcripts) + " transcripts, " +
            std::to_string(t.codes) + " codes, " + std::to_string(t.targets) + " targets";
 }
 

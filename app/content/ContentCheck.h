@@ -22,6 +22,7 @@ struct Totals {
     int questions = 0;
     int pictures = 0;  // distinct files
     int sounds = 0;
+    int transcripts = 0;
     int codes = 0;
     int targets = 0;
 };
@@ -46,7 +47,7 @@ struct Options {
 // Reads files only: safe to run off the main thread.
 Report CheckContent(const std::string& contentDir, const Options& options = {});
 
-// "3 trails (42 panels), 3 graphs, 9 questions; 94 pictures, 52 sounds, 6 codes, 8 targets"
+// "3 trails (42 panels), 3 graphs, 9 questions; 94 pictures, 52 sounds, 44 transcripts, 6 codes, 8 targets"
 std::string Summary(const Totals& totals);
 
 }  // namespace contentcheck

@@ -40,6 +40,7 @@
 #include "toolkit/ui/KUI_Button.h"
 #include "toolkit/ui/KBUI_LayoutBase.h"
 #include "toolkit/ui/KUI_MediaPlayer.h"
+#include "toolkit/ui/KUI_Transcript.h"
 
 namespace app {
 
@@ -80,27 +81,42 @@ platform::RichTextLabel* TextAt(GameObject* parent, std::string_view name, Vecto
     return st::Label(st::Placed(name, parent, {0.5f, 1}, pos, size)->gameObject(), "", type, colour, style);
 }
 
-// Play/pause, the progress line and the time left, narrating into its own source.
+constexpr float kPlayerHeight = 200;
+
+// A small rounded button with a label, for the player's second row.
+Kest::KUI_TButton* SmallButton(GameObject* parent, std::string_view name, Vector2 anchor, Vector2 pos, Vector2 size,
+                               std::string text, Color colour, platform::RichTextLabel** label = nullptr) {
+    GameObject* g = st::Placed(name, parent, anchor, pos, size)->gameObject();
+    st::SlicedImage(g, st::shape::pill, size.y / 2)->SetColor(colour);
+    auto* l = st::Label(st::Stretched("Label", g)->gameObject(), std::move(text), st::type::caption, st::white,
+                        platform::FontStyle::Bold, platform::TextAnchor::MiddleCenter);
+    if (label) *label = l;
+    return st::MakeButton(g);
+}
+
+// Play/pause, the progress line (tap or drag it to move), the time left, back
+// 10 s and the speed, narrating into its own source.
 Kest::KUI_MediaPlayer* Player(GameObject* parent, float y, Color colour) {
-    GameObject* g = st::Placed("Player", parent, {0.5f, 1}, {0, y}, {968, 140})->gameObject();
+    GameObject* g = st::Placed("Player", parent, {0.5f, 1}, {0, y}, {968, kPlayerHeight})->gameObject();
     st::SlicedImage(g, st::shape::rounded, st::shape::roundedBorder)->SetColor(st::white);
     auto* player = g->AddComponent<Kest::KUI_MediaPlayer>();
     player->audioSource = g->AddComponent<platform::AudioSource>();
-    GameObject* button = st::Placed("PlayPause", g, {0, 0.5f}, {90, 0}, {110, 110})->gameObject();
+    GameObject* button = st::Placed("PlayPause", g, {0, 0.5f}, {100, 0}, {130, 130})->gameObject();
     Kest::KUI_TButton* playPause = st::IconButton(button, "Icon_Play", colour, st::white);
     playPause->onClick.AddPersistentListener([player] { player->PlayPause(); }, player);
-    GameObject* pause = st::Placed("PauseLook", button, {0.5f, 0.5f}, {0, 0}, {110, 110})->gameObject();
-    st::Icon(st::Placed("Icon", pause, {0.5f, 0.5f}, {0, 0}, {60, 60})->gameObject(), "Icon_Pause", st::white);
+    GameObject* pause = st::Placed("PauseLook", button, {0.5f, 0.5f}, {0, 0}, {130, 130})->gameObject();
+    st::Icon(st::Placed("Icon", pause, {0.5f, 0.5f}, {0, 0}, {70, 70})->gameObject(), "Icon_Pause", st::white);
     st::Icon(pause, "Shape_Circle", colour);
     player->playPauseToggle = FadeToggle(pause, st::timing::quick);
     // A pale veil over the button while there is nothing to play.
-    GameObject* veil = st::Placed("OffLook", button, {0.5f, 0.5f}, {0, 0}, {110, 110})->gameObject();
+    GameObject* veil = st::Placed("OffLook", button, {0.5f, 0.5f}, {0, 0}, {130, 130})->gameObject();
     st::Icon(veil, "Shape_Circle", Color{1, 1, 1, 0.65f})->raycastTarget = false;
     playPause->tOnInteractable = FadeToggle(veil, st::timing::quick);
     player->playPauseButton = playPause;
-    GameObject* track = st::Placed("Track", g, {0, 0.5f}, {480, 0}, {600, 12})->gameObject();
+    constexpr float trackLeft = 200, trackWidth = 560, rowY = 42;
+    GameObject* track = st::Placed("Track", g, {0, 0.5f}, {trackLeft + trackWidth / 2, rowY}, {trackWidth, 12})->gameObject();
     st::ThinPill(track, 12, st::hairline);
-    auto* line = st::Placed("Line", track, {0, 0.5f}, {0, 0}, {600, 12});
+    auto* line = st::Placed("Line", track, {0, 0.5f}, {0, 0}, {trackWidth, 12});
     line->SetPivot({0, 0.5f});
     st::ThinPill(line->gameObject(), 12, colour);
     auto* lineToggle = NewToggle(line->gameObject(), 0);
@@ -110,10 +126,65 @@ Kest::KUI_MediaPlayer* Player(GameObject* parent, float y, Color colour) {
     lineToggle->AddModule(std::move(sizer));
     player->audioLineToggle = lineToggle;
     player->audioLineRT = line;
-    player->timeText = st::Label(st::Placed("Time", g, {1, 0.5f}, {-90, 0}, {150, 60})->gameObject(), "00:00",
+    // A taller band than the line, for a finger.
+    GameObject* scrub = st::Placed("Scrub", g, {0, 0.5f}, {trackLeft + trackWidth / 2, rowY}, {trackWidth, 80})->gameObject();
+    scrub->AddComponent<platform::Image>()->SetColor(Color::clear());
+    scrub->AddComponent<Kest::KUI_MediaScrubber>()->player = player;
+    player->timeText = st::Label(st::Placed("Time", g, {1, 0.5f}, {-95, rowY}, {150, 60})->gameObject(), "00:00",
                                  st::type::caption, st::ink, platform::FontStyle::Bold,
                                  platform::TextAnchor::MiddleCenter);
+    SmallButton(g, "Back10", {0, 0.5f}, {trackLeft + 110, -45}, {220, 76}, "-10 s", st::ink)
+        ->onClick.AddPersistentListener([player] { player->SkipBack(10); }, player);
+    platform::RichTextLabel* speedLabel = nullptr;
+    SmallButton(g, "Speed", {1, 0.5f}, {-95, -45}, {150, 76}, "1x", st::ink, &speedLabel)
+        ->onClick.AddPersistentListener([player] { player->NextSpeed(); }, player);
+    player->speedText = speedLabel;
     return player;
+}
+
+// Below the player, scrolling: the panel's description, then the narration's
+// words, the sentence being spoken highlighted.
+Kest::KUI_Transcript* Body(GameObject* parent, float top, float bottom, Color colour, platform::RichTextLabel** info,
+                           Kest::KUI_MediaPlayer* player) {
+    platform::RectTransform* area = st::Stretched("Body", parent);
+    area->SetOffsetMin({56, bottom});
+    area->SetOffsetMax({-56, top});
+    GameObject* viewport = area->gameObject();
+    viewport->AddComponent<platform::Image>()->SetColor(Color::clear());
+    viewport->AddComponent<platform::Mask>()->showMaskGraphic = false;
+    auto* scroll = viewport->AddComponent<platform::ScrollRect>();
+    scroll->horizontal = false;
+    scroll->scrollSensitivity = st::layout::wheelStep;
+    auto* content = st::Placed("Content", viewport, {0.5f, 1}, {0, 0}, {968, 400});
+    content->SetAnchorMin({0, 1});
+    content->SetAnchorMax({1, 1});
+    content->SetPivot({0.5f, 1});
+    content->SetSizeDelta({0, 400});
+    auto* column = content->gameObject()->AddComponent<platform::VerticalLayoutGroup>();
+    column->spacing = st::space::s;
+    column->padding = {0, 0, st::space::s, st::space::l};
+    column->childForceExpandHeight = false;
+    content->gameObject()->AddComponent<platform::ContentSizeFitter>()->verticalFit =
+        platform::ContentSizeFitter::FitMode::PreferredSize;
+    scroll->content = content;
+    scroll->viewport = viewport->GetComponent<platform::RectTransform>();
+    *info = st::Line(content->gameObject(), "Info", "", st::type::body, st::inkSoft, platform::FontStyle::Normal,
+                     platform::TextAnchor::UpperLeft);
+    st::Line(content->gameObject(), "TranscriptHeading", "What the narration says", st::type::caption, colour,
+             platform::FontStyle::Bold, platform::TextAnchor::UpperLeft);
+    platform::RectTransform* sentences = platform::CreateUIObject("Sentences", content->gameObject());
+    auto* rows = sentences->gameObject()->AddComponent<platform::VerticalLayoutGroup>();
+    rows->spacing = 4;
+    rows->childForceExpandHeight = false;
+    auto* transcript = content->gameObject()->AddComponent<Kest::KUI_Transcript>();
+    transcript->player = player;
+    transcript->lineParent = sentences;
+    transcript->scroll = scroll;
+    transcript->fontSize = st::type::body;
+    transcript->textColour = st::ink;
+    transcript->currentColour = st::white;
+    transcript->currentBackground = st::Hex(0x1E2038);
+    return transcript;
 }
 
 // Prompts and notices that must not catch the touches meant for the stickers.
@@ -146,8 +217,10 @@ AV9Canvas* BuildAV9(GameObject* pagesCanvas) {
     st::MakeButton(picture)->onClick.AddPersistentListener([av9] { av9->ShowEnlargedImage(); }, av9);
     CornerButton(picture, "Enlarge", "Icon_Enlarge", {1, 0}, {-80, 80}, colour)
         ->onClick.AddPersistentListener([av9] { av9->ShowEnlargedImage(); }, av9);
-    av9->info = TextAt(bg, "Info", {0, -1240}, {968, 440}, st::type::body, st::inkSoft);
-    av9->mediaPlayer = Player(bg, -1570, colour);
+    av9->mediaPlayer = Player(bg, -1095, colour);
+    platform::RichTextLabel* info = nullptr;
+    av9->transcript = Body(bg, -1215, 240, colour, &info, av9->mediaPlayer.get());
+    av9->info = info;
     GameObject* scan = st::Placed("Scan", bg, {0.5f, 0}, {0, 160}, {640, 120})->gameObject();
     st::PillButton(scan, "Scan the code", colour, st::white)
         ->onClick.AddPersistentListener([av9] { av9->GoToQrScene(); }, av9);
@@ -201,10 +274,12 @@ AV10Canvas* BuildAV10(GameObject* pagesCanvas) {
                                   platform::TextAnchor::UpperLeft);
     av10->date = st::Line(credits, "Date", "", st::type::body, st::inkSoft, platform::FontStyle::Normal,
                           platform::TextAnchor::UpperLeft);
-    av10->info = TextAt(bg, "Info", {0, -1395}, {968, 430}, st::type::body, st::inkSoft);
-    av10->mediaPlayerTitle = TextAt(bg, "PlayerTitle", {0, -1640}, {968, 60}, st::type::caption, colour,
+    av10->mediaPlayerTitle = TextAt(bg, "PlayerTitle", {0, -1200}, {968, 60}, st::type::caption, colour,
                                     platform::FontStyle::Bold);
-    av10->mediaPlayer = Player(bg, -1760, colour);
+    av10->mediaPlayer = Player(bg, -1345, colour);
+    platform::RichTextLabel* info = nullptr;
+    av10->transcript = Body(bg, -1465, 40, colour, &info, av10->mediaPlayer.get());
+    av10->info = info;
     return av10;
 }
 

@@ -10,6 +10,7 @@
 #include "platform/ui/Text.h"
 #include "toolkit/animation/KToggle.h"
 #include "toolkit/ui/KUI_MediaPlayer.h"
+#include "toolkit/ui/KUI_Transcript.h"
 
 namespace app {
 
@@ -36,6 +37,10 @@ void AV10Canvas::setData(std::shared_ptr<AudioData> d) {
             player->ResetClip();
         } else {
             player->ClearClip();
+        }
+        if (auto* words = transcript.get()) {
+            auto lines = player->audioClip ? Pref::GetTranscript(data->audioFile) : std::nullopt;
+            words->SetTranscript(lines ? &*lines : nullptr);
         }
         if (narrationListener_) player->audioPlayedToEnd.RemoveListener(narrationListener_);
         narrationListener_ = player->audioPlayedToEnd.AddListener(

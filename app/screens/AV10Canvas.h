@@ -14,6 +14,7 @@ class RichTextLabel;
 
 namespace Kest {
 class KUI_MediaPlayer;
+class KUI_Transcript;
 }
 
 class KToggle;
@@ -28,6 +29,8 @@ public:
     platform::Ref<platform::RichTextLabel> info, date, stichersName, tapestryID;
     platform::Ref<KToggle> backgroundToggle;
     platform::Ref<Kest::KUI_MediaPlayer> mediaPlayer;
+    // The narration's words under the player (may be none).
+    platform::Ref<Kest::KUI_Transcript> transcript;
     std::shared_ptr<AudioData> data;
 
     void setData(std::shared_ptr<AudioData> data) override;

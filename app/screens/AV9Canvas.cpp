@@ -15,6 +15,7 @@
 #include "toolkit/touch/KDTouchScale.h"
 #include "toolkit/touch/KTouchManagerBase.h"
 #include "toolkit/ui/KUI_MediaPlayer.h"
+#include "toolkit/ui/KUI_Transcript.h"
 
 namespace app {
 
@@ -50,6 +51,10 @@ void AV9Canvas::setData(std::shared_ptr<AudioDataAV9> d) {
             player->ResetClip();
         } else {
             player->ClearClip();
+        }
+        if (auto* words = transcript.get()) {
+            auto lines = player->audioClip ? Pref::GetTranscript(data->audioFile) : std::nullopt;
+            words->SetTranscript(lines ? &*lines : nullptr);
         }
         if (narrationListener_) player->audioPlayedToEnd.RemoveListener(narrationListener_);
         narrationListener_ = player->audioPlayedToEnd.AddListener(

@@ -16,6 +16,7 @@ namespace Kest {
 class KDTouchScale;
 class KTouchManagerBase;
 class KUI_MediaPlayer;
+class KUI_Transcript;
 }  // namespace Kest
 
 class KToggle;
@@ -36,6 +37,8 @@ public:
     platform::Ref<platform::Image> mainImage;
     platform::Ref<platform::Image> imageEnlarge;
     platform::Ref<Kest::KUI_MediaPlayer> mediaPlayer;
+    // The narration's words under the player (may be none).
+    platform::Ref<Kest::KUI_Transcript> transcript;
     platform::Ref<KToggle> backgroundToggle;
     // Shown only for panels without a printed code.
     platform::Ref<KToggle> QRPanelToggle;

@@ -68,6 +68,15 @@ std::shared_ptr<platform::AudioClip> Pref::GetAudioFile(std::string_view audioNa
     return platform::Resources::Load<platform::AudioClip>("Audio", audioName);
 }
 
+std::optional<Kest::KTranscript> Pref::GetTranscript(std::string_view audioName) {
+    auto text = platform::Resources::Load<platform::TextAsset>("Audio", audioName);
+    if (!text) return std::nullopt;
+    std::string error;
+    auto transcript = Kest::KTranscript::Parse(text->text(), &error);
+    if (!transcript) platform::Debug::LogWarning("Transcript Audio/" + std::string(audioName) + ".txt: " + error);
+    return transcript;
+}
+
 std::optional<platform::Vector3> Pref::getPlectrumPos(int kGraphIndex, AVType _AVType) const {
     const platform::Ref<Kest::KGraphObject>* which = &kGraphAV9;
     const char* trail = "AV9";

@@ -11,6 +11,7 @@
 #include "platform/Object.h"
 #include "platform/Vector.h"
 #include "toolkit/core/KPool.h"
+#include "toolkit/ui/KUI_Transcript.h"
 
 namespace platform {
 class AudioClip;
@@ -120,6 +121,9 @@ public:
     static std::shared_ptr<platform::Sprite> GetRegularImageSprite(std::string_view imageName);
     static std::shared_ptr<platform::Sprite> GetCollectableSprite(std::string_view imageName);
     static std::shared_ptr<platform::AudioClip> GetAudioFile(std::string_view audioName);
+    // The timed transcript beside a narration ("Audio/<name>.txt"); none when
+    // there is none or it does not read (logged).
+    static std::optional<Kest::KTranscript> GetTranscript(std::string_view audioName);
 
     // Where a panel's pin stands: node kGraphIndex of the trail's graph (AV11,
     // AV10; the audio trail's for anything else). The index comes from the

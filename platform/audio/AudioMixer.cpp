@@ -31,6 +31,7 @@ void AudioMixer::SetClip(ChannelId id, std::shared_ptr<const AudioClip> clip) {
     c->clip = std::move(clip);
     c->state = PlayState::Stopped;
     c->position = 0;
+    c->stretch.Reset();
 }
 
 void AudioMixer::SetVolume(ChannelId id, float volume) {
@@ -39,6 +40,19 @@ void AudioMixer::SetVolume(ChannelId id, float volume) {
 
 void AudioMixer::SetLoop(ChannelId id, bool loop) {
     if (Channel* c = Find(id)) c->loop = loop;
+}
+
+void AudioMixer::SetSpeed(ChannelId id, float speed) {
+    Channel* c = Find(id);
+    if (!c) return;
+    float s = std::isfinite(speed) ? std::clamp(speed, 0.5f, 2.0f) : 1.0f;
+    if (s != c->speed) c->stretch.Reset();
+    c->speed = s;
+}
+
+float AudioMixer::speed(ChannelId id) const {
+    const Channel* c = Find(id);
+    return c ? c->speed : 1.0f;
 }
 
 void AudioMixer::Play(ChannelId id) {
@@ -69,6 +83,7 @@ void AudioMixer::Stop(ChannelId id) {
     if (!c) return;
     c->state = PlayState::Stopped;
     c->position = 0;
+    c->stretch.Reset();
     c->shots.clear();
     c->shotsPaused = false;
 }
@@ -110,6 +125,7 @@ void AudioMixer::SetPosition(ChannelId id, double seconds) {
     if (!std::isfinite(seconds) || seconds < 0) seconds = 0;
     double frames = seconds * c->clip->frequency();
     c->position = std::min(frames, static_cast<double>(c->clip->samples()));
+    c->stretch.Reset();
 }
 
 void AudioMixer::SetPositionSamples(ChannelId id, int64_t frame) {
@@ -156,7 +172,15 @@ void AudioMixer::Render(float* out, int frames) {
     for (ChannelId id : order_) {
         Channel& c = channels_.at(id);
         if (c.state == PlayState::Playing && c.clip) {
-            if (!MixClip(*c.clip, c.position, c.loop, c.volume * masterVolume_, out, frames)) {
+            const float gain = c.volume * masterVolume_;
+            bool more = c.speed == 1.0f
+                            ? MixClip(*c.clip, c.position, c.loop, gain, out, frames)
+                            : c.stretch.Mix(*c.clip, c.position, c.speed, outputRate_, gain, out, frames);
+            if (!more && c.loop && c.speed != 1.0f) {
+                c.position = 0;
+                more = true;
+            }
+            if (!more) {
                 c.state = PlayState::Stopped;
                 c.position = 0;
             }

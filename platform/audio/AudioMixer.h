@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/audio/AudioClip.h"
+#include "platform/audio/TimeStretch.h"
 
 namespace platform {
 
@@ -30,6 +31,9 @@ public:
     void SetClip(ChannelId id, std::shared_ptr<const AudioClip> clip);
     void SetVolume(ChannelId id, float volume);
     void SetLoop(ChannelId id, bool loop);
+    // How fast the clip plays, pitch kept (0.5 to 2; one-shots stay at 1).
+    void SetSpeed(ChannelId id, float speed);
+    float speed(ChannelId id) const;
 
     // Paused: resumes where it paused. Playing: starts over. Stopped: starts at the
     // position last set (0 after a stop). Without a clip nothing plays.
@@ -68,6 +72,8 @@ private:
         double position = 0;  // frames of the clip
         float volume = 1;
         bool loop = false;
+        float speed = 1;
+        TimeStretch stretch;
         PlayState state = PlayState::Stopped;
         bool shotsPaused = false;
         std::vector<Shot> shots;

@@ -101,6 +101,8 @@ void AudioServer::SetClip(ChannelId id, std::shared_ptr<const AudioClip> clip) {
 }
 void AudioServer::SetVolume(ChannelId id, float volume) { WithMixer([&](AudioMixer& m) { m.SetVolume(id, volume); }); }
 void AudioServer::SetLoop(ChannelId id, bool loop) { WithMixer([&](AudioMixer& m) { m.SetLoop(id, loop); }); }
+void AudioServer::SetSpeed(ChannelId id, float speed) { WithMixer([&](AudioMixer& m) { m.SetSpeed(id, speed); }); }
+float AudioServer::speed(ChannelId id) { return WithMixer([&](AudioMixer& m) { return m.speed(id); }); }
 void AudioServer::Play(ChannelId id) { WithMixer([&](AudioMixer& m) { m.Play(id); }); }
 void AudioServer::Pause(ChannelId id) { WithMixer([&](AudioMixer& m) { m.Pause(id); }); }
 void AudioServer::UnPause(ChannelId id) { WithMixer([&](AudioMixer& m) { m.UnPause(id); }); }

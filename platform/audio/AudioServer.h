@@ -41,6 +41,8 @@ public:
     void SetClip(ChannelId id, std::shared_ptr<const AudioClip> clip);
     void SetVolume(ChannelId id, float volume);
     void SetLoop(ChannelId id, bool loop);
+    void SetSpeed(ChannelId id, float speed);
+    float speed(ChannelId id);
     void Play(ChannelId id);
     void Pause(ChannelId id);
     void UnPause(ChannelId id);

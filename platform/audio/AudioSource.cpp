@@ -27,6 +27,11 @@ void AudioSource::SetLoop(bool loop) {
     AudioServer::Get().SetLoop(channel_, loop);
 }
 
+void AudioSource::SetSpeed(float speed) {
+    AudioServer::Get().SetSpeed(channel_, speed);
+    speed_ = AudioServer::Get().speed(channel_);
+}
+
 void AudioSource::Play() {
     if (!isActiveAndEnabled()) {
         Debug::LogWarning("Can not play a disabled audio source", this);

@@ -26,6 +26,9 @@ public:
     void SetVolume(float v);  // 0 to 1
     bool loop() const { return loop_; }
     void SetLoop(bool loop);
+    // Playback speed with the pitch kept (0.5 to 2); 1 plays the clip as it is.
+    float speed() const { return speed_; }
+    void SetSpeed(float speed);
 
     void Play();
     void Pause();
@@ -54,6 +57,7 @@ private:
     std::shared_ptr<AudioClip> clip_;
     float volume_ = 1;
     bool loop_ = false;
+    float speed_ = 1;
 };
 
 }  // namespace platform

@@ -470,3 +470,78 @@ TEST_F(AudioSourceTest, TimeScaleDoesNotSlowAudio) {
     rt.StepFrames(30);
     ExpectTime(s, 0.5);
 }
+
+// ---------------------------------------------------------------- playback speed
+
+namespace {
+
+// A tone of two partials (a voice is not one sine): 220 Hz and 330 Hz.
+std::shared_ptr<AudioClip> Tone(double seconds, int rate) {
+    std::vector<float> s(static_cast<size_t>(seconds * rate));
+    for (size_t i = 0; i < s.size(); ++i) {
+        double t = static_cast<double>(i) / rate;
+        s[i] = static_cast<float>(0.3 * std::sin(2 * M_PI * 220 * t) + 0.2 * std::sin(2 * M_PI * 330 * t));
+    }
+    return AudioClip::Create("Tone", rate, 1, s);
+}
+
+// The frequency (1 Hz steps, 100 to 1000 Hz) with the most energy in the left
+// channel (Goertzel's filter at each).
+double DominantFrequency(const std::vector<float>& stereo, int rate) {
+    const size_t n = stereo.size() / 2;
+    double bestPower = -1, best = 0;
+    for (int f = 100; f <= 1000; ++f) {
+        const double k = 2 * std::cos(2 * M_PI * f / rate);
+        double s1 = 0, s2 = 0;
+        for (size_t i = 0; i < n; ++i) {
+            double s0 = stereo[2 * i] + k * s1 - s2;
+            s2 = s1;
+            s1 = s0;
+        }
+        double power = s1 * s1 + s2 * s2 - k * s1 * s2;
+        if (power > bestPower) {
+            bestPower = power;
+            best = f;
+        }
+    }
+    return best;
+}
+
+}  // namespace
+
+TEST_F(AudioSourceTest, SpeedChangesHowFastTheClipPlaysButNotItsPitch) {
+    for (float speed : {0.75f, 1.0f, 1.25f, 1.5f}) {
+        SCOPED_TRACE(speed);
+        AudioSource* s = MakeSource(Tone(6.0, 22050));
+        s->SetSpeed(speed);
+        EXPECT_EQ(s->speed(), speed);
+        s->Play();
+        rt.StepFrames(30);  // past the first grain's fade-in
+        AudioServer::Get().StartCapture();
+        rt.StepFrames(60);
+        std::vector<float> out = AudioServer::Get().StopCapture();
+        // One second of frames moves the clip on by `speed` seconds.
+        EXPECT_NEAR(s->time(), 1.5f * speed, 0.03f);
+        EXPECT_EQ(DominantFrequency(out, AudioServer::kSilentRate), 220);
+        // The grains join smoothly: no loud gaps or doubled peaks.
+        float peak = 0;
+        for (float v : out) peak = std::max(peak, std::abs(v));
+        EXPECT_NEAR(peak, 0.5f, 0.08f);
+        s->Stop();
+    }
+}
+
+TEST_F(AudioSourceTest, ASpedUpClipEndsSoonerAndSeeksLandWhereAsked) {
+    AudioSource* s = MakeSource(Tone(3.0, 22050));
+    s->SetSpeed(1.5f);
+    s->Play();
+    rt.StepSeconds(1.0);
+    s->SetTime(0.5f);
+    rt.StepFrames(1);
+    EXPECT_NEAR(s->time(), 0.5f + 1.5f / 60, 0.02f);
+    rt.StepSeconds(1.5);  // 2.5 s of the clip are left after the seek: 1.67 s at 1.5x
+    EXPECT_TRUE(s->isPlaying());
+    rt.StepSeconds(0.3);
+    EXPECT_FALSE(s->isPlaying());
+    EXPECT_EQ(s->state(), PlayState::Stopped);
+}

@@ -25,6 +25,7 @@
 #include "toolkit/touch/KTouchManagerBase.h"
 #include "toolkit/touch/KTouchUIMove.h"
 #include "toolkit/ui/KUI_MediaPlayer.h"
+#include "toolkit/ui/KUI_Transcript.h"
 #include "ui/UiFixture.h"
 
 using namespace platform;
@@ -286,6 +287,152 @@ TEST_F(TrailPagesSceneTest, EveryPanelsTextFitsItsRoomOnThePage) {
         EXPECT_GE(textBottom(av10->stichersName.get()), top(av10->date.get())) << panel->stitcherName;
         EXPECT_GE(textBottom(av10->date.get()), top(av10->info.get())) << panel->stitcherName;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A screen point at `fraction` along a rectangle, at its middle height
+// (the pages' canvas draws world units as screen pixels).
+Vector2 Along(const RectTransform* r, float fraction) {
+    auto c = r->GetWorldCorners();
+    return {c[0].x + (c[3].x - c[0].x) * fraction, (c[0].y + c[1].y) / 2};
+}
+
+TEST_F(TrailPagesSceneTest, TheTranscriptFollowsTheNarrationAndATappedSentencePlaysFromItsStart) {
+    Build();
+    auto panel = av9Trail.tapestryData.data.at(1);
+    av9->setData(panel);
+    av9->Show();
+    rt.StepSeconds(1.0);
+    Kest::KUI_Transcript* words = av9->transcript.get();
+    ASSERT_NE(words, nullptr);
+    auto expected = Pref::GetTranscript(panel->audioFile);
+    ASSERT_TRUE(expected);
+    ASSERT_EQ(words->transcript().lines.size(), expected->lines.size());
+    ASSERT_GE(expected->lines.size(), 4u);
+    EXPECT_EQ(words->currentLine(), -1);  // nothing is being said yet
+    auto* player = av9->mediaPlayer.get();
+    AudioSource* source = player->audioSource.get();
+    player->Play();
+    // On the fixed clock, each sentence is highlighted once its start is reached.
+    for (size_t i = 0; i < 3; ++i) {
+        const float start = expected->lines[i].start;
+        while (source->time() < start + 0.05f) rt.Step();
+        EXPECT_EQ(words->currentLine(), static_cast<int>(i)) << "at " << source->time();
+        auto* label = words->Row(static_cast<int>(i))->GetComponentInChildren<RichTextLabel>(true);
+        EXPECT_EQ(label->color(), words->currentColour);
+        if (i > 0) {
+            EXPECT_EQ(words->Row(static_cast<int>(i) - 1)->GetComponentInChildren<RichTextLabel>(true)->color(),
+                      words->textColour);
+        }
+    }
+    Shot("audio_transcript_following");
+    // Tapping the last sentence jumps there and keeps it in view.
+    const int last = static_cast<int>(expected->lines.size()) - 1;
+    rt.Step();
+    auto* viewport = av9->gameObject()->Find("Background/Body")->GetComponent<RectTransform>();
+    auto* lastRow = words->Row(last)->GetComponent<RectTransform>();
+    words->SeekToLine(last);
+    rt.StepFrames(2);
+    EXPECT_NEAR(source->time(), expected->lines[last].start + 2.0f / 60, 0.02f);
+    EXPECT_EQ(words->currentLine(), last);
+    EXPECT_TRUE(player->isPlaying);
+    EXPECT_GE(lastRow->GetWorldCorners()[0].y, viewport->GetWorldCorners()[0].y - 1);
+    EXPECT_LE(lastRow->GetWorldCorners()[1].y, viewport->GetWorldCorners()[1].y + 1);
+    Shot("audio_transcript_last_sentence");
+    // A paused narration keeps its sentence; a tap on another plays from there.
+    player->Pause();
+    rt.StepFrames(3);
+    EXPECT_EQ(words->currentLine(), last);
+    words->SeekToLine(1);
+    rt.Step();
+    EXPECT_TRUE(player->isPlaying);
+    EXPECT_NEAR(source->time(), expected->lines[1].start + 1.0f / 60, 0.02f);
+    EXPECT_EQ(words->currentLine(), 1);
+    // A panel without its transcript file shows none.
+    av9->Hide();
+    rt.StepSeconds(1.0);
+}
+
+TEST_F(TrailPagesSceneTest, TheProgressLineGrowsAndDraggingItOrTheBackButtonMovesTheNarration) {
+    Build();
+    av10->setData(av10Trail.tapestryData.data.at(2));
+    av10->Show();
+    rt.StepSeconds(1.0);
+    auto* player = av10->mediaPlayer.get();
+    AudioSource* source = player->audioSource.get();
+    const float length = player->audioTime;
+    ASSERT_GT(length, 20.0f);
+    RectTransform* line = player->audioLineRT.get();
+    const float full = 560;
+    EXPECT_NEAR(line->rect().width, 0, 0.5f);
+    player->Play();
+    rt.StepSeconds(5.0);
+    EXPECT_NEAR(line->rect().width, full * source->time() / length, 2.0f);
+    EXPECT_GT(line->rect().width, 50.0f);
+    Shot("panel_player_playing");
+    // Pressing and dragging along the track.
+    auto* scrub = av10->gameObject()->Find("Background/Player/Scrub")->GetComponent<RectTransform>();
+    FingerDown(1, Along(scrub, 0.25f));
+    rt.Step();
+    EXPECT_NEAR(source->time(), 0.25f * length, 0.1f);
+    for (int i = 1; i <= 10; ++i) {
+        FingerMove(1, Along(scrub, 0.25f + 0.05f * i));
+        rt.Step();
+    }
+    FingerUp(1, Along(scrub, 0.75f));
+    rt.Step();
+    EXPECT_NEAR(source->time(), 0.75f * length, 0.15f);
+    EXPECT_NEAR(line->rect().width, full * 0.75f, 6.0f);
+    EXPECT_EQ(player->timeText->text(), Kest::KUI_MediaPlayer::FormatTime(length - source->time()));
+    EXPECT_TRUE(player->isPlaying);
+    // Back 10 s, and not before the start.
+    const float before = source->time();
+    player->SkipBack();
+    EXPECT_NEAR(source->time(), before - 10, 0.02f);
+    player->SeekTo(4);
+    player->SkipBack();
+    EXPECT_EQ(source->time(), 0.0f);
+    // Dragged while paused: it stays paused where it was put.
+    player->Pause();
+    FingerDown(2, Along(scrub, 0.5f));
+    rt.Step();
+    FingerUp(2, Along(scrub, 0.5f));
+    rt.StepFrames(10);
+    EXPECT_FALSE(player->isPlaying);
+    EXPECT_NEAR(source->time(), 0.5f * length, 0.1f);
+    EXPECT_NEAR(line->rect().width, full * 0.5f, 4.0f);
+}
+
+TEST_F(TrailPagesSceneTest, TheSpeedButtonStepsThroughFourSpeedsThatLastForTheNextPanels) {
+    Build();
+    av9->setData(av9Trail.tapestryData.data.at(0));
+    av9->Show();
+    rt.StepSeconds(1.0);
+    auto* player = av9->mediaPlayer.get();
+    AudioSource* source = player->audioSource.get();
+    EXPECT_EQ(player->speedText->text(), "1x");
+    struct Step {
+        float speed;
+        const char* shown;
+    } steps[] = {{1.25f, "1.25x"}, {1.5f, "1.5x"}, {0.75f, "0.75x"}, {1.0f, "1x"}, {1.25f, "1.25x"}};
+    for (const Step& s : steps) {
+        player->NextSpeed();
+        EXPECT_EQ(player->speed(), s.speed);
+        EXPECT_EQ(player->speedText->text(), s.shown);
+        EXPECT_EQ(source->speed(), s.speed);
+        player->SeekTo(2);
+        player->Play();
+        rt.StepSeconds(2.0);
+        EXPECT_NEAR(source->time(), 2 + 2 * s.speed, 0.06f) << s.shown;
+        player->Pause();
+    }
+    // The next panel plays at the speed chosen.
+    av9->setData(av9Trail.tapestryData.data.at(2));
+    EXPECT_EQ(source->speed(), 1.25f);
+    EXPECT_EQ(player->speedText->text(), "1.25x");
 }
 
 }  // namespace

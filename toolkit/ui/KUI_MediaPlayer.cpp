@@ -7,6 +7,8 @@
 #include "platform/GameObject.h"
 #include "platform/Log.h"
 #include "platform/Mathf.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/RectTransformUtility.h"
 #include "toolkit/animation/KCouroutine.h"
 
 namespace Kest {
@@ -21,12 +23,12 @@ std::string KUI_MediaPlayer::FormatTime(float seconds) {
     return buf;
 }
 
-void KUI_MediaPlayer::Awake() {
+void KUI_MediaPlayer::Awake() { LineSizer(); }
+
+TM_RcT_SizeX* KUI_MediaPlayer::LineSizer() {
+    if (audioLineSizer_) return audioLineSizer_;
     KToggle* line = audioLineToggle.get();
-    if (!line) {
-        platform::Debug::LogError("Media player " + gameObject()->GetPath() + " has no progress line", this);
-        return;
-    }
+    if (!line) return nullptr;
     audioLineSizer_ = line->GetModuleOfType<TM_RcT_SizeX>();
     if (!audioLineSizer_) {
         // The line needs a width module; a plain one grows linearly with the sound.
@@ -37,6 +39,7 @@ void KUI_MediaPlayer::Awake() {
     }
     audioLineSizer_->sizeXOff = 0;
     audioLineSizer_->sizeXOn = audioLineRT ? audioLineRT->rect().width : 0;
+    return audioLineSizer_;
 }
 
 void KUI_MediaPlayer::ShowTimeLeft(float seconds) {
@@ -45,7 +48,11 @@ void KUI_MediaPlayer::ShowTimeLeft(float seconds) {
 }
 
 void KUI_MediaPlayer::SetClipAndLength(bool keepLengthWithoutClip) {
-    if (audioSource) audioSource->SetClip(audioClip);
+    LineSizer();
+    if (audioSource) {
+        audioSource->SetClip(audioClip);
+        audioSource->SetSpeed(speed_);
+    }
     if (audioClip && playPauseButton) playPauseButton->SetInteractable(true);
     if (audioClip) audioTime = audioClip->length();
     else if (!keepLengthWithoutClip) audioTime = 0;
@@ -64,6 +71,53 @@ bool KUI_MediaPlayer::FollowAudio() {
     if (audioLineToggle) audioLineToggle->ExecuteNoCallbacks(audioTime > 0 ? played / audioTime : 1.0f);
     ShowTimeLeft(audioTime - played);
     return !ended;
+}
+
+float KUI_MediaPlayer::playedTime() const {
+    platform::AudioSource* source = audioSource.get();
+    if (!source || !source->clip()) return 0;
+    return platform::Mathf::Clamp(source->time(), 0.0f, audioTime);
+}
+
+void KUI_MediaPlayer::SeekTo(float seconds) {
+    platform::AudioSource* source = audioSource.get();
+    if (!source || !source->clip()) return;
+    if (!std::isfinite(seconds)) seconds = 0;
+    seconds = platform::Mathf::Clamp(seconds, 0.0f, audioTime);
+    // A narration that played to its end has stopped: from here a Play starts where asked.
+    source->SetTime(seconds);
+    if (audioLineToggle) audioLineToggle->ForceKillAll();
+    if (audioLineToggle) audioLineToggle->ExecuteNoCallbacks(audioTime > 0 ? seconds / audioTime : 0.0f);
+    ShowTimeLeft(audioTime - seconds);
+    if (isPlaying && source->state() == platform::PlayState::Stopped) Play();
+}
+
+void KUI_MediaPlayer::SkipBack(float seconds) { SeekTo(playedTime() - seconds); }
+
+void KUI_MediaPlayer::SetSpeed(float speed) {
+    speed_ = std::isfinite(speed) ? platform::Mathf::Clamp(speed, 0.5f, 2.0f) : 1.0f;
+    if (audioSource) audioSource->SetSpeed(speed_);
+    if (speedText) speedText->SetText(FormatSpeed(speed_));
+}
+
+void KUI_MediaPlayer::NextSpeed() {
+    static constexpr float kSpeeds[] = {0.75f, 1.0f, 1.25f, 1.5f};
+    float next = kSpeeds[0];
+    for (float s : kSpeeds)
+        if (s > speed_ + 0.01f) {
+            next = s;
+            break;
+        }
+    SetSpeed(next);
+}
+
+std::string KUI_MediaPlayer::FormatSpeed(float speed) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%.2f", static_cast<double>(speed));
+    std::string s = buf;
+    while (s.back() == '0') s.pop_back();
+    if (s.back() == '.') s.pop_back();
+    return s + "x";
 }
 
 void KUI_MediaPlayer::StopLabelTask() { KCouroutine::StopIfNotNull(&timeTextTask, this); }
@@ -134,6 +188,31 @@ void KUI_MediaPlayer::ClearClip() {
     if (timeText) timeText->SetText("--:--");
     if (playPauseButton) playPauseButton->SetInteractable(false);
 }
+
+// ---------------------------------------------------------------- KUI_MediaScrubber
+
+float KUI_MediaScrubber::FractionAt(platform::Vector2 screen) const {
+    auto* rt = gameObject()->GetComponent<platform::RectTransform>();
+    if (!rt) return 0;
+    platform::Canvas* canvas = gameObject()->GetComponentInParent<platform::Canvas>(true);
+    platform::Camera* cam = canvas ? canvas->eventCamera() : nullptr;
+    platform::Vector2 local;
+    if (!platform::RectTransformUtility::ScreenPointToLocalPointInRectangle(rt, screen, cam, local)) return 0;
+    platform::Rect r = rt->rect();
+    if (r.width <= 0) return 0;
+    return platform::Mathf::Clamp01((local.x - r.x) / r.width);
+}
+
+void KUI_MediaScrubber::SeekAt(platform::Vector2 screen) {
+    KUI_MediaPlayer* p = player.get();
+    if (!p) return;
+    p->SeekTo(FractionAt(screen) * p->audioTime);
+}
+
+void KUI_MediaScrubber::OnPointerDown(platform::PointerEventData& e) { SeekAt(e.position); }
+// Dragging along the track must not scroll the page under it.
+void KUI_MediaScrubber::OnInitializePotentialDrag(platform::PointerEventData& e) { e.useDragThreshold = false; }
+void KUI_MediaScrubber::OnDrag(platform::PointerEventData& e) { SeekAt(e.position); }
 
 // ---------------------------------------------------------------- KUI_MediaPlayer_Tapestry
 

@@ -39,6 +39,8 @@ public:
     platform::Ref<platform::RectTransform> audioLineRT;
     // Switched off while there is nothing to play.
     platform::Ref<KUI_TButton> playPauseButton;
+    // Shows the speed (may be none).
+    platform::Ref<platform::RichTextLabel> speedText;
     // Fired once each time the sound plays to its end (usage records listen).
     platform::KestEvent audioPlayedToEnd;
 
@@ -50,6 +52,20 @@ public:
 
     void PlayPause();
     void ResetClip();
+    // Moves the narration to `seconds` (clamped to the clip), playing or not;
+    // line, label and transcript follow at once.
+    void SeekTo(float seconds);
+    // Back `seconds` (10 on the page's button), not before the start.
+    void SkipBack(float seconds = 10);
+    // The place in the clip now, seconds.
+    float playedTime() const;
+    // Playback speed, pitch kept; stays for the next clips of this player.
+    float speed() const { return speed_; }
+    void SetSpeed(float speed);
+    // The next of 0.75x, 1x, 1.25x, 1.5x (after 1.5x, 0.75x again).
+    void NextSpeed();
+    // "1x", "1.25x": what the speed button shows.
+    static std::string FormatSpeed(float speed);
     // Nothing to play (a panel without its sound): no clip on the source, the
     // button switched off and the time shown as "--:--", so no earlier narration plays on.
     void ClearClip();
@@ -72,8 +88,32 @@ private:
     bool FollowAudio();
     void ShowTimeLeft(float seconds);
 
+    // The line's width module, set up once the line is known (the scene gives it after creating the player).
+    TM_RcT_SizeX* LineSizer();
+
     TM_RcT_SizeX* audioLineSizer_ = nullptr;
     bool following_ = false;
+    float speed_ = 1;
+};
+
+// The player's track: pressing or dragging along it moves the narration there.
+class KUI_MediaScrubber : public platform::Component,
+                          public platform::IPointerDownHandler,
+                          public platform::IInitializePotentialDragHandler,
+                          public platform::IBeginDragHandler,
+                          public platform::IDragHandler {
+public:
+    platform::Ref<KUI_MediaPlayer> player;
+
+    void OnPointerDown(platform::PointerEventData& e) override;
+    void OnInitializePotentialDrag(platform::PointerEventData& e) override;
+    void OnBeginDrag(platform::PointerEventData&) override {}
+    void OnDrag(platform::PointerEventData& e) override;
+    // The fraction of the track under a screen point (0 at its left end).
+    float FractionAt(platform::Vector2 screen) const;
+
+private:
+    void SeekAt(platform::Vector2 screen);
 };
 
 // The tapestry page's player: a pulsing circle behind the button while playing.

@@ -1,6 +1,7 @@
 """Writes the narrations (espeak-ng, 20 to 60 s each) and the sound effects
 (sox), all as mono OGG Vorbis."""
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -29,25 +30,56 @@ def encode(wav, ogg, name, bitrate):
         "-t", name, "-a", "Quillmoor Stitchers' Circle", "-l", ex.EXHIBITION, "-o", ogg, wav)
 
 
+# Sentences end at ".", "!" or "?" followed by a space; "Panel 3." is one too.
+def sentences(text):
+    return [t for t in re.split(r"(?<=[.!?])\s+", text.strip()) if t]
+
+
+LEAD, TAIL = 0.4, 0.8  # silence before the first sentence and after the last
+
+
+def stamp(seconds_in):
+    m, s = divmod(seconds_in, 60.0)
+    return "%d:%05.2f" % (int(m), s)
+
+
 def narrate(job):
+    # Each sentence is spoken on its own and the pieces joined, so the transcript
+    # beside the sound knows when every sentence starts.
     name, voice, text, out = job
+    parts = sentences(text)
     with tempfile.TemporaryDirectory() as tmp:
-        raw, wav = os.path.join(tmp, "raw.wav"), os.path.join(tmp, "n.wav")
         speed = 150
         for _ in range(12):
-            run("espeak-ng", "-v", voice, "-s", str(speed), "-g", "4", "-w", raw, text)
-            d = seconds(raw)
+            raws = []
+            for i, sentence in enumerate(parts):
+                raw = os.path.join(tmp, "s%03d.wav" % i)
+                run("espeak-ng", "-v", voice, "-s", str(speed), "-g", "4", "-w", raw, sentence)
+                raws.append(raw)
+            d = sum(seconds(r) for r in raws)
             if d > MAX_S - 2 and speed < 240:
                 speed += 15
             elif d < MIN_S + 1 and speed > 100:
                 speed -= 15
             else:
                 break
-        run("sox", "-R", raw, "-r", "22050", "-c", "1", wav, "highpass", "70", "gain", "-n", "-2", "pad", "0.4", "0.8")
+        pieces, starts, at = [], [], LEAD
+        for i, raw in enumerate(raws):
+            piece = os.path.join(tmp, "p%03d.wav" % i)
+            run("sox", "-R", raw, "-r", "22050", "-c", "1", "-b", "16", piece)
+            starts.append(at)
+            at += seconds(piece)
+            pieces.append(piece)
+        joined, wav = os.path.join(tmp, "joined.wav"), os.path.join(tmp, "n.wav")
+        run("sox", "-R", *pieces, joined) if len(pieces) > 1 else run("sox", "-R", pieces[0], joined)
+        run("sox", "-R", joined, wav, "highpass", "70", "gain", "-n", "-2", "pad", str(LEAD), str(TAIL))
         d = seconds(wav)
         if not MIN_S <= d <= MAX_S:
             raise SystemExit("%s: narration is %.1f s" % (name, d))
         encode(wav, os.path.join(out, name + ".ogg"), name, 40)
+        with open(os.path.join(out, name + ".txt"), "w", encoding="utf-8") as f:
+            for start, sentence in zip(starts, parts):
+                f.write("%s %s\n" % (stamp(start), sentence))
         return name, d
 
 
