@@ -107,8 +107,8 @@ struct Painter::Impl {
     // walk the scene a second time.
     struct Command {
         enum Kind : uint8_t { Clip, NoClip, Fill, Clear, Triangles, Glyphs } kind;
-        Rect rect;
-        Color color;
+        Rect rect{};
+        Color color{};
         const Texture2D* texture = nullptr;
         int level = 0;  // mip level, or the atlas page
         uint32_t firstVertex = 0, vertexCount = 0, firstIndex = 0, indexCount = 0;

@@ -18,6 +18,13 @@ namespace platform {
 
 namespace {
 
+// The first format of the device's list; the rest of the query is the driver's answer.
+v4l2_fmtdesc FormatQuery() {
+    v4l2_fmtdesc d{};
+    d.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+    return d;
+}
+
 int Ioctl(int fd, unsigned long request, void* arg) {
     int r;
     do r = ::ioctl(fd, request, arg);
@@ -90,7 +97,7 @@ std::unique_ptr<V4l2Capture> V4l2Capture::Open(const std::string& path, CameraSt
     // YUYV needs no decoding; Motion-JPEG is what many cameras give at larger sizes.
     bool yuyv = false, mjpeg = false;
     std::string offered;
-    for (v4l2_fmtdesc d{.index = 0, .type = V4L2_BUF_TYPE_VIDEO_CAPTURE}; Ioctl(fd, VIDIOC_ENUM_FMT, &d) == 0; ++d.index) {
+    for (v4l2_fmtdesc d = FormatQuery(); Ioctl(fd, VIDIOC_ENUM_FMT, &d) == 0; ++d.index) {
         yuyv |= d.pixelformat == V4L2_PIX_FMT_YUYV;
         mjpeg |= d.pixelformat == V4L2_PIX_FMT_MJPEG || d.pixelformat == V4L2_PIX_FMT_JPEG;
         offered += (offered.empty() ? "" : ", ") + FourccText(d.pixelformat);

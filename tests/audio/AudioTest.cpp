@@ -200,7 +200,9 @@ TEST(AudioClipTest, AnOggDecodedLaterHasItsLengthAtOnceAndTheSameSamplesOnceDeco
     // Whatever has arrived is the stream's own; beyond it, silence.
     const int64_t arrived = later->decodedSamples();
     for (int64_t i : {int64_t{0}, arrived - 1, arrived, later->samples() - 1})
-        if (i >= 0 && i >= arrived) EXPECT_EQ(later->Sample(i, 0), 0.0f) << i;
+        if (i >= 0 && i >= arrived) {
+            EXPECT_EQ(later->Sample(i, 0), 0.0f) << i;
+        }
     EXPECT_EQ(later->data(), now->data()) << "waits for the rest";
     EXPECT_EQ(later->decodedSamples(), later->samples());
     EXPECT_EQ(later->Sample(later->samples() / 2, 0), now->Sample(now->samples() / 2, 0));

@@ -101,7 +101,9 @@ TEST_F(CrowdTest, WithAVisibleWeightOnlyThoseNodesAreUsed) {
                 EXPECT_TRUE(IsNodeOfWeight(graphObject->graph, a->transform()->position(), 1, 0.35f));
                 checked[a.get()] = true;
             }
-            if (a->agent->hasPath()) EXPECT_TRUE(IsNodeOfWeight(graphObject->graph, a->agent->destination(), 1, 0.35f));
+            if (a->agent->hasPath()) {
+                EXPECT_TRUE(IsNodeOfWeight(graphObject->graph, a->agent->destination(), 1, 0.35f));
+            }
         }
     }
     EXPECT_EQ(crowd->agents.size(), 5u);

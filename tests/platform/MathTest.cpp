@@ -108,7 +108,9 @@ TEST(Math, CurvesOfEveryShapeEvaluateAsThePlainHermiteScan) {
         for (float t : ts) EXPECT_FLOAT_EQ(curve.Evaluate(t), PlainCurve(c.keys, t)) << c.name << " at " << t;
         // A NaN passes every comparison with the keys; it must not read past them (the sanitizers see that).
         float atNaN = curve.Evaluate(std::nanf(""));
-        if (!c.constant) EXPECT_TRUE(std::isnan(atNaN)) << c.name << ": NaN in, NaN out";
+        if (!c.constant) {
+            EXPECT_TRUE(std::isnan(atNaN)) << c.name << ": NaN in, NaN out";
+        }
     }
 }
 
