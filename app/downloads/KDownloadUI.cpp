@@ -1,8 +1,14 @@
 #include "app/downloads/KDownloadUI.h"
 
+#include <cstdio>
+
 #include "app/state/AppData.h"
 #include "platform/GameObject.h"
 #include "platform/Log.h"
+#include "platform/audio/AudioClip.h"
+#include "platform/render/Sprite.h"
+#include "platform/render/Texture.h"
+#include "toolkit/ui/KUI_Button.h"
 #include "platform/render/TextLayout.h"
 #include "platform/Transform.h"
 
@@ -24,7 +30,44 @@ const KDownload* Record(const std::string& filename) {
     return nullptr;
 }
 
+std::string SizeText(int64_t bytes) {
+    char text[32];
+    if (bytes < 1000) return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
+    if (bytes < 1000 * 1000) {
+        std::snprintf(text, sizeof text, "%.0f kB", static_cast<double>(bytes) / 1e3);
+    } else if (bytes < int64_t{1000} * 1000 * 1000) {
+        std::snprintf(text, sizeof text, "%.1f MB", static_cast<double>(bytes) / 1e6);
+    } else {
+        std::snprintf(text, sizeof text, "%.1f GB", static_cast<double>(bytes) / 1e9);
+    }
+    return text;
+}
+
+bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
+
 }  // namespace
+
+std::string KDownloadUI::TitleOf(const std::string& filename) {
+    // Without its ending, and with word breaks where the name has underscores,
+    // so a long name wraps between words instead of inside one.
+    std::string title = filename;
+    const size_t dot = title.find_last_of('.');
+    if (dot != std::string::npos && dot > 0) title.resize(dot);
+    for (char& c : title)
+        if (c == '_') c = ' ';
+    return title;
+}
+
+std::string KDownloadUI::DetailOf(const KDownload& record) {
+    std::string kind = StartsWith(record.filetype, "image/")   ? "Picture"
+                       : StartsWith(record.filetype, "audio/") ? "Sound"
+                       : StartsWith(record.filetype, "video/") ? "Video"
+                                                               : "File";
+    std::string detail = kind;
+    if (record.size > 0) detail += " \u00b7 " + SizeText(record.size);
+    if (record.downloaded) detail += " \u00b7 downloaded";
+    return detail;
+}
 
 void KDownloadUI::Start() {
     if (beginOnStart) BeginSelectDownloads();
@@ -121,6 +164,7 @@ void KDownloadUI::Open() {
     downloadController->DownloadManifest([self](const std::string&, DownloadStatus status) {
         if (!self) return;
         if (status == DownloadStatus::REMOTE_SUCCESS) {
+            self->listed_ = true;
             const size_t n = AppData::Data().downloads.data.size();
             self->SetStatus(n == 0 ? "There is no extra content for this exhibition yet."
                                    : "Tick what you would like, then press Download.");
@@ -155,9 +199,21 @@ void KDownloadUI::FillList() {
     selectList->Add(names);
     for (auto& entry : selectList->entries().pool) {
         if (!entry || !entry->gameObject()->activeSelf()) continue;
-        const KDownload* d = Record(entry->GetText());
-        if (platform::Transform* mark = entry->transform()->Find(markName))
+        const std::string filename = entry->GetText();
+        const KDownload* d = Record(filename);
+        if (platform::Transform* t = entry->transform()->Find(titleName))
+            if (auto* label = t->GetComponent<platform::RichTextLabel>()) label->SetText(TitleOf(filename));
+        if (platform::Transform* t = entry->transform()->Find(detailName))
+            if (auto* label = t->GetComponent<platform::RichTextLabel>()) label->SetText(d ? DetailOf(*d) : "");
+        if (platform::Transform* mark = entry->transform()->Find(markName)) {
             mark->gameObject()->SetActive(d && d->downloaded);
+            if (auto* open = mark->GetComponent<Kest::KUI_TButton>()) {
+                open->onClick.RemoveAllListeners();
+                open->onClick.AddListener([self, filename] {
+                    if (self) self->OpenFile(filename);
+                });
+            }
+        }
     }
 }
 
@@ -166,6 +222,8 @@ void KDownloadUI::ConfirmDownload(const std::vector<std::string>& filenames) {
     for (const std::string& name : filenames)
         if (const KDownload* d = Record(name); d && !d->downloaded) wanted.push_back(name);
     if (wanted.empty()) {
+        // With no list from the server there was nothing to tick: the reason stays.
+        if (filenames.empty() && !listed_ && AppData::Data().downloads.data.empty()) return;
         SetStatus(filenames.empty() ? "Tick the files you would like first." : "Those files are downloaded already.");
         FillList();
         return;
@@ -223,6 +281,80 @@ void KDownloadUI::RunDownloads(const std::vector<std::string>& filenames) {
             }
             self->FillList();
         });
+}
+
+bool KDownloadUI::OpenFile(const std::string& filename) {
+    const KDownload* d = Record(filename);
+    if (!d || !d->downloaded || !KDownloader::IsInsideDownloadFolder(d->local_filepath)) {
+        SetStatus("That file is not downloaded yet.");
+        return false;
+    }
+    std::string error;
+    const bool picture = StartsWith(d->filetype, "image/");
+    const bool sound = StartsWith(d->filetype, "audio/");
+    if (picture) {
+        auto texture = platform::Texture2D::LoadFromFile(d->local_filepath, &error);
+        if (!texture || !viewerPicture) {
+            Debug::LogError("DN: could not open " + d->local_filepath + ": " + error);
+            SetStatus("This picture could not be opened. Try downloading it again.");
+            return false;
+        }
+        viewerPicture->preserveAspect = true;
+        viewerPicture->SetSprite(platform::Sprite::FromTexture(std::move(texture)));
+        viewerPicture->gameObject()->SetActive(true);
+        if (viewerSoundControl) viewerSoundControl->gameObject()->SetActive(false);
+    } else if (sound) {
+        auto clip = platform::AudioClip::LoadFromFile(d->local_filepath, &error);
+        if (!clip || !viewerSound) {
+            Debug::LogError("DN: could not open " + d->local_filepath + ": " + error);
+            SetStatus("This sound could not be played. Try downloading it again.");
+            return false;
+        }
+        if (viewerPicture) viewerPicture->gameObject()->SetActive(false);
+        viewerSound->SetClip(std::move(clip));
+        viewerSound->Play();
+        ShowSoundControl(true);
+    } else {
+        SetStatus("This guide cannot open that kind of file.");
+        return false;
+    }
+    if (!viewerPrompt) return true;
+    if (viewerPrompt->mainButton) viewerPrompt->mainButton->onClick.RemoveAllListeners();
+    platform::Ref<KDownloadUI> self(this);
+    viewerPrompt->Show(
+        Plain(TitleOf(filename)),
+        [self] {
+            if (!self) return;
+            if (self->viewerSound) self->viewerSound->Stop();
+            if (self->viewerPrompt) self->viewerPrompt->Close();
+        },
+        "Close");
+    return true;
+}
+
+void KDownloadUI::ShowSoundControl(bool playing) {
+    if (!viewerSoundControl) return;
+    viewerSoundControl->gameObject()->SetActive(true);
+    if (platform::Transform* pause = viewerSoundControl->Find("Pause")) pause->gameObject()->SetActive(playing);
+    if (platform::Transform* play = viewerSoundControl->Find("Play")) play->gameObject()->SetActive(!playing);
+}
+
+void KDownloadUI::ToggleSound() {
+    if (!viewerSound || !viewerSound->clip()) return;
+    if (viewerSound->isPlaying()) {
+        viewerSound->Pause();
+    } else {
+        viewerSound->Play();
+    }
+    ShowSoundControl(viewerSound->isPlaying());
+}
+
+void KDownloadUI::Update() {
+    // A sound that played to its end offers to play again.
+    if (viewerSound && viewerSoundControl && viewerSoundControl->gameObject()->activeSelf()) {
+        platform::Transform* pause = viewerSoundControl->Find("Pause");
+        if (pause && pause->gameObject()->activeSelf() && !viewerSound->isPlaying()) ShowSoundControl(false);
+    }
 }
 
 void KDownloadUI::ConfirmDelete() {

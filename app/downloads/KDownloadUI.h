@@ -7,6 +7,8 @@
 #include "app/downloads/KDownloader.h"
 #include "platform/Component.h"
 #include "platform/Object.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "toolkit/ui/KUI_Prompt.h"
 #include "toolkit/ui/KUI_SelectionSubmitList.h"
@@ -25,8 +27,21 @@ public:
     platform::Ref<Kest::KUI_SelectionSubmitList> selectList;
     // A line under the list: what the page is doing, or what went wrong.
     platform::Ref<platform::TextGraphic> statusText;
-    // Each list entry's child of this name shows while its file is downloaded.
+    // Each list entry's child of this name shows while its file is downloaded;
+    // pressing it opens the file.
     std::string markName = "Mark";
+    // Each entry's visible title and its kind and size (the entry's own text
+    // keeps the file name, the list's key).
+    std::string titleName = "Title";
+    std::string detailName = "Detail";
+    // Where a downloaded file opens: a prompt with the picture, or the sound
+    // playing until it closes.
+    platform::Ref<Kest::KUI_PromptBase> viewerPrompt;
+    platform::Ref<platform::Image> viewerPicture;
+    platform::Ref<platform::AudioSource> viewerSound;
+    // The sound's pause and play control: its children "Pause" and "Play" are
+    // the icons, one shown at a time.
+    platform::Ref<platform::RectTransform> viewerSoundControl;
     // The download flow opens by itself when the scene starts; a page opened
     // from a menu sets this false and calls Open.
     bool beginOnStart = true;
@@ -46,11 +61,20 @@ public:
     void Cancel();
     // Fills the list again from the stored download list.
     void Refresh();
+    // Shows a downloaded picture or plays a downloaded sound; false (and says
+    // why) when the file is not downloaded or cannot be read.
+    bool OpenFile(const std::string& filename);
+    // A file name as visitors read it, and its kind and size ("Sound · 1.2 MB").
+    static std::string TitleOf(const std::string& filename);
+    static std::string DetailOf(const KDownload& record);
+    // The opened sound: pauses it, or plays it on.
+    void ToggleSound();
     bool busy() const { return busy_; }
     const std::string& status() const { return status_; }
 
 protected:
     void Start() override;
+    void Update() override;
 
 private:
     void ShowConfirm(const std::string& title, const std::string& button, std::function<void()> action);
@@ -59,7 +83,9 @@ private:
     void ShowProgress();
     void RunDownloads(const std::vector<std::string>& filenames);
     void SetStatus(const std::string& text);
+    void ShowSoundControl(bool playing);
     bool busy_ = false;
+    bool listed_ = false;  // the server's list came at least once
     std::string status_;
 };
 

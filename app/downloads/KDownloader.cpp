@@ -286,7 +286,10 @@ void KDownloader::DownloadAssets(const std::vector<std::string>& filenames, Info
     for (const KDownload& d : todo) {
         std::weak_ptr<Run> weak = run;
         const std::string name = d.filename;
-        Enqueue(d, nullptr, [this, weak, name](DownloadStatus s) {
+        Enqueue(d, [this, weak, name](float percent) {
+            auto r = weak.lock();
+            if (r && r == run_) RunFileProgress(name, percent);
+        }, [this, weak, name](DownloadStatus s) {
             auto r = weak.lock();
             if (!r || r != run_) return;
             RunFileEnded(name, s == DownloadStatus::REMOTE_SUCCESS || s == DownloadStatus::LOCAL_EXISTS);
@@ -294,11 +297,29 @@ void KDownloader::DownloadAssets(const std::vector<std::string>& filenames, Info
     }
 }
 
+float KDownloader::Run::percent() const {
+    if (result.files == 0) return 100.0f;
+    float arrived = static_cast<float>(result.ended);
+    for (const auto& [name, part] : arriving) arrived += part;
+    return std::min(100.0f, 100.0f * arrived / static_cast<float>(result.files));
+}
+
+void KDownloader::RunFileProgress(const std::string& filename, float percent) {
+    std::shared_ptr<Run> run = run_;
+    if (!run || std::find(run->names.begin(), run->names.end(), filename) == run->names.end()) return;
+    if (!(percent >= 0)) return;  // NaN or a negative guess of an unknown length
+    run->arriving[filename] = std::min(percent, 100.0f) / 100.0f;
+    const float overall = run->percent();
+    for (auto& i : run->info)
+        if (i) i(filename, overall);
+}
+
 void KDownloader::RunFileEnded(const std::string& filename, bool ok) {
     std::shared_ptr<Run> run = run_;
     ++run->result.ended;
+    run->arriving.erase(filename);
     if (!ok) run->result.failed.push_back(filename);
-    const float percent = run->result.percent();
+    const float percent = run->percent();
     for (auto& i : run->info)
         if (i) i(filename, percent);
     if (run->result.ended < run->result.files) return;

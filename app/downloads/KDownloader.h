@@ -2,6 +2,7 @@
 
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,7 +23,8 @@ public:
     using Success = std::function<void(const std::string&, Kest::DownloadStatus)>;
     using Percent = std::function<void(float)>;
     using Completed = std::function<void(Kest::DownloadStatus)>;
-    // A file name and the run's overall percentage (files ended over files).
+    // A file name and the run's overall percentage: files ended, and the part of
+    // each running file that has arrived, over files.
     using Info = std::function<void(const std::string&, float)>;
 
     // How a download-all run went, once every file of it has ended.
@@ -89,6 +91,8 @@ private:
         std::vector<Info> info;
         std::vector<Finished> finished;
         std::vector<std::string> names;
+        std::map<std::string, float> arriving;  // running files: the part arrived, 0 to 1
+        float percent() const;
     };
 
     void EnsureNetwork();
@@ -98,6 +102,7 @@ private:
     void Pump();
     void Ended(const std::string& filepath, const std::string& text, Kest::DownloadStatus status);
     void RunFileEnded(const std::string& filename, bool ok);
+    void RunFileProgress(const std::string& filename, float percent);
     // Deletes a saved copy if its path is inside the download folder.
     static bool DeleteLocal(const std::string& path);
 

@@ -9,6 +9,7 @@
 #include "app/scenes/MainSceneParts.h"
 #include "app/scenes/SceneStyle.h"
 #include "platform/GameObject.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/resources/ObjectTemplate.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Image.h"
@@ -59,8 +60,9 @@ platform::RichTextLabel* PromptTitle(GameObject* card, float top, float height) 
                      platform::TextAnchor::MiddleCenter);
 }
 
-// One file of the list: a tick box, the name (plain text, never markup) and
-// the "Downloaded" mark.
+// One file of the list: a tick box, the name as visitors read it (plain text,
+// never markup) over its kind and size, and, once downloaded, "Open". The file
+// name itself, the list's key, is the entry's hidden text.
 Kest::Template FileEntry() {
     return std::make_shared<platform::ObjectTemplate>("File", [](GameObject& g) {
         auto* rt = g.AddComponent<platform::RectTransform>();
@@ -81,19 +83,26 @@ Kest::Template FileEntry() {
         st::AddFade(state);
 
         platform::RectTransform* name = st::Stretched("Name", &g);
-        name->SetOffsetMin({136, 0});
-        name->SetOffsetMax({-340, 0});
         platform::RichTextLabel* label = st::Label(name->gameObject(), "", st::type::body, st::ink,
                                                    platform::FontStyle::Bold, platform::TextAnchor::MiddleLeft);
         label->SetRichText(false);
+        name->gameObject()->SetActive(false);
 
-        GameObject* mark = st::Placed("Mark", &g, {1, 0.5f}, {-170, 0}, {300, 64})->gameObject();
-        st::ThinPill(mark, 64, st::trailAV9.colour);
-        st::Icon(st::Placed("Icon", mark, {0, 0.5f}, {36, 0}, {36, 36})->gameObject(), "Icon_Tick", st::white);
-        platform::RectTransform* markText = st::Stretched("Label", mark);
-        markText->SetOffsetMin({60, 0});
-        st::Label(markText->gameObject(), "Downloaded", st::type::caption, st::white, platform::FontStyle::Bold,
-                  platform::TextAnchor::MiddleLeft);
+        platform::RectTransform* title = st::Stretched("Title", &g);
+        title->SetOffsetMin({136, 46});
+        title->SetOffsetMax({-250, -8});
+        st::Label(title->gameObject(), "", st::type::body, st::ink, platform::FontStyle::Bold,
+                  platform::TextAnchor::LowerLeft)
+            ->SetRichText(false);
+        platform::RectTransform* detail = st::Stretched("Detail", &g);
+        detail->SetOffsetMin({136, 10});
+        detail->SetOffsetMax({-250, -82});
+        st::Label(detail->gameObject(), "", st::type::caption, st::inkSoft, platform::FontStyle::Normal,
+                  platform::TextAnchor::UpperLeft)
+            ->SetRichText(false);
+
+        GameObject* mark = st::Placed("Mark", &g, {1, 0.5f}, {-124, 0}, {200, 80})->gameObject();
+        st::PillButton(mark, "Open", st::trailAV9.colour, st::white);
         mark->SetActive(false);
 
         auto* radio = g.AddComponent<Kest::KUI_RadioButtonText>();
@@ -218,6 +227,33 @@ ExtraContentPage BuildExtraContent(MainParts& parts, GameObject* root) {
     progress->mainButtonText = done->GetComponentInChildren<platform::RichTextLabel>();
     BackControl::Mark(done);
     ui->progressPrompt = progress;
+
+    // A downloaded file, opened: its picture, or its sound playing until closed.
+    KToggle* viewerShow = nullptr;
+    GameObject* viewerCard = PromptFrame(page, "ViewerPrompt", {960, 1240}, &viewerShow);
+    auto* viewer = viewerCard->AddComponent<Kest::KUI_PromptBase>();
+    viewer->tMainShow = viewerShow;
+    viewer->title = PromptTitle(viewerCard, 50, 160);
+    GameObject* picture = st::Placed("Picture", viewerCard, {0.5f, 0.5f}, {0, 20}, {860, 820})->gameObject();
+    auto* pictureImage = picture->AddComponent<platform::Image>();
+    pictureImage->raycastTarget = false;
+    picture->SetActive(false);
+    platform::RectTransform* sound = st::Placed("Sound", viewerCard, {0.5f, 0.5f}, {0, 40}, {280, 280});
+    st::UIImage(sound->gameObject(), "Shape_Circle")->SetColor(st::indigo);
+    auto* soundButton = st::MakeButton(sound->gameObject());
+    for (const char* icon : {"Pause", "Play"})
+        st::Icon(st::Placed(icon, sound->gameObject(), {0.5f, 0.5f}, {0, 0}, {150, 150})->gameObject(),
+                 std::string("Icon_") + icon, st::white);
+    soundButton->onClick.AddPersistentListener([ui] { ui->ToggleSound(); }, ui);
+    sound->gameObject()->SetActive(false);
+    GameObject* closeViewer = st::Placed("Close", viewerCard, {0.5f, 0}, {0, 110}, {400, 128})->gameObject();
+    viewer->mainButton = st::PillButton(closeViewer, "Close", st::indigo, st::linen);
+    viewer->mainButtonText = closeViewer->GetComponentInChildren<platform::RichTextLabel>();
+    BackControl::Mark(closeViewer);
+    ui->viewerPrompt = viewer;
+    ui->viewerPicture = pictureImage;
+    ui->viewerSound = viewerCard->AddComponent<platform::AudioSource>();
+    ui->viewerSoundControl = sound;
 
     (void)parts;
     ExtraContentPage out{slide, ui};

@@ -15,6 +15,7 @@ struct KDownload {
     bool downloaded = false;
     std::string local_filepath;  // "null" once the local copy has been deleted
     std::string updated_at;
+    int64_t size = 0;  // bytes as the server lists them; 0 when it did not say
 
     std::string ToString() const;
 
@@ -26,6 +27,7 @@ struct KDownload {
         f("downloaded", downloaded);
         f("local_filepath", local_filepath);
         f("updated_at", updated_at);
+        f("size", size);
     }
 };
 

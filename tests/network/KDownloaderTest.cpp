@@ -12,7 +12,11 @@
 #include "platform/Files.h"
 #include "platform/Json.h"
 #include "platform/Runtime.h"
+#include "platform/render/Sprite.h"
 #include "platform/render/TextLayout.h"
+#include "platform/render/Texture.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/ui/Image.h"
 #include "toolkit/animation/KToggle.h"
 
 using namespace net_testing;
@@ -65,6 +69,20 @@ protected:
                 res.status = 404;
                 return;
             }
+            if (halfway.count(path)) {
+                // Half now, the rest once `holdHalf` is let go.
+                res.set_content_provider(20000, "image/png", [this](size_t offset, size_t, httplib::DataSink& sink) {
+                    if (offset >= 10000)
+                        while (holdHalf && !server.stopping) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                    const std::string piece(10000, 'h');
+                    return sink.write(piece.data(), piece.size());
+                });
+                return;
+            }
+            if (auto body = bodies.find(path); body != bodies.end()) {
+                res.set_content(body->second, "application/octet-stream");
+                return;
+            }
             res.set_content("bytes of " + path, "image/png");
         });
         server.Start();
@@ -77,6 +95,7 @@ protected:
     }
     ~KDownloaderTest() override {
         open = true;
+        holdHalf = false;
         app::Data_Controller::ResetForTests();
     }
 
@@ -128,6 +147,9 @@ protected:
     std::string manifest = "[]";
     std::map<std::string, int> requested;
     std::set<std::string> missing;
+    std::set<std::string> halfway;
+    std::atomic<bool> holdHalf{true};
+    std::map<std::string, std::string> bodies;
     int running = 0, maxRunning = 0;
     std::atomic<bool> open{true};
     KDownloader* dl = nullptr;
@@ -355,6 +377,25 @@ TEST_F(KDownloaderTest, AServerThatDiesHalfWayEndsTheRunWithItsFailures) {
     EXPECT_EQ(dl->activeDownloads(), 0);
 }
 
+TEST_F(KDownloaderTest, ARunsProgressMovesWhileAFileArrives) {
+    SetManifest({Record("One", "extra/one.png"), Record("Big", "extra/big.png")});
+    halfway.insert("extra/big.png");
+    ASSERT_EQ(FetchManifest(), DownloadStatus::REMOTE_SUCCESS);
+    std::optional<KDownloader::RunResult> result;
+    dl->DownloadAllAssets([this](const std::string&, float p) { percents.push_back(p); },
+                          [&](const KDownloader::RunResult& r) { result = r; });
+    // One file ended and half of the other: between a half and the whole.
+    ASSERT_TRUE(StepUntil([&] {
+        return std::any_of(percents.begin(), percents.end(), [](float p) { return p > 50.5f && p < 99.5f; });
+    })) << "the run only moved when a file ended";
+    EXPECT_FALSE(result.has_value());
+    holdHalf = false;
+    ASSERT_TRUE(StepUntil([&] { return result.has_value(); }));
+    EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end())) << "progress never goes back";
+    EXPECT_FLOAT_EQ(percents.back(), 100.0f);
+    EXPECT_TRUE(result->failed.empty());
+}
+
 TEST_F(KDownloaderTest, NoNetworkLeavesTheListAsItWas) {
     SetManifest({Record("One", "extra/one.png")});
     ASSERT_EQ(FetchManifest(), DownloadStatus::REMOTE_SUCCESS);
@@ -403,7 +444,18 @@ Screen MakeScreen(KDownloader* dl) {
     s.ui->confirmPrompt = s.confirm;
     s.ui->progressPrompt = s.progress;
     s.ui->statusText = s.status;
+    s.ui->viewerPrompt = MakePrompt<Kest::KUI_PromptBase>("Viewer");
+    s.ui->viewerPicture = platform::GameObject::Create("Picture")->AddComponent<platform::Image>();
+    s.ui->viewerSound = g->AddComponent<platform::AudioSource>();
+    auto* control = platform::GameObject::Create("Sound")->AddComponent<platform::RectTransform>();
+    platform::GameObject::Create("Pause", control->gameObject());
+    platform::GameObject::Create("Play", control->gameObject());
+    s.ui->viewerSoundControl = control;
     return s;
+}
+
+std::string FileBytes(const std::string& path) {
+    return platform::Files::ReadAllText(std::string(QM_SOURCE_DIR) + "/content/" + path).value_or("");
 }
 
 }  // namespace
@@ -445,3 +497,118 @@ TEST_F(KDownloaderTest, TheScreenAsksOnceRunsOnceAndShowsFailuresAsPlainText) {
     EXPECT_NE(s.progress->title->text().find(platform::TextLayout::EscapeRichText("<b>One</b>")), std::string::npos)
         << s.progress->title->text();
 }
+
+namespace {
+
+TEST(KDownloadUINames, TitlesAndDetailsReadAsVisitorsWouldReadThem) {
+    struct Case {
+        std::string filename, filetype;
+        int64_t size;
+        bool downloaded;
+        std::string title, detail;
+    };
+    const Case cases[] = {
+        {"AV10_00_Narration.ogg", "audio/ogg", 221400, false, "AV10 00 Narration", "Sound \u00b7 221 kB"},
+        {"Heron detail.png", "image/png", 2500000, true, "Heron detail", "Picture \u00b7 2.5 MB \u00b7 downloaded"},
+        {"intro.mp4", "video/mp4", 999, false, "intro", "Video \u00b7 999 bytes"},
+        {".hidden", "application/pdf", 0, false, ".hidden", "File"},  // no size listed: none shown
+        {"a.b.tar", "application/octet-stream", 1, false, "a.b", "File \u00b7 1 byte"},
+    };
+    for (const Case& c : cases) {
+        KDownload d;
+        d.filename = c.filename;
+        d.filetype = c.filetype;
+        d.size = c.size;
+        d.downloaded = c.downloaded;
+        EXPECT_EQ(app::KDownloadUI::TitleOf(c.filename), c.title) << c.filename;
+        EXPECT_EQ(app::KDownloadUI::DetailOf(d), c.detail) << c.filename;
+    }
+}
+
+TEST_F(KDownloaderTest, TheListedSizeIsKeptWithTheRecord) {
+    SetManifest({Record("One", "extra/one.png", "t1", R"("size":123456,)"), Record("Two", "extra/two.png")});
+    ASSERT_EQ(FetchManifest(), DownloadStatus::REMOTE_SUCCESS);
+    ASSERT_NE(Find(Stored(), "One"), nullptr);
+    EXPECT_EQ(Find(Stored(), "One")->size, 123456);
+    EXPECT_EQ(Find(Stored(), "Two")->size, 0) << "no size listed";
+}
+
+std::string Listed(const std::string& name, const std::string& type) {
+    return R"({"filename":")" + name + R"(","filepath":"extra/)" + name + R"(","filetype":")" + type +
+           R"(","project_id":2,"updated_at":"t"})";
+}
+
+TEST_F(KDownloaderTest, ADownloadedPictureOrSoundOpensAndOtherFilesSayWhyNot) {
+    SetManifest({Listed("Heron.png", "image/png"), Listed("Welcome.ogg", "audio/ogg"),
+                 Listed("Broken.png", "image/png"), Listed("Notes.pdf", "application/pdf")});
+    bodies["extra/Heron.png"] = FileBytes("TapestryImages/Panel_05.png");
+    bodies["extra/Welcome.ogg"] = FileBytes("Audio/AV10_00_Narration.ogg");
+    bodies["extra/Broken.png"] = "not a picture";
+    bodies["extra/Notes.pdf"] = "%PDF-1.4";
+    ASSERT_FALSE(bodies["extra/Heron.png"].empty());
+    ASSERT_FALSE(bodies["extra/Welcome.ogg"].empty());
+    ASSERT_EQ(FetchManifest(), DownloadStatus::REMOTE_SUCCESS);
+    Screen s = MakeScreen(dl);
+    rt.Step();
+
+    EXPECT_FALSE(s.ui->OpenFile("Heron.png")) << "not downloaded yet";
+    EXPECT_EQ(s.ui->status(), "That file is not downloaded yet.");
+    EXPECT_EQ(DownloadAll().failed.size(), 0u);
+
+    ASSERT_TRUE(s.ui->OpenFile("Heron.png"));
+    EXPECT_TRUE(s.ui->viewerPrompt->isOpen());
+    EXPECT_EQ(s.ui->viewerPrompt->title->text(), platform::TextLayout::EscapeRichText("Heron"));
+    ASSERT_NE(s.ui->viewerPicture->sprite(), nullptr);
+    auto shown = platform::Texture2D::LoadFromFile(std::string(QM_SOURCE_DIR) + "/content/TapestryImages/Panel_05.png");
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(s.ui->viewerPicture->sprite()->texture()->width(), shown->width());
+    EXPECT_EQ(s.ui->viewerPicture->sprite()->texture()->height(), shown->height());
+    EXPECT_TRUE(s.ui->viewerPicture->gameObject()->activeSelf());
+    EXPECT_FALSE(s.ui->viewerSoundControl->gameObject()->activeSelf());
+    s.ui->viewerPrompt->mainButton->onClick.Invoke();
+    EXPECT_FALSE(s.ui->viewerPrompt->isOpen());
+
+    ASSERT_TRUE(s.ui->OpenFile("Welcome.ogg"));
+    EXPECT_TRUE(s.ui->viewerSound->isPlaying());
+    EXPECT_FALSE(s.ui->viewerPicture->gameObject()->activeSelf());
+    platform::Transform* pause = s.ui->viewerSoundControl->Find("Pause");
+    platform::Transform* play = s.ui->viewerSoundControl->Find("Play");
+    ASSERT_TRUE(pause && play);
+    EXPECT_TRUE(pause->gameObject()->activeSelf());
+    EXPECT_FALSE(play->gameObject()->activeSelf());
+    s.ui->ToggleSound();
+    EXPECT_FALSE(s.ui->viewerSound->isPlaying());
+    EXPECT_TRUE(play->gameObject()->activeSelf());
+    s.ui->ToggleSound();
+    EXPECT_TRUE(s.ui->viewerSound->isPlaying());
+    // Closing stops the sound.
+    s.ui->viewerPrompt->mainButton->onClick.Invoke();
+    EXPECT_FALSE(s.ui->viewerSound->isPlaying());
+
+    EXPECT_FALSE(s.ui->OpenFile("Broken.png"));
+    EXPECT_EQ(s.ui->status(), "This picture could not be opened. Try downloading it again.");
+    EXPECT_FALSE(s.ui->OpenFile("Notes.pdf"));
+    EXPECT_EQ(s.ui->status(), "This guide cannot open that kind of file.");
+    EXPECT_FALSE(s.ui->viewerPrompt->isOpen());
+}
+
+TEST_F(KDownloaderTest, WithNoServerPressingDownloadKeepsTheReason) {
+    dl->testEndpoint = ClosedUrl("/api/network-check");
+    Screen s = MakeScreen(dl);
+    rt.Step();
+    s.ui->Open();
+    ASSERT_TRUE(StepUntil([&] { return s.ui->status().find("No connection") != std::string::npos; })) << s.ui->status();
+    s.ui->ConfirmDownload({});
+    EXPECT_EQ(s.ui->status(), "No connection to the exhibition's server. Check the Wi-Fi and try again.");
+    EXPECT_FALSE(s.confirm->isOpen());
+
+    // Once the list came, an empty press asks for a tick.
+    dl->testEndpoint = server.Url("/api/network-check");
+    SetManifest({Record("One", "extra/one.png")});
+    s.ui->Open();
+    ASSERT_TRUE(StepUntil([&] { return s.ui->status().find("Tick what") != std::string::npos; })) << s.ui->status();
+    s.ui->ConfirmDownload({});
+    EXPECT_EQ(s.ui->status(), "Tick the files you would like first.");
+}
+
+}  // namespace

@@ -82,7 +82,8 @@ void AddContentRoutes(httplib::Server& server, ServerContext& ctx) {
                                 {"filepath", f.filepath},
                                 {"filetype", f.filetype},
                                 {"project_id", f.projectId},
-                                {"updated_at", f.updatedAt}});
+                                {"updated_at", f.updatedAt},
+                                {"size", f.size}});
             return Answer{200, list.dump()};
         });
     });

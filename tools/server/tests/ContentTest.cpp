@@ -48,9 +48,9 @@ TEST_P(Content, TheManifestListsTheProjectsFilesFromTheFolder) {
     ASSERT_EQ(res->status, 200) << res->body;
     EXPECT_EQ(res->body,
               R"([{"filename":"map.png","filepath":"images/map.png","filetype":"image/png","project_id":7,)"
-              R"("updated_at":"2025-12-24T12:00:00Z"},)"
+              R"("updated_at":"2025-12-24T12:00:00Z","size":6},)"
               R"({"filename":"intro.mp4","filepath":"videos/intro.mp4","filetype":"video/mp4","project_id":7,)"
-              R"("updated_at":"2021-12-25T14:30:00Z"}])");
+              R"("updated_at":"2021-12-25T14:30:00Z","size":9}])");
     auto other = Client().Get("/api/upload/get-project/8");
     ASSERT_TRUE(other);
     EXPECT_EQ(json::parse(other->body).size(), 1u);
