@@ -1,12 +1,17 @@
 // Trigger checks of the physics step for a trail of pins: 1,000 pins against 10,
-// and the 1,000 against a plain loop over every pair of their boxes (what the step
-// did before its broad phase). Reports ratio_per_pin_1000_to_10 (cost per pin;
-// near 1 when the work grows with the pins near each other, 100 when it grows
-// with every pair) and ratio_to_all_pairs.
+// and the 1,000 against a plain sort-and-sweep as one would write it by hand
+// (every box computed once a frame, sorted by its left edge, swept, and the
+// overlapping pairs compared with the last frame's for enters and exits).
+// Reports ratio_per_pin_1000_to_10 (cost per pin; near 1 when the work grows
+// with the pins near each other, 100 when it grows with every pair) and
+// ratio_to_sort_and_sweep.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <iterator>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/GameObject.h"
@@ -21,7 +26,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 double g_tenNsPerPin = 0;
-double g_allPairsNs = 0;
+double g_sweepNs = 0;
 
 // Pins along the strip, a trigger each, and a finger's trigger passing over them.
 struct Trail {
@@ -63,23 +68,43 @@ void BM_TriggerStepTenPins(benchmark::State& state) {
     g_tenNsPerPin = NsPerPin(start, state, 10);
 }
 
-void BM_AllPairsOfAThousandBoxes(benchmark::State& state) {
+void BM_PlainSortAndSweepOfAThousandBoxes(benchmark::State& state) {
     Debug::SetPrintEnabled(false);
     Runtime rt;
     Trail trail(1000);
     std::vector<Collider2D*> all(trail.pins.begin(), trail.pins.end());
     all.push_back(trail.finger);
-    int64_t overlaps = 0;
+    struct Box {
+        float minX, minY, maxX, maxY;
+        int id;
+    };
+    std::vector<Box> boxes;
+    std::vector<std::pair<int, int>> pairs, last;
+    int64_t changes = 0;
+    uint64_t frame = 0;
     auto start = Clock::now();
     for (auto _ : state) {
-        for (size_t i = 0; i < all.size(); ++i)
-            for (size_t j = i + 1; j < all.size(); ++j) {
-                Bounds a = all[i]->bounds(), b = all[j]->bounds();
-                overlaps += !(a.max().x < b.min().x || b.max().x < a.min().x || a.max().y < b.min().y || b.max().y < a.min().y);
-            }
-        benchmark::DoNotOptimize(overlaps);
+        trail.Move(frame++);
+        boxes.clear();
+        for (size_t i = 0; i < all.size(); ++i) {
+            Bounds b = all[i]->bounds();
+            boxes.push_back({b.min().x, b.min().y, b.max().x, b.max().y, static_cast<int>(i)});
+        }
+        std::sort(boxes.begin(), boxes.end(), [](const Box& a, const Box& b) { return a.minX < b.minX; });
+        pairs.clear();
+        for (size_t i = 0; i < boxes.size(); ++i)
+            for (size_t j = i + 1; j < boxes.size() && boxes[j].minX <= boxes[i].maxX; ++j)
+                if (boxes[i].minY <= boxes[j].maxY && boxes[j].minY <= boxes[i].maxY)
+                    pairs.emplace_back(std::min(boxes[i].id, boxes[j].id), std::max(boxes[i].id, boxes[j].id));
+        // Enters and exits: the pairs that differ from the last frame's.
+        std::sort(pairs.begin(), pairs.end());
+        std::vector<std::pair<int, int>> changed;
+        std::set_symmetric_difference(pairs.begin(), pairs.end(), last.begin(), last.end(), std::back_inserter(changed));
+        changes += static_cast<int64_t>(changed.size());
+        std::swap(pairs, last);
+        benchmark::DoNotOptimize(changes);
     }
-    g_allPairsNs = NsPerPin(start, state, 1);  // the whole loop
+    g_sweepNs = NsPerPin(start, state, 1);  // the whole frame
 }
 
 void BM_TriggerStepThousandPins(benchmark::State& state) {
@@ -96,11 +121,11 @@ void BM_TriggerStepThousandPins(benchmark::State& state) {
     }
     double perPin = NsPerPin(start, state, 1000);
     if (g_tenNsPerPin > 0) state.counters["ratio_per_pin_1000_to_10"] = perPin / g_tenNsPerPin;
-    if (g_allPairsNs > 0) state.counters["ratio_to_all_pairs"] = perPin * 1000 / g_allPairsNs;
+    if (g_sweepNs > 0) state.counters["ratio_to_sort_and_sweep"] = perPin * 1000 / g_sweepNs;
 }
 
 }  // namespace
 
 BENCHMARK(BM_TriggerStepTenPins);
-BENCHMARK(BM_AllPairsOfAThousandBoxes);
+BENCHMARK(BM_PlainSortAndSweepOfAThousandBoxes);
 BENCHMARK(BM_TriggerStepThousandPins);

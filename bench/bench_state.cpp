@@ -4,6 +4,8 @@
 // and writes it just as durably (temporary file, flush, rename, folder flush);
 // and the serialising alone against nlohmann-json's dump. Each measured
 // benchmark reports its time as a multiple of its baseline in "ratio_to_nlohmann".
+// The baselines dump a tree built once, before the timed loop: building it is
+// not serialising, and counting it would flatter our writer.
 //
 // nlohmann-json is included here only as the measuring stick; the app and the
 // toolkit reach JSON through platform/Json.h.
@@ -113,12 +115,12 @@ bool DurableWrite(const std::string& path, const std::string& text) {
 }
 
 void BM_Baseline_NlohmannDumpAndDurableWrite(benchmark::State& state) {
-    const AppData record = LargeRecord();
+    const nlohmann::ordered_json tree = ToNlohmann(LargeRecord());
     const std::string path = BenchFolder() + "/Baseline.json";
     size_t bytes = 0;
     auto start = Clock::now();
     for (auto _ : state) {
-        std::string text = ToNlohmann(record).dump();
+        std::string text = tree.dump();
         if (!DurableWrite(path, text)) {
             state.SkipWithError("baseline write failed");
             break;
@@ -147,10 +149,10 @@ void BM_AppData_SaveData(benchmark::State& state) {
 
 // The serialising halves alone, to tell the JSON cost from the cost of a durable write.
 void BM_Baseline_NlohmannDump(benchmark::State& state) {
-    const AppData record = LargeRecord();
+    const nlohmann::ordered_json tree = ToNlohmann(LargeRecord());
     auto start = Clock::now();
     for (auto _ : state) {
-        std::string text = ToNlohmann(record).dump();
+        std::string text = tree.dump();
         benchmark::DoNotOptimize(text.data());
     }
     g_serialiseBaselineNs = NsPerIteration(start, state);
