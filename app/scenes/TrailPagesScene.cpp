@@ -12,6 +12,7 @@
 #include "app/screens/CollectableMenuItem.h"
 #include "app/screens/CollectableSticker.h"
 #include "app/screens/TapastryListCanvas.h"
+#include "app/selfie/SelfieCamera.h"
 #include "app/selfie/SelfieSettings.h"
 #include "app/selfie/SelfieUI.h"
 #include "app/state/Pref.h"
@@ -31,6 +32,7 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/ScrollRect.h"
 #include "platform/ui/Text.h"
+#include "platform/vision/CameraFeed.h"
 #include "platform/world/Collider2D.h"
 #include "toolkit/animation/KToggle.h"
 #include "toolkit/animation/TM_RectTransform.h"
@@ -351,6 +353,14 @@ AV11Canvas* BuildAV11(MainParts& parts, GameObject* pagesCanvas, SelfieUI*& self
     av11->backgroundToggle = FadeToggle(view);
     StandAsideWhenHidden(av11->backgroundToggle.get(), {0, 0});
     av11->backgroundToggle->onHide.AddPersistentListener([av11] { av11->OnHide(); }, av11);
+    // The front camera in place of the weave, when the visitor asks for it.
+    GameObject* cameraFeed = st::Stretched("Camera", view)->gameObject();
+    cameraFeed->AddComponent<platform::CameraFeed>()->facing = platform::CameraFacing::Front;
+    cameraFeed->SetActive(false);
+    auto* selfieCamera = view->AddComponent<SelfieCamera>();
+    selfieCamera->feed = cameraFeed;
+    av11->backgroundToggle->onHide.AddPersistentListener([selfieCamera] { selfieCamera->SetCamera(false); },
+                                                         selfieCamera);
     // The stickers are on the pages canvas: while the view is up, the touch
     // manager tests that canvas, and the one it tested before afterwards.
     if (auto* touch = platform::FindObjectOfType<Kest::KTouchManagerBase>(true)) {
@@ -457,6 +467,34 @@ AV11Canvas* BuildAV11(MainParts& parts, GameObject* pagesCanvas, SelfieUI*& self
     GameObject* selfieButton = st::Placed("Selfie", view, {0, 0}, {130, 170}, {150, 150})->gameObject();
     auto* selfieTap = st::IconButton(selfieButton, "Icon_Selfie", dark, st::white);
     GameObject* back = view->Find("Back");
+    GameObject* cameraButton = st::Placed("SelfieCamera", view, {0, 0}, {200, 330}, {300, 110})->gameObject();
+    st::PillButton(cameraButton, SelfieCamera::CameraOffLabel, dark, st::white)
+        ->onClick.AddPersistentListener([selfieCamera] { selfieCamera->SwitchCamera(); }, selfieCamera);
+    selfieCamera->buttonLabel = cameraButton->GetComponentInChildren<platform::RichTextLabel>(true);
+    GameObject* privacy = st::Placed("CameraPrivacy", view, {0.5f, 1}, {-40, -110}, {600, 130})->gameObject();
+    NoTouch(st::SlicedImage(privacy, st::shape::rounded, st::shape::roundedBorder), st::Hex(0x1E2038, 0.78f));
+    platform::RectTransform* privacyText = st::Stretched("Text", privacy);
+    privacyText->SetOffsetMin({st::space::s, st::space::s});
+    privacyText->SetOffsetMax({-st::space::s, -st::space::s});
+    st::Label(privacyText->gameObject(), SelfieCamera::PrivacyText, st::type::caption, st::white,
+              platform::FontStyle::Normal, platform::TextAnchor::MiddleCenter);
+    selfieCamera->privacyNote = FadeToggle(privacy, st::timing::quick);
+    privacy->SetActive(false);
+    GameObject* refused = st::Placed("CameraRefused", view, {0.5f, 0.5f}, {-120, 0}, {700, 460})->gameObject();
+    st::SlicedImage(refused, st::shape::rounded, st::shape::roundedBorder)->SetColor(st::white);
+    GameObject* refusedColumn = st::Column(refused, st::space::m, 150);
+    st::Line(refusedColumn, "Title", "Camera not available", st::type::heading, st::ink, platform::FontStyle::Bold);
+    selfieCamera->problemText =
+        st::Line(refusedColumn, "Text", "", st::type::body, st::inkSoft, platform::FontStyle::Normal);
+    st::PillButton(st::Placed("OK", refused, {0.5f, 0}, {0, 80}, {300, 100})->gameObject(), "OK", dark, st::white)
+        ->onClick.AddPersistentListener(
+            [selfieCamera] {
+                if (KToggle* t = selfieCamera->problemNotice.get()) t->Hide();
+            },
+            selfieCamera);
+    selfieCamera->problemNotice = FadeToggle(refused, st::timing::quick);
+    StandAsideWhenHidden(selfieCamera->problemNotice.get(), {0, 0});
+    refused->SetActive(false);
 
     // One-time prompts.
     GameObject* htu = st::Placed("HowToUse", view, {0.5f, 1}, {-120, -300}, {700, 200})->gameObject();
@@ -520,7 +558,8 @@ AV11Canvas* BuildAV11(MainParts& parts, GameObject* pagesCanvas, SelfieUI*& self
     }
     selfie->ApplySettings(SelfieSettings::Load(platform::Application::settingsPath()));
     selfie->canvasToKeep = pagesCanvas->GetComponent<platform::Canvas>();
-    selfie->gameObjectsToHide = {side, bin, binPrompt, selfieButton, back, menuTab->gameObject(), htu, move, handHolder, empty};
+    selfie->gameObjectsToHide = {side,        bin,   binPrompt,          selfieButton, back, menuTab->gameObject(), htu, move,
+                                 handHolder, empty, cameraButton,       privacy,      refused};
     selfieTap->onClick.AddPersistentListener([selfie] { selfie->TakePhoto(); }, selfie);
     selfieOut = selfie;
 

@@ -24,8 +24,8 @@ void CameraFeed::Awake() {
     }
 }
 
-void CameraFeed::OnEnable() { VisionServer::Get().FeedLive(true); }
-void CameraFeed::OnDisable() { VisionServer::Get().FeedLive(false); }
+void CameraFeed::OnEnable() { VisionServer::Get().FeedLive(true, facing); }
+void CameraFeed::OnDisable() { VisionServer::Get().FeedLive(false, facing); }
 
 void CameraFeed::LateUpdate() {
     RawImage* raw = image_.get();

@@ -4,6 +4,7 @@
 
 #include "platform/Component.h"
 #include "platform/render/Texture.h"
+#include "platform/vision/CameraSource.h"
 
 namespace platform {
 
@@ -15,6 +16,8 @@ class RawImage;
 // never stretched. Black until the first picture; the camera opens with it.
 class CameraFeed : public Component {
 public:
+    // Set before the feed is enabled.
+    CameraFacing facing = CameraFacing::Back;
     RawImage* image() const;
     const std::shared_ptr<Texture2D>& texture() const { return texture_; }
 

@@ -21,6 +21,10 @@ enum class CameraStatus {
 };
 const char* ToString(CameraStatus status);
 
+// Which camera of a phone: the one on its back (codes, stickers) or the one
+// facing the visitor (a selfie). A desktop source has one camera for both.
+enum class CameraFacing { Back, Front };
+
 // A camera source, chosen by a text (the --camera flag, the "camera" setting):
 //   auto               the first V4L2 device that opens (/dev/video0 to 9)
 //   /dev/videoN or N   that V4L2 device

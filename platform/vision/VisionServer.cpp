@@ -184,7 +184,10 @@ void VisionServer::TargetLive(ImageTargetController* c, bool live) {
     targetsChanged_ = true;
 }
 
-void VisionServer::FeedLive(bool live) { liveFeeds_ += live ? 1 : -1; }
+void VisionServer::FeedLive(bool live, CameraFacing facing) {
+    liveFeeds_ += live ? 1 : -1;
+    if (facing == CameraFacing::Front) liveFrontFeeds_ += live ? 1 : -1;
+}
 
 void VisionServer::SetInView(ImageTargetController* target, bool inView) {
     for (auto& e : entries_)

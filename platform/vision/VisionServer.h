@@ -45,6 +45,11 @@ public:
     FramePtr latestFrame() const { return latest_; }
     uint64_t frameVersion() const { return frameVersion_; }
     bool recognitionEnabled() const { return liveTrackers_ > 0; }
+    // The camera the live scene wants: the front one only for feeds of it
+    // without recognition.
+    CameraFacing facing() const {
+        return liveTrackers_ == 0 && liveFrontFeeds_ > 0 ? CameraFacing::Front : CameraFacing::Back;
+    }
 
     void EarlyUpdate() override;
 
@@ -62,7 +67,7 @@ private:
     VisionServer();
     void TrackerLive(bool live);
     void TargetLive(ImageTargetController* c, bool live);
-    void FeedLive(bool live);
+    void FeedLive(bool live, CameraFacing facing);
     void LoadPending();
     void DeliverResults();
     void DeliverSimulated();
@@ -73,6 +78,7 @@ private:
 
     int liveTrackers_ = 0;
     int liveFeeds_ = 0;
+    int liveFrontFeeds_ = 0;
     uint64_t generation_ = 1;
     std::vector<std::unique_ptr<Entry>> entries_;
     uint64_t nextId_ = 1;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "app/scenes/MainSceneParts.h"
@@ -10,6 +11,7 @@
 #include "app/screens/AV9Canvas.h"
 #include "app/screens/CollectableMenuItem.h"
 #include "app/screens/CollectableSticker.h"
+#include "app/selfie/SelfieCamera.h"
 #include "app/selfie/SelfieUI.h"
 #include "app/state/AppData.h"
 #include "app/state/Data_Controller.h"
@@ -21,6 +23,7 @@
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/render/Texture.h"
+#include "platform/vision/VisionServer.h"
 #include "toolkit/animation/KToggle.h"
 #include "toolkit/touch/KTouchManagerBase.h"
 #include "toolkit/touch/KTouchUIMove.h"
@@ -253,6 +256,130 @@ TEST_F(TrailPagesSceneTest, StickersArePlacedAndTheSelfieIsSavedAsAPictureOfTheS
     for (int i = 0; i < 300 && !selfie->tShowFrame->isOpen; ++i) rt.Step();
     selfie->Dismiss();
     EXPECT_FALSE(Files::Exists(selfie->CaptureFilePath()));
+}
+
+// The camera behind the stickers: a folder camera whose picture is magenta on
+// its left half and teal on its right, so the selfie can be read by pixels.
+class SelfieCameraTest : public TrailPagesSceneTest {
+protected:
+    static constexpr Color32 kMagenta{230, 30, 200, 255}, kTeal{20, 200, 190, 255};
+    ~SelfieCameraTest() override { VisionServer::SetSourceOverride(""); }
+    static bool Near(Color32 a, Color32 b) {
+        return std::abs(a.r - b.r) < 24 && std::abs(a.g - b.g) < 24 && std::abs(a.b - b.b) < 24;
+    }
+    void UseFolderCamera() {
+        Files::CreateDirectories(camera.File("frames"));
+        auto frame = Texture2D::Create(640, 480);
+        for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < 640; ++x) frame->SetPixel32(x, y, x < 320 ? kMagenta : kTeal);
+        auto png = frame->EncodeToPNG();
+        ASSERT_TRUE(Files::WriteAllBytes(camera.File("frames/0.png"), png.data(), png.size()));
+        VisionServer::SetSourceOverride(camera.File("frames"));
+    }
+    // The collectables view with the first sticker placed in the middle.
+    void OpenWithSticker() {
+        AppData& d = AppData::Data();
+        d.CollectAV11Panel(av11Trail.tapestryData.data[0]->id, av11Trail.tapestryData.data[0]->title);
+        d.AV11StickerMovePrompt = d.AV11HTUPrompted = d.AV11BinPrompted = true;
+        AppData::SaveData();
+        Build();
+        av11->FillCollectableList(av11Trail);
+        av11->ShowCollectable();
+        rt.StepSeconds(1.5);
+        cam = av11->backgroundToggle->gameObject()->GetComponent<SelfieCamera>();
+        ASSERT_NE(cam, nullptr);
+        FindObjectsOfType<CollectableMenuItem>().at(0)->OnPrimaryClick();
+        rt.StepSeconds(1.5);
+    }
+    std::shared_ptr<Texture2D> TakeSelfie() {
+        selfie->TakePhoto();
+        for (int i = 0; i < 300 && !(selfie->tShowFrame->isOpen && !selfie->tShowFrame->animating); ++i) rt.Step();
+        EXPECT_TRUE(selfie->tShowFrame->isOpen);
+        selfie->Save();
+        EXPECT_FALSE(selfie->lastSavedPath().empty());
+        return Texture2D::LoadFromFile(selfie->lastSavedPath());
+    }
+    // Of a grid of points in a box around `centre` (screen pixels, y up), how many are near `c`.
+    static double Share(const Texture2D& t, Vector2 centre, float half, Color32 c) {
+        int near = 0, n = 0;
+        for (float y = centre.y - half; y <= centre.y + half; y += half / 5)
+            for (float x = centre.x - half; x <= centre.x + half; x += half / 5, ++n)
+                near += Near(t.GetPixel32(int(x), int(y)), c);
+        return double(near) / n;
+    }
+    testing_support::TempDir camera;
+    SelfieCamera* cam = nullptr;
+};
+
+TEST_F(SelfieCameraTest, TheSelfieHoldsTheCameraPictureWithTheStickerOnIt) {
+    UseFolderCamera();
+    OpenWithSticker();
+    ASSERT_FALSE(cam->isOn());
+    cam->SwitchCamera();
+    rt.StepSeconds(1.0);
+    EXPECT_TRUE(cam->isOn());
+    EXPECT_EQ(VisionServer::Get().cameraStatus(), CameraStatus::Running);
+    EXPECT_EQ(VisionServer::Get().facing(), CameraFacing::Front);
+    EXPECT_TRUE(cam->privacyNote->isOpen);
+    EXPECT_EQ(cam->buttonLabel->text(), SelfieCamera::CameraOnLabel);
+    Shot("selfie_camera_on");
+    auto saved = TakeSelfie();
+    ASSERT_NE(saved, nullptr);
+    std::filesystem::copy_file(selfie->lastSavedPath(), shots + "/selfie_with_camera.png",
+                               std::filesystem::copy_options::overwrite_existing);
+    const float w = float(saved->width()), h = float(saved->height());
+    // The picture is cropped to fill: its left half on the screen's left, right on the right,
+    // top to bottom, and where the buttons and the privacy note were (hidden for the photo).
+    for (float y : {0.08f, 0.5f, 0.92f}) {
+        EXPECT_GT(Share(*saved, {w * 0.2f, h * y}, 20, kMagenta), 0.95) << y;
+        EXPECT_GT(Share(*saved, {w * 0.8f, h * y}, 20, kTeal), 0.95) << y;
+    }
+    EXPECT_GT(Share(*saved, {w * 0.12f, h * 0.12f}, 12, kMagenta), 0.95);  // the camera button
+    // The sticker lies over the middle: there the camera is covered.
+    const Vector2 middle = ScreenAt({0, 0});
+    const float sticker = 0.3f * w * 0.5f;
+    EXPECT_LT(Share(*saved, middle + Vector2(-sticker / 2, 0), sticker / 2, kMagenta), 0.5);
+    EXPECT_LT(Share(*saved, middle + Vector2(sticker / 2, 0), sticker / 2, kTeal), 0.5);
+    // Leaving the view lets the camera go.
+    rt.StepSeconds(2.0);
+    av11->HideCollectable();
+    rt.StepSeconds(1.0);
+    EXPECT_FALSE(cam->isOn());
+    EXPECT_EQ(VisionServer::Get().cameraStatus(), CameraStatus::Off);
+}
+
+TEST_F(SelfieCameraTest, OffByDefaultTheWeaveIsBehindTheStickers) {
+    UseFolderCamera();
+    OpenWithSticker();
+    EXPECT_FALSE(cam->isOn());
+    EXPECT_EQ(VisionServer::Get().cameraStatus(), CameraStatus::Off);
+    auto saved = TakeSelfie();
+    ASSERT_NE(saved, nullptr);
+    const float w = float(saved->width()), h = float(saved->height());
+    for (float y : {0.08f, 0.5f, 0.92f}) {
+        EXPECT_LT(Share(*saved, {w * 0.2f, h * y}, 20, kMagenta), 0.05) << y;
+        EXPECT_LT(Share(*saved, {w * 0.8f, h * y}, 20, kTeal), 0.05) << y;
+    }
+}
+
+TEST_F(SelfieCameraTest, ACameraThatCannotBeHadLeavesTheWeaveAndSaysWhy) {
+    VisionServer::SetSourceOverride("/dev/video98");
+    OpenWithSticker();
+    const Color32 weave = Draw()->GetPixel32(int(Screen::width() * 0.2f), int(Screen::height() * 0.85f));
+    cam->SwitchCamera();
+    rt.StepSeconds(1.0);
+    EXPECT_FALSE(cam->isOn());
+    EXPECT_FALSE(cam->feed->activeSelf());
+    ASSERT_TRUE(cam->problemNotice->isOpen);
+    EXPECT_EQ(cam->problemText->text(), SelfieCamera::Problem(CameraStatus::NoDevice));
+    Shot("selfie_camera_refused");
+    EXPECT_TRUE(Near(Draw()->GetPixel32(int(Screen::width() * 0.2f), int(Screen::height() * 0.85f)), weave));
+    // Asking again asks the camera again.
+    cam->SwitchCamera();
+    EXPECT_TRUE(cam->isOn());
+    rt.StepSeconds(1.0);
+    EXPECT_FALSE(cam->isOn());
+    EXPECT_TRUE(cam->problemNotice->isOpen);
 }
 
 // Long titles and stitchers' names take two lines: on every panel of the

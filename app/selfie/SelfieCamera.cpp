@@ -1,0 +1,68 @@
+#include "app/selfie/SelfieCamera.h"
+
+#include "platform/GameObject.h"
+#include "platform/Log.h"
+#include "platform/ui/Text.h"
+#include "platform/vision/VisionServer.h"
+#include "toolkit/animation/KToggle.h"
+
+namespace app {
+
+using platform::CameraStatus;
+
+std::string SelfieCamera::Problem(CameraStatus status) {
+    switch (status) {
+        case CameraStatus::NoDevice:
+            return "This device has no camera the guide can use. Your stickers stay on their woven background.";
+        case CameraStatus::DeviceBusy:
+            return "Another app is using the camera. Close it, then tap the camera button again.";
+        case CameraStatus::PermissionDenied:
+            return "The guide is not allowed to use the camera. Allow camera access, then tap the camera button "
+                   "again.";
+        case CameraStatus::CannotOpen:
+        case CameraStatus::Vanished:
+            return "The camera stopped working. Tap the camera button to try again.";
+        default:
+            return "";
+    }
+}
+
+void SelfieCamera::SwitchCamera() { SetCamera(!on_); }
+
+void SelfieCamera::SetCamera(bool on) {
+    on_ = on;
+    if (feed) feed->SetActive(on);
+    if (auto* label = buttonLabel.get()) label->SetText(on ? CameraOnLabel : CameraOffLabel);
+    if (KToggle* note = privacyNote.get()) {
+        if (on) {
+            note->gameObject()->SetActive(true);
+            note->Show();
+        } else if (note->isOpen) {
+            note->Hide();
+        }
+    }
+    if (KToggle* notice = problemNotice.get(); on && notice && notice->isOpen) notice->Hide();
+}
+
+void SelfieCamera::Update() {
+    if (!on_) return;
+    const CameraStatus status = platform::VisionServer::Get().cameraStatus();
+    const std::string problem = Problem(status);
+    if (problem.empty()) return;
+    platform::Debug::LogWarning(std::string("Selfie camera: ") + platform::ToString(status) + ": " +
+                                    platform::VisionServer::Get().cameraReason(),
+                                this);
+    SetCamera(false);
+    if (auto* label = problemText.get()) label->SetText(problem);
+    if (KToggle* notice = problemNotice.get()) {
+        notice->gameObject()->SetActive(true);
+        notice->Show();
+    }
+}
+
+// Leaving the page lets the camera go.
+void SelfieCamera::OnDisable() {
+    if (on_) SetCamera(false);
+}
+
+}  // namespace app
