@@ -1,8 +1,11 @@
 #include "platform/vision/DescriptorIndex.h"
 
-#include <immintrin.h>
-
 #include <cstring>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define QM_X86_KERNELS 1
+#endif
 
 namespace platform::vision {
 
@@ -87,6 +90,7 @@ void Portable(const uint8_t* query, int queryRows, const uint64_t* words, const 
     ScalarLoop<0>(query, queryRows, words, valid, ranges, out);
 }
 
+#if QM_X86_KERNELS
 // The same loop built for the processor's popcount instruction.
 __attribute__((target("popcnt"))) void Popcnt(const uint8_t* query, int queryRows, const uint64_t* words,
                                               const uint8_t* valid, const Ranges& ranges, TwoBest* out) {
@@ -142,6 +146,7 @@ __attribute__((target("avx512f,avx512vpopcntdq"))) void Avx512(const uint8_t* qu
         Avx512Group<G>(query + size_t(q) * DescriptorIndex::kBytes, words, valid, ranges, out + q);
     for (; q < queryRows; ++q) Avx512Group<1>(query + size_t(q) * DescriptorIndex::kBytes, words, valid, ranges, out + q);
 }
+#endif
 
 }  // namespace
 
@@ -160,12 +165,18 @@ void DescriptorIndex::NearestTwo(const uint8_t* query, int queryRows, const std:
         else ranges.emplace_back(first, end);
     }
     if (ranges.empty()) return;
+#if QM_X86_KERNELS
     static const bool avx512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vpopcntdq");
     static const bool popcnt = __builtin_cpu_supports("popcnt");
     if (kernel == Kernel::Portable) Portable(query, queryRows, words_.data(), valid_.data(), ranges, out.data());
     else if (avx512) Avx512(query, queryRows, words_.data(), valid_.data(), ranges, out.data());
     else if (popcnt) Popcnt(query, queryRows, words_.data(), valid_.data(), ranges, out.data());
     else Portable(query, queryRows, words_.data(), valid_.data(), ranges, out.data());
+#else
+    // Elsewhere (WebAssembly) the compiler's popcount is the machine's own.
+    (void)kernel;
+    Portable(query, queryRows, words_.data(), valid_.data(), ranges, out.data());
+#endif
 }
 
 }  // namespace platform::vision

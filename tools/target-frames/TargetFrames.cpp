@@ -1,5 +1,6 @@
 #include "TargetFrames.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -125,6 +126,33 @@ bool WriteImage(const platform::CameraFrame& frame, const std::string& path, std
     }
     if (error) *error = "cannot write '" + path + "'";
     return false;
+}
+
+bool WriteY4mFrame(const platform::CameraFrame& frame, int fps, bool first, std::FILE* out) {
+    const int w = frame.width & ~1, h = frame.height & ~1;
+    if (w <= 0 || h <= 0 || frame.rgb.size() < size_t(frame.width) * size_t(frame.height) * 3) return false;
+    if (first && std::fprintf(out, "YUV4MPEG2 W%d H%d F%d:1 Ip A1:1 C420jpeg\n", w, h, fps) < 0) return false;
+    std::vector<uint8_t> y(size_t(w) * h), u(size_t(w / 2) * (h / 2)), v(u.size());
+    auto at = [&](int x, int yy) { return &frame.rgb[(size_t(yy) * frame.width + x) * 3]; };
+    for (int yy = 0; yy < h; ++yy)
+        for (int x = 0; x < w; ++x) {
+            const uint8_t* p = at(x, yy);
+            y[size_t(yy) * w + x] = uint8_t((66 * p[0] + 129 * p[1] + 25 * p[2] + 128) / 256 + 16);
+        }
+    for (int yy = 0; yy < h; yy += 2)
+        for (int x = 0; x < w; x += 2) {
+            int r = 0, g = 0, b = 0;
+            for (int k = 0; k < 4; ++k) {
+                const uint8_t* p = at(x + (k & 1), yy + (k >> 1));
+                r += p[0], g += p[1], b += p[2];
+            }
+            r /= 4, g /= 4, b /= 4;
+            const size_t i = size_t(yy / 2) * (w / 2) + x / 2;
+            u[i] = uint8_t(std::clamp((-38 * r - 74 * g + 112 * b + 128) / 256 + 128, 0, 255));
+            v[i] = uint8_t(std::clamp((112 * r - 94 * g - 18 * b + 128) / 256 + 128, 0, 255));
+        }
+    return std::fputs("FRAME\n", out) >= 0 && std::fwrite(y.data(), 1, y.size(), out) == y.size() &&
+           std::fwrite(u.data(), 1, u.size(), out) == u.size() && std::fwrite(v.data(), 1, v.size(), out) == v.size();
 }
 
 }  // namespace targetframes

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -42,5 +43,9 @@ Rendered Render(const Shot& shot);
 
 // A frame as a picture file, PNG or JPEG by the name's extension; false with the reason.
 bool WriteImage(const platform::CameraFrame& frame, const std::string& path, std::string* error = nullptr);
+
+// A frame appended to a YUV4MPEG2 video (4:2:0, studio range), the stream's
+// header first when `first`; all frames of one video have the first one's size.
+bool WriteY4mFrame(const platform::CameraFrame& frame, int fps, bool first, std::FILE* out);
 
 }  // namespace targetframes

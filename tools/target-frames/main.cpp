@@ -13,7 +13,8 @@
 namespace fs = std::filesystem;
 
 int main(int argc, char** argv) {
-    std::string content = "content", out;
+    std::string content = "content", out, y4m;
+    int fps = 10;
     int perTarget = 6, gap = 3;
     std::vector<std::string> only;  // target names to pass over, in this order; empty: all
     for (int i = 1; i < argc; ++i) {
@@ -27,6 +28,8 @@ int main(int argc, char** argv) {
         };
         if (a == "--content") content = value();
         else if (a == "--out") out = value();
+        else if (a == "--y4m") y4m = value();
+        else if (a == "--fps") fps = std::max(1, std::atoi(value().c_str()));
         else if (a == "--frames-per-target") perTarget = std::max(1, std::atoi(value().c_str()));
         else if (a == "--gap") gap = std::max(0, std::atoi(value().c_str()));
         else if (a == "--only") {
@@ -40,9 +43,11 @@ int main(int argc, char** argv) {
         }
         else if (a == "--help") {
             std::printf("Usage: quillmoor-target-frames --out DIR [--content DIR] [--frames-per-target N] [--gap N]\n"
-                        "                              [--only NAME,NAME...]\n"
+                        "                              [--only NAME,NAME...] [--y4m FILE [--fps N]]\n"
                         "Writes frame_NNNN.jpg: the camera passes over each picture of CONTENT/Targets in turn\n"
-                        "(or only the named ones, in that order), with GAP frames of bare wall before each.\n");
+                        "(or only the named ones, in that order), with GAP frames of bare wall before each.\n"
+                        "--y4m also writes them as one video (YUV 4:2:0, N frames a second, default 10), as a\n"
+                        "browser's fake camera plays it.\n");
             return 0;
         } else {
             std::fprintf(stderr, "quillmoor-target-frames: unknown flag '%s'\n", a.c_str());
@@ -97,9 +102,18 @@ int main(int argc, char** argv) {
     }
     std::sort(walls.begin(), walls.end());
 
+    std::FILE* video = nullptr;
+    if (!y4m.empty() && !(video = std::fopen(y4m.c_str(), "wb"))) {
+        std::fprintf(stderr, "quillmoor-target-frames: cannot write %s\n", y4m.c_str());
+        return 1;
+    }
     int index = 0;
     auto write = [&](const targetframes::Shot& shot) {
         auto r = targetframes::Render(shot);
+        if (video && !targetframes::WriteY4mFrame(r.frame, fps, index == 0, video)) {
+            std::fprintf(stderr, "quillmoor-target-frames: cannot write %s\n", y4m.c_str());
+            std::exit(1);
+        }
         char name[32];
         std::snprintf(name, sizeof name, "frame_%04d.jpg", index++);
         std::string error;
@@ -125,6 +139,10 @@ int main(int argc, char** argv) {
             write(shot);
         }
         shot.targets.clear();
+    }
+    if (video && std::fclose(video) != 0) {
+        std::fprintf(stderr, "quillmoor-target-frames: cannot write %s\n", y4m.c_str());
+        return 1;
     }
     std::printf("%d frames of %zu targets in %s\n", index, pictures.size(), out.c_str());
     return 0;
