@@ -7,13 +7,15 @@
 // visit's second frame, as a found needs two sightings) and false founds (a
 // target found while it is not in view, per frame without any target).
 // The same for the six printed codes the code camera scene looks for.
-// QM_BENCH_VISION_MISSES=1 lists every miss and false found on standard error.
+// QM_BENCH_VISION_MISSES=1 lists every miss and false found on standard error;
+// QM_BENCH_VISION_DUMP=DIR writes the targets' frames for the browser's run (bench/web).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cmath>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -84,6 +86,28 @@ Material MakeSet(const std::vector<std::string>& names) {
     return out;
 }
 
+// The material for the browser's run of the same kit (bench/web): the frames
+// as raw RGB files, and a manifest naming the target pictures and what is in view.
+void Dump(const Material& m, const std::vector<std::string>& names, const std::string& dir) {
+    std::filesystem::create_directories(dir + "/frames");
+    std::FILE* manifest = std::fopen((dir + "/manifest.json").c_str(), "w");
+    if (!manifest) return;
+    std::fprintf(manifest, "{\"width\": %d, \"height\": %d, \"targets\": [", m.frames[0].width, m.frames[0].height);
+    for (size_t t = 0; t < names.size(); ++t) std::fprintf(manifest, "%s\"%s\"", t ? ", " : "", names[t].c_str());
+    std::fprintf(manifest, "], \"inView\": [");
+    for (size_t f = 0; f < m.frames.size(); ++f) {
+        std::fprintf(manifest, "%s%d", f ? ", " : "", m.inView[f]);
+        char name[64];
+        std::snprintf(name, sizeof name, "/frames/%04zu.rgb", f);
+        if (std::FILE* out = std::fopen((dir + name).c_str(), "wb")) {
+            std::fwrite(m.frames[f].rgb.data(), 1, m.frames[f].rgb.size(), out);
+            std::fclose(out);
+        }
+    }
+    std::fprintf(manifest, "]}\n");
+    std::fclose(manifest);
+}
+
 // The eight stickers and twelve panels.
 const Material& Set() {
     static Material m = [] {
@@ -92,7 +116,9 @@ const Material& Set() {
                                           "Targets/Sticker_18", "Targets/Sticker_22"};
         for (const char* n : {"01", "02", "05", "06", "08", "09", "11", "13", "14", "16", "17", "19"})
             names.push_back(std::string("TapestryImages/Panel_") + n);
-        return MakeSet(names);
+        Material made = MakeSet(names);
+        if (const char* dir = std::getenv("QM_BENCH_VISION_DUMP")) Dump(made, names, dir);
+        return made;
     }();
     return m;
 }

@@ -521,7 +521,8 @@ AnimationCurve& AnimationCurve::operator=(AnimationCurve&& o) noexcept {
 void AnimationCurve::Assign(std::vector<Keyframe> sorted) {
     std::shared_ptr<Keyframe[]> table;
     if (!sorted.empty()) {
-        table = std::make_shared<Keyframe[]>(sorted.size());
+        // Not make_shared<T[]>: the browser build's C++ library has no array form.
+        table = std::shared_ptr<Keyframe[]>(new Keyframe[sorted.size()]);
         std::copy(sorted.begin(), sorted.end(), table.get());
     }
     keys_ = table.get();
