@@ -78,12 +78,15 @@ void AR_BaseController::On_Track(AR_BaseTracker* tracker) {
 
 bool AR_BaseController::ClearCurrent(AR_BaseTracker* tracker) {
     // Only the current tracker's loss ends the tracking: a tracker replaced by a
-    // newer find must not clear that one when it reports its own loss.
-    if (!_CurrentTrackable || _CurrentTrackable.get() != tracker) return false;
-    _PreviousTracker = _CurrentTrackable;
-    _CurrentTrackable.Reset();
+    // newer find must not clear that one when it reports its own loss. Every loss
+    // is still told to the listeners.
+    const bool current = _CurrentTrackable && _CurrentTrackable.get() == tracker;
+    if (current) {
+        _PreviousTracker = _CurrentTrackable;
+        _CurrentTrackable.Reset();
+    }
     onTrackingLost.Invoke();
-    return true;
+    return current;
 }
 
 void AR_BaseController::On_Lost(AR_BaseTracker* tracker) {

@@ -64,7 +64,8 @@ public:
 
 protected:
     void Start() override;
-    // The current tracker becomes the previous one; true when `tracker` was current.
+    // The current tracker becomes the previous one; true when `tracker` was
+    // current. Raises onTrackingLost for every loss, current or not.
     bool ClearCurrent(AR_BaseTracker* tracker);
 };
 

@@ -64,12 +64,24 @@ void KUI_MediaPlayer_QR::ResetClip() {
 
 void AR_BaseTracker_AV9::OnTargetFound() {
     if (AR_BaseController* c = _Controller.get()) c->QRFound = true;
+    // A loss still pending from before this find must not reach the modules
+    // during the transition; and stopping recognition reports this very code
+    // as lost though it is still in view: that loss is not passed on, so the
+    // modules hear found, not lost, delayed loss and then found.
+    CancelDelayedLoss();
     if (QRSceneCanvas* canvas = QRCanvas.get()) {
+        stoppingRecognition_ = true;
         canvas->enableTracking(false);
+        stoppingRecognition_ = false;
         canvas->StopPromptLoop();
     }
     if (const auto& panel = QRCanvas ? QRCanvas->data : nullptr) usage::CodeFound(panel->id);
     StartCoroutine(Found());
+}
+
+void AR_BaseTracker_AV9::OnTargetLost() {
+    if (stoppingRecognition_) return;
+    AR_BaseTracker::OnTargetLost();
 }
 
 platform::FrameTask AR_BaseTracker_AV9::Found() {

@@ -45,9 +45,11 @@ public:
     platform::Ref<QRSceneCanvas> QRCanvas;
 
     void OnTargetFound() override;
+    void OnTargetLost() override;
 
 private:
     platform::FrameTask Found();
+    bool stoppingRecognition_ = false;
 };
 
 // Scene 2: scanning the printed code beside an audio-trail panel.

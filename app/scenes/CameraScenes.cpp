@@ -1,5 +1,6 @@
 #include "app/scenes/CameraScenes.h"
 
+#include <memory>
 #include <string>
 
 #include "app/ar/ARStickerCanvas.h"
@@ -22,6 +23,8 @@
 #include "platform/ui/Text.h"
 #include "platform/vision/CameraFeed.h"
 #include "platform/vision/ImageTracker.h"
+#include "toolkit/animation/KSwipe.h"
+#include "toolkit/animation/TM_RectTransform.h"
 #include "toolkit/animation/TM_Transform.h"
 #include "toolkit/ui/KUI_Button.h"
 
@@ -321,6 +324,22 @@ void BuildStickerCameraScene(platform::Scene&) {
                                        "Walk slowly, look where you are going, and stay with your grown-up while you "
                                        "hunt for stickers.",
                                        "I will be careful", accent, [sticker] { sticker->SafetyPromptClose(); });
+    // The prompt can also be slid down out of the way: recognition starts at once.
+    KToggle* safety = sticker->safetyPrompt.get();
+    GameObject* safetyLayer = safety->gameObject();
+    if (platform::Transform* safetyCard = safetyLayer->transform()->Find("Card")) {
+        auto* move = safety->AddModule(std::make_unique<TM_RcT_Move>());
+        move->rtrSrc = safetyCard->GetComponent<platform::RectTransform>();
+        move->moveOff = {0, -1400, 0};
+        move->moveOn = {0, 0, 0};
+        move->curve = st::EaseOutCurve();
+    }
+    auto* slide = safetyLayer->AddComponent<Kest::KSwipeToggle>();
+    slide->currentDirection = Kest::KSwipe::Direction::Vertical;
+    slide->DeltaEvaluation = Kest::KSwipe::ChooseDelta(slide->currentDirection, false);
+    slide->DragDistance = 0.5f;  // half the screen's height from shown to gone
+    slide->targetToggles.emplace_back(safety);
+    slide->OnDragEnd.AddPersistentListener([sticker] { sticker->OnSafetyPromptSlideOff(); }, sticker);
 }
 
 }  // namespace app

@@ -104,8 +104,9 @@ TEST_F(ARTest, ALossShorterThanTheDelayNeverReachesTheDelayedLoss) {
 TEST_F(ARTest, TheCurrentTrackerIsReplacedAndOnlyItsOwnLossClearsIt) {
     auto* first = Tracker("Sticker_0");
     auto* second = Tracker("Sticker_4");
-    int tracking = 0;
+    int tracking = 0, losses = 0;
     controller->onTracking.AddListener([&] { ++tracking; });
+    controller->onTrackingLost.AddListener([&] { ++losses; });
     rt.StepFrames(2);
     See(first, true);
     EXPECT_EQ(controller->_CurrentTrackable.get(), first);
@@ -115,12 +116,14 @@ TEST_F(ARTest, TheCurrentTrackerIsReplacedAndOnlyItsOwnLossClearsIt) {
     See(second, true);
     EXPECT_EQ(controller->_CurrentTrackable.get(), second);
     EXPECT_EQ(tracking, 2);
-    // The replaced tracker's loss leaves the newer find current.
+    // The replaced tracker's loss leaves the newer find current, and is told.
     See(first, false);
     EXPECT_EQ(controller->_CurrentTrackable.get(), second);
+    EXPECT_EQ(losses, 1);
     rt.StepSeconds(0.5);
     EXPECT_FALSE(ui->tScanningUI->isOpen);
     See(second, false);
+    EXPECT_EQ(losses, 2);
     EXPECT_EQ(controller->_CurrentTrackable.get(), nullptr);
     EXPECT_EQ(controller->_PreviousTracker.get(), second);
     EXPECT_TRUE(ui->tScanningUI->isOpen);
@@ -473,6 +476,27 @@ TEST_F(CodeSceneTest, ALaterVisitScansAtOnceAndClosingThePageScansAgain) {
     See(tracker, true);
     EXPECT_TRUE(controller->QRFound);
     EXPECT_FALSE(recognition->enabled());
+}
+
+TEST_F(CodeSceneTest, AFoundCodeIsOnlyFoundForItsModulesThoughRecognitionStops) {
+    Build(true);
+    RecordingModule* module = tracker->gameObject()->AddComponent<RecordingModule>();
+    module->journal = &journal;
+    module->baseTracker = tracker;
+    tracker->modules.emplace_back(module);
+    // A delayed loss shorter than the found transition.
+    tracker->delayedTrackerLost = 0.2f;
+    int delayed = 0;
+    tracker->onTrackingDelaydLost.AddListener([&] { ++delayed; });
+    rt.StepFrames(2);
+    ASSERT_TRUE(recognition->enabled());
+    See(tracker, true);
+    EXPECT_FALSE(recognition->enabled());
+    rt.StepSeconds(2);
+    EXPECT_TRUE(canvas->backgroundToggle->isOpen);
+    EXPECT_EQ(journal, (std::vector<std::string>{"found"}));
+    EXPECT_EQ(delayed, 0);
+    EXPECT_EQ(controller->_CurrentTrackable.get(), tracker);
 }
 
 TEST_F(CodeSceneTest, ACodeNameThatIsAPathLeavesRecognitionOff) {

@@ -123,6 +123,33 @@ TEST_F(CameraVisitTest, TheLastStickerIsUnlockedSavedCelebratedAndShownAmongTheC
     EXPECT_EQ(Count(Usage(), R"("key":"sticker_collected")"), 1) << Usage();
 }
 
+TEST_F(CameraVisitTest, SlidingTheSafetyPromptAwayStartsLookingAtOnce) {
+    const auto kids = [] {
+        auto t = platform::Files::ReadAllText(std::string(QM_SOURCE_DIR) + "/content/Trails/AV11.json");
+        return platform::Json::FromJson<app::AV11Data>(t.value_or("")).value_or(app::AV11Data{});
+    }();
+    ASSERT_GE(kids.tapestryData.data.size(), 1u);
+    Prepare([](app::AppData&) {});
+    const int first = kids.tapestryData.data[0]->id;
+    const std::string camera = Frames("Sticker_" + std::to_string(first), 10, 90);
+    // A first visit: the card is slid down instead of its button pressed, and the
+    // sticker is seen at once, while the first-time scan prompt would still loop.
+    ASSERT_EQ(RunGuide("wait 0.5\ntap SplashCanvas/StartButton\nwait 1.2\n"
+                       "drag 760 1668 380 1668 0.3\nwait 1.2\ndrag 760 1668 380 1668 0.3\nwait 1.2\n"
+                       "tap MainCanvas/ListPanel/Scroll/Viewport/Content/TapastryListCard(Clone)\nwait 1.2\n"
+                       "tap TrailPagesCanvas/AV11Canvas/Splash/Background/Find\nwait 1.5\n"
+                       "expect StickerCanvas/SafetyPrompt active\n"
+                       "drag 540 1100 540 300 0.4\nwait 0.8\n"
+                       "screenshot sticker_slid\nexpect StickerCanvas/SeenSticker active\nwait 6\n"
+                       "expect StickerCanvas/Found/Background/Card/Buttons/KeepLooking active\nquit\n",
+                       "--camera '" + camera + "' --screenshots '" + shots + "'"),
+              0)
+        << Output();
+    platform::Json::Node p = Progress();
+    EXPECT_TRUE(p["StickerScanPrompted"].AsBool()) << text;
+    EXPECT_TRUE(p["av11Unlockables"]["data"][0]["isUnlocked"].AsBool()) << text;
+}
+
 TEST_F(CameraVisitTest, WithoutACameraTheSceneSaysSoAndItsBackControlWorks) {
     Prepare([](app::AppData&) {});
     ASSERT_EQ(RunGuide("wait 0.5\ntap SplashCanvas/StartButton\nwait 4\n"
