@@ -41,6 +41,8 @@ struct DatabaseError : std::runtime_error {
     using std::runtime_error::runtime_error;
     // A unique or primary key was already taken (a repeat, or a race lost to one).
     bool uniqueViolation = false;
+    // The database is down, full or busy for now: the same request may succeed later.
+    bool unavailable = false;
 };
 
 // One connection, used by one thread at a time. SQL is written once for both

@@ -17,6 +17,19 @@ namespace {
 
 thread_local std::chrono::steady_clock::time_point requestStart{};
 
+// The routes, answering requests the front has read whole.
+class Router final : public httplib::Server {
+public:
+    void Process(httplib::Stream& stream, bool& close) {
+        bool closed = false;
+        if (!process_request(stream, false, closed, nullptr)) closed = true;
+        close = closed;
+    }
+    // Answers streamed from a provider go on while the library thinks it
+    // listens; the front's socket stands for that, and none once it stops.
+    void Listening(int fd) { svr_sock_ = fd; }
+};
+
 // A path as it may stand in one log line: control characters and quotes escaped.
 std::string LogSafe(const std::string& s) {
     std::string out;
@@ -59,8 +72,10 @@ bool ExhibitionServer::Bind(std::string& error) {
         }
         http_ = std::move(tls);
     } else {
-        http_ = std::make_unique<httplib::Server>();
+        http_ = std::make_unique<Router>();
     }
+    http_->set_tcp_nodelay(true);
+    http_->set_keep_alive_max_count(1000000);
     // Address reuse for a quick restart, but no port sharing: a second server on
     // a port in use must fail, not take half of the first one's requests.
     http_->set_socket_options([this](int sock) {
@@ -125,6 +140,23 @@ bool ExhibitionServer::Bind(std::string& error) {
     AddContentRoutes(*http_, *ctx_);
     AddStaffRoutes(*http_, *ctx_);
 
+    if (options_.certFile.empty()) {
+        const Limits limits = options_.limits;
+        front_ = std::make_unique<ConnectionFront>(
+            options_.front, threads,
+            [router = static_cast<Router*>(http_.get())](httplib::Stream& s, bool& close) { router->Process(s, close); },
+            [limits](std::string_view method, std::string_view path) -> size_t {
+                if (method != "POST" && method != "PUT") return 64 * 1024;
+                if (path == "/api/upload") return limits.uploadBytes + 64 * 1024;
+                if (path == "/api/analytics/upload-payload") return limits.analyticsBytes;
+                if (path == "/api/feedback") return limits.feedbackBytes;
+                return 64 * 1024;
+            });
+        if (!front_->Listen(options_.bind, options_.port, error)) return false;
+        static_cast<Router*>(http_.get())->Listening(front_->socket());
+        port_ = front_->port();
+        return true;
+    }
     if (options_.port == 0) {
         port_ = http_->bind_to_any_port(options_.bind);
         if (port_ <= 0) {
@@ -147,12 +179,19 @@ bool ExhibitionServer::Bind(std::string& error) {
 
 void ExhibitionServer::Run() {
     started_ = true;
+    if (front_) {
+        if (!stopRequested_) front_->Run();
+        static_cast<Router*>(http_.get())->Listening(-1);
+        ended_ = true;
+        return;
+    }
     if (!stopRequested_) http_->listen_after_bind();
     ended_ = true;
 }
 
 void ExhibitionServer::Stop() {
     stopRequested_ = true;
+    if (front_) return front_->Stop();
     if (!http_ || !started_) return;  // Run() sees the request and does not serve
     // The library drops a stop that comes before its loop is running: a SIGTERM
     // just after start-up would leave the server serving for good.

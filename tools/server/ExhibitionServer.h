@@ -8,6 +8,7 @@
 #include <ostream>
 #include <string>
 
+#include "tools/server/ConnectionFront.h"
 #include "tools/server/Database.h"
 #include "tools/server/Limits.h"
 #include "tools/server/Routes.h"
@@ -25,11 +26,14 @@ struct ServeOptions {
     std::string certFile, keyFile;  // both set: HTTPS
     size_t threads = 16;
     Limits limits;
+    FrontLimits front;
     std::string staffPasswordFile;  // empty: the staff dashboard is off
 };
 
 // The HTTP(S) server of the exhibition: the routes over one database, one log
 // line per request.
+class ConnectionFront;
+
 class ExhibitionServer {
 public:
     ExhibitionServer(ServeOptions options, Database& db, std::ostream& log);
@@ -53,6 +57,7 @@ private:
     std::ostream& log_;
     std::mutex logMutex_;
     std::unique_ptr<httplib::Server> http_;
+    std::unique_ptr<ConnectionFront> front_;  // plain HTTP; HTTPS is served by the library itself
     std::unique_ptr<ServerContext> ctx_;
     std::unique_ptr<StaffSessions> staff_;
     int port_ = 0;

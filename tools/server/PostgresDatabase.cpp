@@ -117,6 +117,11 @@ private:
         while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) message.pop_back();
         DatabaseError e("PostgreSQL: " + message);
         e.uniqueViolation = state && std::strcmp(state, "23505") == 0;
+        // Lost connections, a server shutting down or out of room, lost races.
+        e.unavailable = PQstatus(conn_) != CONNECTION_OK ||
+                        (state && (std::strncmp(state, "08", 2) == 0 || std::strncmp(state, "53", 2) == 0 ||
+                                   std::strncmp(state, "57P", 3) == 0 || std::strcmp(state, "40001") == 0 ||
+                                   std::strcmp(state, "40P01") == 0));
         throw e;
     }
     PGconn* conn_;
@@ -169,7 +174,9 @@ private:
                 lock.lock();
                 --open_;
                 available_.notify_one();
-                throw DatabaseError("PostgreSQL connection lost: " + message);
+                DatabaseError e("PostgreSQL connection lost: " + message);
+                e.unavailable = true;
+                throw e;
             }
             return conn;
         }
@@ -183,7 +190,9 @@ private:
             lock.lock();
             --open_;
             available_.notify_one();
-            throw DatabaseError("cannot connect to " + RedactUrl(url_) + ": " + message);
+            DatabaseError e("cannot connect to " + RedactUrl(url_) + ": " + message);
+            e.unavailable = true;
+            throw e;
         }
         PgResult(PQexec(conn, "SET client_encoding TO 'UTF8'"));
         return conn;

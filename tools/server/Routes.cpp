@@ -14,6 +14,15 @@ void Respond(ServerContext& ctx, httplib::Response& res, const std::function<Ans
         answer = {r.status, StatusBody(r.status, r.what())};
         // The rest of a refused body is not read: the connection cannot carry another request.
         if (r.status == 413) res.set_header("Connection", "close");
+    } catch (const DatabaseError& e) {
+        if (ctx.logError) ctx.logError(e.what());
+        if (!e.unavailable) {
+            answer = {500, StatusBody(500, "the server could not store or read the data; nothing was stored")};
+        } else {
+            // The guides keep what they sent and send it again after this long.
+            res.set_header("Retry-After", "10");
+            answer = {503, StatusBody(503, "the database cannot be reached just now; nothing was stored, send again later")};
+        }
     } catch (const std::exception& e) {
         if (ctx.logError) ctx.logError(e.what());
         answer = {500, StatusBody(500, "the server could not store or read the data; nothing was stored")};
@@ -25,7 +34,7 @@ void Respond(ServerContext& ctx, httplib::Response& res, const std::function<Ans
 std::string ReadBody(const httplib::ContentReader& reader, size_t limit) {
     std::string body;
     bool tooLarge = false;
-    reader([&](const char* data, size_t length) {
+    bool whole = reader([&](const char* data, size_t length) {
         if (body.size() + length > limit) {
             tooLarge = true;
             return false;
@@ -34,11 +43,14 @@ std::string ReadBody(const httplib::ContentReader& reader, size_t limit) {
         return true;
     });
     if (tooLarge) throw Rejection(413, "the body is larger than " + std::to_string(limit) + " bytes");
+    // A body that ended before its declared length is not a request.
+    if (!whole) throw Rejection(400, "the body ended before its Content-Length");
     return body;
 }
 
 std::map<std::string, FormPart> ReadMultipart(const httplib::Request& req, const httplib::ContentReader& reader,
                                               size_t limit) {
+    constexpr size_t kMaxParts = 32;
     if (MediaType(req.get_header_value("Content-Type")) != "multipart/form-data")
         throw Rejection(415, "the body must be multipart/form-data");
     std::map<std::string, FormPart> parts;
@@ -48,6 +60,12 @@ std::map<std::string, FormPart> ReadMultipart(const httplib::Request& req, const
     std::string twice;
     bool ok = reader(
         [&](const httplib::MultipartFormData& header) {
+            // Every part costs its headers too: a flood of empty parts is as large as a big one.
+            total += 256 + header.name.size() + header.filename.size() + header.content_type.size();
+            if (parts.size() >= kMaxParts || total > limit) {
+                tooLarge = true;
+                return false;
+            }
             auto [it, fresh] = parts.emplace(header.name, FormPart{header.filename, header.content_type, {}});
             if (!fresh) {
                 twice = header.name;
@@ -65,7 +83,9 @@ std::map<std::string, FormPart> ReadMultipart(const httplib::Request& req, const
             current->content.append(data, length);
             return true;
         });
-    if (tooLarge) throw Rejection(413, "the body is larger than " + std::to_string(limit) + " bytes");
+    if (tooLarge)
+        throw Rejection(413, "the form is larger than " + std::to_string(limit) + " bytes or " +
+                                 std::to_string(kMaxParts) + " parts");
     if (!twice.empty()) throw Rejection(400, "the form has \"" + twice + "\" more than once");
     if (!ok) throw Rejection(400, "the multipart body is malformed");
     return parts;

@@ -46,7 +46,8 @@ struct FormPart {
     std::string contentType;
     std::string content;
 };
-// name -> part; a name sent twice is refused. At most `limit` bytes of parts.
+// name -> part; a name sent twice is refused. At most `limit` bytes of parts
+// (their headers counted) and a few dozen parts.
 std::map<std::string, FormPart> ReadMultipart(const httplib::Request& req, const httplib::ContentReader& reader,
                                               size_t limit);
 

@@ -74,7 +74,11 @@ public:
         if (sqlite3_exec(db_, text.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
             std::string message = error ? error : "unknown error";
             sqlite3_free(error);
-            throw DatabaseError("SQLite: " + message);
+            DatabaseError e("SQLite: " + message);
+            int code = sqlite3_errcode(db_);
+            e.unavailable = code == SQLITE_BUSY || code == SQLITE_LOCKED || code == SQLITE_FULL ||
+                            code == SQLITE_IOERR || code == SQLITE_CANTOPEN || code == SQLITE_READONLY;
+            throw e;
         }
     }
 
@@ -85,6 +89,11 @@ private:
         DatabaseError e(std::string("SQLite ") + what + ": " + sqlite3_errmsg(db_));
         e.uniqueViolation = sqlite3_extended_errcode(db_) == SQLITE_CONSTRAINT_UNIQUE ||
                             sqlite3_extended_errcode(db_) == SQLITE_CONSTRAINT_PRIMARYKEY;
+        switch (sqlite3_errcode(db_)) {
+            case SQLITE_BUSY: case SQLITE_LOCKED: case SQLITE_FULL: case SQLITE_IOERR:
+            case SQLITE_CANTOPEN: case SQLITE_READONLY: case SQLITE_NOMEM: e.unavailable = true; break;
+            default: break;
+        }
         throw e;
     }
     sqlite3* db_;

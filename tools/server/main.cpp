@@ -4,6 +4,7 @@
 //   quillmoor-server publish-exhibition FOLDER --project N [--data DIR | --content DIR]
 // Exit status: 0 done, 1 failed (database, address, certificate), 2 bad usage.
 #include <signal.h>
+#include <sys/resource.h>
 
 #include <charconv>
 #include <cstdio>
@@ -42,6 +43,10 @@ void Usage(std::FILE* to) {
                  "  --cert FILE --key FILE  serve HTTPS with this PEM certificate and private key\n"
                  "  --max-upload-mb N   largest file the upload takes (default 64)\n"
                  "  --threads N         requests handled at once (default 16)\n"
+                 "  --request-timeout S  seconds a client has to send a request's head, and its body\n"
+                 "                      on top of 16 KiB a second (default 10)\n"
+                 "  --connections-per-address N  open connections one address may hold (default 256;\n"
+                 "                      raise it behind a load balancer)\n"
                  "  --staff-password-file FILE  turn on the staff dashboard (/staff); FILE holds the\n"
                  "                      password, or better the line 'hash-password' prints\n"
                  "  --help              show this help and exit\n"
@@ -74,7 +79,7 @@ bool ParseCount(std::string_view text, long min, long max, long& out) {
 struct Args {
     std::vector<std::string> words;  // not options: "export", "feedback"
     std::string data, database, content, cert, key, staffPasswordFile, bind = "127.0.0.1";
-    long port = 3000, maxUploadMb = 64, threads = 16, project = -1;
+    long port = 3000, maxUploadMb = 64, threads = 16, project = -1, requestTimeout = 10, perAddress = 256;
     bool csv = false;
 };
 
@@ -118,6 +123,8 @@ std::string Parse(int argc, char** argv, Args& args, bool& help) {
         else if (arg == "--port") error = number(args.port, 0, 65535);
         else if (arg == "--max-upload-mb") error = number(args.maxUploadMb, 1, 4096);
         else if (arg == "--threads") error = number(args.threads, 1, 256);
+        else if (arg == "--request-timeout") error = number(args.requestTimeout, 1, 3600);
+        else if (arg == "--connections-per-address") error = number(args.perAddress, 1, 100000);
         else if (arg == "--project") error = number(args.project, 0, 2147483647);
         else if (arg == "--csv" && !inlineValue) args.csv = true;
         else if (arg.rfind("-", 0) == 0) error = "unknown option '" + arg + "'";
@@ -193,6 +200,12 @@ int Serve(const Args& args) {
     sigaddset(&stopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     signal(SIGPIPE, SIG_IGN);
+    // Every open connection is a descriptor: take all the system allows.
+    rlimit files{};
+    if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = files.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &files);
+    }
 
     std::unique_ptr<qmserver::Database> db;
     try {
@@ -209,6 +222,11 @@ int Serve(const Args& args) {
     options.staffPasswordFile = args.staffPasswordFile;
     options.threads = static_cast<size_t>(args.threads);
     options.limits.uploadBytes = static_cast<size_t>(args.maxUploadMb) * 1024 * 1024;
+    options.front.requestTime = std::chrono::seconds(args.requestTimeout);
+    options.front.connectionsPerAddress = static_cast<size_t>(args.perAddress);
+    // Room for a few of the largest uploads at once from one address, more from all.
+    options.front.bodyBytesPerAddress = std::max<size_t>(options.front.bodyBytesPerAddress, 2 * options.limits.uploadBytes + (1u << 20));
+    options.front.bodyBytesInTotal = std::max<size_t>(options.front.bodyBytesInTotal, 4 * options.front.bodyBytesPerAddress);
     if (!args.content.empty()) {
         options.contentDir = args.content;
     } else if (!args.data.empty()) {
