@@ -58,10 +58,36 @@ std::vector<ContentFile> ContentScan::Project(std::int32_t id) const {
     return out;
 }
 
+namespace {
+// The file itself, links resolved, when it is a regular file inside the folder
+// `realRoot` (itself resolved): a link that leads out of it is not followed.
+std::optional<fs::path> InsideRoot(const fs::path& realRoot, const fs::path& path) {
+    std::error_code ec;
+    fs::path real = fs::canonical(path, ec);
+    if (ec || !fs::is_regular_file(fs::symlink_status(real, ec)) || ec) return std::nullopt;
+    auto [r, p] = std::mismatch(realRoot.begin(), realRoot.end(), real.begin(), real.end());
+    if (r != realRoot.end()) return std::nullopt;
+    return real;
+}
+
+fs::path RealRoot(const fs::path& root) {
+    std::error_code ec;
+    fs::path real = fs::canonical(root, ec);
+    return ec ? fs::path() : real;
+}
+}  // namespace
+
+std::optional<fs::path> RegularFileInside(const fs::path& root, const fs::path& path) {
+    fs::path realRoot = RealRoot(root);
+    if (realRoot.empty()) return std::nullopt;
+    return InsideRoot(realRoot, path);
+}
+
 ContentScan ScanContent(const fs::path& root) {
     ContentScan scan;
     std::error_code ec;
     if (root.empty() || !fs::is_directory(root, ec)) return scan;
+    const fs::path realRoot = RealRoot(root);
     auto sorted = [](const fs::path& dir, std::error_code& e) {
         std::vector<fs::directory_entry> entries;
         for (fs::directory_iterator it(dir, e), end; !e && it != end; it.increment(e)) entries.push_back(*it);
@@ -115,6 +141,10 @@ ContentScan ScanContent(const fs::path& root) {
                     scan.problems.push_back(Shown(fileEntry.path()) + ": the file's name is not plain UTF-8 text");
                     continue;
                 }
+                if (!InsideRoot(realRoot, fileEntry.path())) {
+                    scan.problems.push_back(Shown(fileEntry.path()) + ": a link out of the content folder is not served");
+                    continue;
+                }
                 ContentFile f;
                 f.filename = name;
                 f.filepath = folder + "/" + name;
@@ -159,6 +189,7 @@ std::optional<std::int64_t> ExhibitionBundleVersion(const std::string& fileName)
 std::optional<ExhibitionBundle> FindExhibitionBundle(const fs::path& root, std::int32_t projectId) {
     if (root.empty()) return std::nullopt;
     const fs::path dir = root / std::to_string(projectId);
+    const fs::path realRoot = RealRoot(root);
     std::optional<ExhibitionBundle> best;
     std::error_code ec;
     for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
@@ -166,11 +197,13 @@ std::optional<ExhibitionBundle> FindExhibitionBundle(const fs::path& root, std::
         auto version = ExhibitionBundleVersion(name);
         std::error_code e2;
         if (!version || !it->is_regular_file(e2) || (best && best->version >= *version)) continue;
+        auto real = InsideRoot(realRoot, it->path());
+        if (!real) continue;
         ExhibitionBundle b;
         b.projectId = projectId;
         b.version = *version;
         b.fileName = name;
-        b.path = it->path();
+        b.path = *real;
         b.size = it->file_size(e2);
         b.changed = it->last_write_time(e2);
         if (e2) continue;
@@ -198,8 +231,9 @@ std::optional<ContentFile> FindContentFile(const fs::path& root, const std::stri
         }
     }
     if (owners != 1) return std::nullopt;  // a folder in two projects is served by neither
-    fs::path path = ownerDir / folder / name;
-    if (!fs::is_regular_file(path, ec)) return std::nullopt;
+    auto real = InsideRoot(RealRoot(root), ownerDir / folder / name);
+    if (!real) return std::nullopt;
+    const fs::path& path = *real;
     ContentFile f;
     f.filename = name;
     f.filepath = folder + "/" + name;

@@ -34,6 +34,11 @@ struct ContentScan {
 
 ContentScan ScanContent(const std::filesystem::path& root);
 
+// `path` with its links resolved, when that is a regular file inside `root`;
+// none for anything else, a link leading out of the folder among them.
+std::optional<std::filesystem::path> RegularFileInside(const std::filesystem::path& root,
+                                                       const std::filesystem::path& path);
+
 // The one file a manifest lists as "folder/name", by the same rules as the
 // scan but without reading every folder: a guide downloading thousands of
 // files must not make the server list them all for each one.

@@ -109,15 +109,16 @@ void AddContentRoutes(httplib::Server& server, ServerContext& ctx) {
         auto id = ParseProjectId(req.matches[1]);
         const std::string name = req.matches[2];
         std::error_code ec;
-        const auto path = ctx.contentDir / std::to_string(id.value_or(0)) / name;
         // Only a bundle name is looked up, so the path holds nothing a request chose.
-        if (!id || ctx.contentDir.empty() || !ExhibitionBundleVersion(name) ||
-            !std::filesystem::is_regular_file(path, ec)) {
+        std::optional<std::filesystem::path> path;
+        if (id && !ctx.contentDir.empty() && ExhibitionBundleVersion(name))
+            path = RegularFileInside(ctx.contentDir, ctx.contentDir / std::to_string(*id) / name);
+        if (!path) {
             res.status = 404;
             res.set_content(StatusBody(404, "no such exhibition bundle"), "application/json");
             return;
         }
-        SendFile(res, path, std::filesystem::file_size(path, ec), "application/zip");
+        SendFile(res, *path, std::filesystem::file_size(*path, ec), "application/zip");
     });
 
     server.Post("/api/upload",

@@ -97,7 +97,7 @@ bool ExhibitionServer::Bind(std::string& error) {
     if (!options_.staffPasswordFile.empty()) {
         try {
             bool clearText = false;
-            staff_ = std::make_unique<StaffSessions>(LoadStaffPassword(options_.staffPasswordFile, &clearText));
+            staff_ = std::make_unique<StaffSessions>(LoadStaffPassword(options_.staffPasswordFile, &clearText), db_);
             if (clearText)
                 Log("staff: the password file holds the password itself; it is kept only hashed in memory ("
                     "quillmoor-server hash-password writes a hash to store there instead)");

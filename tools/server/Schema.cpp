@@ -75,6 +75,18 @@ CREATE TABLE request_keys (
     PRIMARY KEY (scope, request_key)
 );
 )sql",
+    // 2: staff sessions and failed logins, shared by every server on the database.
+    R"sql(
+CREATE TABLE staff_sessions (
+    token_hash TEXT PRIMARY KEY,
+    expires_at {bigint} NOT NULL
+);
+CREATE TABLE staff_failures (
+    client TEXT PRIMARY KEY,
+    failures INTEGER NOT NULL,
+    locked_until {bigint} NOT NULL
+);
+)sql",
 };
 
 std::string ForDialect(std::string_view sql, Dialect dialect) {

@@ -9,6 +9,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "tools/server/Text.h"
+
 namespace qmserver {
 
 namespace {
@@ -132,52 +134,67 @@ PasswordHash LoadStaffPassword(const std::string& path, bool* wasClearText) {
     return h;
 }
 
+std::int64_t StaffSessions::Now() const {
+    auto t = now_ ? now_() : Clock::now();
+    return std::chrono::duration_cast<std::chrono::seconds>(t.time_since_epoch()).count();
+}
+
+namespace {
+// Only a token's hash is stored: a copy of the database opens no session.
+std::string TokenKey(std::string_view token) { return Sha256Hex(token); }
+}  // namespace
+
 StaffSessions::LoginResult StaffSessions::TryLogin(const std::string& client, std::string_view password) {
-    const auto now = Now();
-    {
-        std::lock_guard lock(mutex_);
-        auto it = failures_.find(client);
-        if (it != failures_.end() && it->second.lockedUntil > now) {
-            auto wait = std::chrono::duration_cast<std::chrono::seconds>(it->second.lockedUntil - now).count() + 1;
-            return {Login::TooManyTries, "", static_cast<int>(wait)};
+    const std::int64_t now = Now();
+    int wait = 0;
+    db_.Transaction([&](Connection& c) {
+        c.Execute("INSERT INTO staff_failures (client, failures, locked_until) VALUES (?, 0, 0) "
+                  "ON CONFLICT (client) DO NOTHING",
+                  {client});
+        const char* read = c.dialect() == Dialect::PostgreSQL
+                               ? "SELECT failures, locked_until FROM staff_failures WHERE client = ? FOR UPDATE"
+                               : "SELECT failures, locked_until FROM staff_failures WHERE client = ?";
+        Row r = c.Query(read, {client}).at(0);
+        std::int64_t failures = r.Int(0), lockedUntil = r.Int(1);
+        if (lockedUntil > now) {
+            wait = static_cast<int>(lockedUntil - now);
+            return;
         }
-    }
-    // The slow hash runs outside the lock so one guess never stalls other requests.
-    const bool ok = password_.Matches(password);
-    std::lock_guard lock(mutex_);
-    if (!ok) {
-        Failures& f = failures_[client];
-        ++f.count;
-        if (f.count >= kFreeFailures) {
-            auto lock = kFirstLock * (1 << std::min(f.count - kFreeFailures, 5));
-            f.lockedUntil = now + std::min<std::chrono::seconds>(lock, kLongestLock);
+        ++failures;
+        if (failures >= kFreeFailures) {
+            auto lock = kFirstLock * (1 << std::min<std::int64_t>(failures - kFreeFailures, 5));
+            lockedUntil = now + std::min<std::chrono::seconds>(lock, kLongestLock).count();
         }
-        return {Login::Refused, "", 0};
-    }
-    failures_.erase(client);
-    // Expired sessions go when a new one comes.
-    std::erase_if(sessions_, [&](const auto& s) { return s.second <= now; });
+        c.Execute("UPDATE staff_failures SET failures = ?, locked_until = ? WHERE client = ?",
+                  {failures, lockedUntil, client});
+    });
+    if (wait > 0) return {Login::TooManyTries, "", wait};
+    // The slow hash runs outside any transaction so one guess never stalls other requests.
+    if (!password_.Matches(password)) return {Login::Refused, "", 0};
     std::string token = RandomToken();
-    sessions_[token] = now + kSessionLife;
+    db_.Transaction([&](Connection& c) {
+        c.Execute("DELETE FROM staff_failures WHERE client = ?", {client});
+        // Expired sessions go when a new one comes.
+        c.Execute("DELETE FROM staff_sessions WHERE expires_at <= ?", {now});
+        c.Execute("INSERT INTO staff_sessions (token_hash, expires_at) VALUES (?, ?)",
+                  {TokenKey(token), now + std::chrono::duration_cast<std::chrono::seconds>(kSessionLife).count()});
+    });
     return {Login::Accepted, token, 0};
 }
 
 bool StaffSessions::IsValid(std::string_view token) {
     if (token.size() != 64) return false;
-    std::lock_guard lock(mutex_);
-    auto it = sessions_.find(token);
-    if (it == sessions_.end()) return false;
-    if (it->second <= Now()) {
-        sessions_.erase(it);
-        return false;
-    }
-    return true;
+    bool valid = false;
+    db_.Transaction([&](Connection& c) {
+        valid = !c.Query("SELECT 1 FROM staff_sessions WHERE token_hash = ? AND expires_at > ?",
+                         {TokenKey(token), Now()})
+                     .empty();
+    });
+    return valid;
 }
 
 void StaffSessions::Logout(std::string_view token) {
-    std::lock_guard lock(mutex_);
-    auto it = sessions_.find(token);
-    if (it != sessions_.end()) sessions_.erase(it);
+    db_.Transaction([&](Connection& c) { c.Execute("DELETE FROM staff_sessions WHERE token_hash = ?", {TokenKey(token)}); });
 }
 
 }  // namespace qmserver

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "tools/server/Database.h"
+
 namespace qmserver {
 
 // A password kept only as a slow salted hash: "pbkdf2-sha256$<iterations>$<salt hex>$<hash hex>".
@@ -37,16 +39,17 @@ PasswordHash LoadStaffPassword(const std::string& path, bool* wasClearText = nul
 
 // Logged-in staff sessions and the brake on guessing: a client that fails to log
 // in five times is refused for a while, twice as long after each further failure.
-// Safe to use from the server's threads.
+// Both live in the database, so every server sharing it knows them. A try is
+// counted before its password is hashed, so guesses sent at once are braked too.
 class StaffSessions {
 public:
-    using Clock = std::chrono::steady_clock;
+    using Clock = std::chrono::system_clock;
     static constexpr int kFreeFailures = 5;
     static constexpr std::chrono::seconds kFirstLock{30};
     static constexpr std::chrono::seconds kLongestLock{15 * 60};
     static constexpr std::chrono::hours kSessionLife{8};
 
-    explicit StaffSessions(PasswordHash password) : password_(std::move(password)) {}
+    StaffSessions(PasswordHash password, Database& db) : password_(std::move(password)), db_(db) {}
 
     enum class Login { Accepted, Refused, TooManyTries };
     struct LoginResult {
@@ -62,16 +65,10 @@ public:
     void SetClockForTests(std::function<Clock::time_point()> now) { now_ = std::move(now); }
 
 private:
-    struct Failures {
-        int count = 0;
-        Clock::time_point lockedUntil{};
-    };
-    Clock::time_point Now() const { return now_ ? now_() : Clock::now(); }
+    std::int64_t Now() const;
 
     PasswordHash password_;
-    std::mutex mutex_;
-    std::map<std::string, Clock::time_point, std::less<>> sessions_;  // token -> expiry
-    std::map<std::string, Failures> failures_;                        // by client address
+    Database& db_;
     std::function<Clock::time_point()> now_;
 };
 

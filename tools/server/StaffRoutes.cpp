@@ -112,6 +112,24 @@ void Html(httplib::Response& res, int status, const std::string& html) {
     res.set_content(html, "text/html; charset=utf-8");
 }
 
+// A form posted from another site's page is refused: the browser names the page's
+// origin, and its host must be the one this request was sent to. Clients that
+// name none (scripts, old browsers) rely on the SameSite cookie.
+bool CrossOrigin(const httplib::Request& req) {
+    if (req.get_header_value("Sec-Fetch-Site") == "cross-site") return true;
+    if (!req.has_header("Origin")) return false;
+    const std::string origin = req.get_header_value("Origin");
+    size_t scheme = origin.find("://");
+    if (scheme == std::string::npos) return true;  // "null" and the like
+    std::string host = origin.substr(scheme + 3);
+    const std::string sent = req.get_header_value("Host");
+    auto lower = [](std::string v) {
+        for (char& ch : v) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        return v;
+    };
+    return sent.empty() || lower(host) != lower(sent);
+}
+
 }  // namespace
 
 void AddStaffRoutes(httplib::Server& server, ServerContext& ctx) {
@@ -134,8 +152,13 @@ void AddStaffRoutes(httplib::Server& server, ServerContext& ctx) {
         }
     });
 
-    server.Post("/staff/login", [&ctx, off](const httplib::Request& req, httplib::Response& res) {
+    auto crossOrigin = [](httplib::Response& res) {
+        Html(res, 403, Page("Staff dashboard", "<main><section><p class=\"error\">This form may only be sent from "
+                                               "the dashboard's own page.</p></section></main>"));
+    };
+    server.Post("/staff/login", [&ctx, off, crossOrigin](const httplib::Request& req, httplib::Response& res) {
         if (!ctx.staff) return off(res);
+        if (CrossOrigin(req)) return crossOrigin(res);
         std::string password;
         if (MediaType(req.get_header_value("Content-Type")) == "application/x-www-form-urlencoded" &&
             req.body.size() <= 4096) {
@@ -165,7 +188,8 @@ void AddStaffRoutes(httplib::Server& server, ServerContext& ctx) {
         }
     });
 
-    server.Post("/staff/logout", [&ctx](const httplib::Request& req, httplib::Response& res) {
+    server.Post("/staff/logout", [&ctx, crossOrigin](const httplib::Request& req, httplib::Response& res) {
+        if (CrossOrigin(req)) return crossOrigin(res);
         if (ctx.staff) ctx.staff->Logout(CookieToken(req));
         res.set_header("Set-Cookie", std::string(kCookie) + "=; Path=/staff; HttpOnly; SameSite=Strict; Max-Age=0" +
                                          (ctx.https ? "; Secure" : ""));

@@ -111,6 +111,32 @@ TEST_P(Content, AFolderNameInTwoProjectsIsServedByNeither) {
     EXPECT_NE(server->Log().find("folder 'videos' is in projects 7, 8"), std::string::npos) << server->Log();
 }
 
+TEST_P(Content, LinksOutOfTheContentFolderAreNotFollowed) {
+    Put("7/videos/intro.mp4", "inside");
+    Put("7/exhibition-1.zip", "bundle");
+    std::ofstream(fs::path(data.path) / "secret.txt") << "outside the content folder";
+    fs::create_directories(fs::path(data.path) / "elsewhere");
+    std::ofstream(fs::path(data.path) / "elsewhere" / "a.txt") << "outside the content folder";
+    fs::create_symlink(fs::path(data.path) / "secret.txt", fs::path(contentDir) / "7/videos/shadow.txt");
+    fs::create_symlink(fs::path(data.path) / "secret.txt", fs::path(contentDir) / "7/exhibition-2.zip");
+    fs::create_directory_symlink(fs::path(data.path) / "elsewhere", fs::path(contentDir) / "7/linked");
+    // A link that stays inside the folder is served as its file.
+    fs::create_symlink(fs::path(contentDir) / "7/videos/intro.mp4", fs::path(contentDir) / "7/videos/again.mp4");
+    Start();
+    for (const char* path : {"/api/videos/shadow.txt", "/api/linked/a.txt", "/api/exhibition/7/exhibition-2.zip"}) {
+        SCOPED_TRACE(path);
+        auto r = Client().Get(path);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->status, 404);
+        EXPECT_EQ(r->body.find("outside the content"), std::string::npos);
+    }
+    EXPECT_EQ(Client().Get("/api/videos/again.mp4")->body, "inside");
+    auto manifest = Client().Get("/api/exhibition/7/manifest");
+    ASSERT_TRUE(manifest);
+    EXPECT_EQ(json::parse(manifest->body)["version"], 1) << manifest->body;
+    EXPECT_EQ(Client().Get("/api/upload/get-project/7")->body.find("shadow"), std::string::npos);
+}
+
 TEST_P(Content, AnUploadIsStoredWithItsFields) {
     Start({"--max-upload-mb", "1"});
     std::string bytes("KPD\0\xff\x01 data", 12);

@@ -4,6 +4,9 @@
 #include <thread>
 
 #include "ServerFixture.h"
+#include "tools/server/Schema.h"
+
+#include <libpq-fe.h>
 
 namespace servertest {
 namespace {
@@ -235,7 +238,7 @@ TEST_P(Feedback, StoredFeedbackSurvivesARestart) {
     ASSERT_TRUE(again);
     EXPECT_EQ(again->body, first->body);
     EXPECT_EQ(Count("feedback_submissions"), 1);
-    EXPECT_EQ(Count("schema_steps"), 1);
+    EXPECT_EQ(Count("schema_steps"), qmserver::SchemaVersion());
 }
 
 TEST_P(Feedback, ExportHasOneRowPerSubmissionWithEveryAnswer) {
@@ -278,6 +281,33 @@ TEST_P(Feedback, ExportTellsEqualQuestionsApart) {
         "submission,received_at,data_source,Comments?,Comments? (question 7),\"Comments? (question 7, time 2)\"\r\n"))
         << r.out;
     EXPECT_NE(r.out.find(",S,a,b,c\r\n"), std::string::npos) << r.out;
+}
+
+// While the database cannot be reached the guide is told to send again later;
+// once it is back, the same submission is stored once.
+TEST_P(Feedback, ADatabaseOutageAsksToSendAgainLater) {
+    if (GetParam() != Backend::PostgreSQL) GTEST_SKIP() << "an outage is made on the PostgreSQL cluster";
+    const std::string name = databaseUrl.substr(databaseUrl.rfind('/') + 1);
+    const std::string admin = databaseUrl.substr(0, databaseUrl.rfind('/')) + "/postgres";
+    auto sql = [&](const std::string& statement) {
+        PGconn* conn = PQconnectdb(admin.c_str());
+        PGresult* r = PQexec(conn, statement.c_str());
+        EXPECT_TRUE(PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK) << PQerrorMessage(conn);
+        PQclear(r);
+        PQfinish(conn);
+    };
+    sql("ALTER DATABASE " + name + " ALLOW_CONNECTIONS false");
+    sql("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = '" + name + "'");
+    std::string body = Form({{"payload", Payload(kTwoAnswers, "Station")}, {"data-source", "Station"}});
+    auto down = Post(body, "outage-1");
+    ASSERT_TRUE(down);
+    EXPECT_EQ(down->status, 503) << down->body;
+    EXPECT_TRUE(down->has_header("Retry-After"));
+    sql("ALTER DATABASE " + name + " ALLOW_CONNECTIONS true");
+    auto up = Post(body, "outage-1");
+    ASSERT_TRUE(up);
+    EXPECT_EQ(up->status, 201) << up->body;
+    EXPECT_EQ(Count("feedback_submissions"), 1);
 }
 
 SERVER_BACKENDS(Feedback);

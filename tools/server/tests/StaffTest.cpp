@@ -1,5 +1,7 @@
 // The staff dashboard: its login, its figures, and that nothing shows without it.
+#include <atomic>
 #include <fstream>
+#include <thread>
 
 #include "ServerFixture.h"
 #include "tools/server/DashboardStats.h"
@@ -44,7 +46,9 @@ TEST(StaffPassword, AFileWithTheClearPasswordIsReadAndOnlyKeptHashed) {
 }
 
 TEST(StaffSessionsTest, GuessesAreBrakedAndSessionsExpire) {
-    StaffSessions staff(PasswordHash::Make(kPassword, 10000));
+    TempDir dir;
+    auto db = qmserver::OpenDatabase(dir.path, "", 1);
+    StaffSessions staff(PasswordHash::Make(kPassword, 10000), *db);
     auto now = StaffSessions::Clock::now();
     staff.SetClockForTests([&] { return now; });
     for (int i = 0; i < StaffSessions::kFreeFailures; ++i)
@@ -61,12 +65,32 @@ TEST(StaffSessionsTest, GuessesAreBrakedAndSessionsExpire) {
     EXPECT_EQ(in.token.size(), 64u);
     EXPECT_TRUE(staff.IsValid(in.token));
     EXPECT_FALSE(staff.IsValid(std::string(64, 'a')));
+    // Another server on the same database knows the session.
+    StaffSessions other(PasswordHash::Make(kPassword, 10000), *db);
+    other.SetClockForTests([&] { return now; });
+    EXPECT_TRUE(other.IsValid(in.token));
     now += StaffSessions::kSessionLife + std::chrono::seconds(1);
     EXPECT_FALSE(staff.IsValid(in.token));
 
     auto again = staff.TryLogin("10.0.0.9", kPassword);
-    staff.Logout(again.token);
+    other.Logout(again.token);
     EXPECT_FALSE(staff.IsValid(again.token));
+}
+
+TEST(StaffSessionsTest, GuessesSentAtOnceAreCountedBeforeTheyAreChecked) {
+    TempDir dir;
+    auto db = qmserver::OpenDatabase(dir.path, "", 1);
+    StaffSessions staff(PasswordHash::Make(kPassword, 20000), *db);
+    std::atomic<int> refused{0}, braked{0};
+    std::vector<std::thread> guesses;
+    for (int i = 0; i < 64; ++i)
+        guesses.emplace_back([&, i] {
+            auto r = staff.TryLogin("10.0.0.9", "guess" + std::to_string(i));
+            (r.outcome == StaffSessions::Login::Refused ? refused : braked)++;
+        });
+    for (auto& t : guesses) t.join();
+    EXPECT_EQ(refused, StaffSessions::kFreeFailures);
+    EXPECT_EQ(braked, 64 - StaffSessions::kFreeFailures);
 }
 
 // A known day of visits: three sessions, their events, two surveys.
@@ -204,6 +228,28 @@ TEST_P(Staff, ManyWrongPasswordsAreRefusedForAWhile) {
     EXPECT_EQ(res->status, 429);
     EXPECT_TRUE(res->has_header("Retry-After"));
     EXPECT_FALSE(res->has_header("Set-Cookie"));
+}
+
+TEST_P(Staff, FormsPostedFromAnotherSiteAreRefused) {
+    const std::string own = "http://127.0.0.1:" + std::to_string(server->port());
+    const std::string form = "password=" + std::string(kPassword);
+    for (const char* origin : {"http://evil.example", "null", "http://127.0.0.1.evil.example"}) {
+        SCOPED_TRACE(origin);
+        auto res = Client().Post("/staff/login", {{"Origin", origin}}, form, "application/x-www-form-urlencoded");
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->status, 403);
+        EXPECT_FALSE(res->has_header("Set-Cookie"));
+    }
+    auto fromOwnPage = Client().Post("/staff/login", {{"Origin", own}}, form, "application/x-www-form-urlencoded");
+    ASSERT_TRUE(fromOwnPage);
+    ASSERT_EQ(fromOwnPage->status, 303);
+    const std::string cookie = CookieValue(fromOwnPage->get_header_value("Set-Cookie"));
+    auto logout = Client().Post("/staff/logout", {{"Origin", "http://evil.example"}, {"Cookie", cookie}}, "", "text/plain");
+    ASSERT_TRUE(logout);
+    EXPECT_EQ(logout->status, 403);
+    auto page = Client().Get("/staff", {{"Cookie", cookie}});
+    ASSERT_TRUE(page);
+    EXPECT_NE(page->body.find("Log out"), std::string::npos) << "the cross-site logout ended the session";
 }
 
 SERVER_BACKENDS(Staff);

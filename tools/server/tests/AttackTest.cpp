@@ -1,0 +1,212 @@
+// Clients that try to hold, confuse or fill the server, on raw sockets.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "ServerFixture.h"
+
+namespace servertest {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A connection from 127.0.0.`from` (every 127/8 address is this machine).
+int Connect(int port, int from = 1) {
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_addr.s_addr = htonl(0x7F000000u | static_cast<unsigned>(from));
+    ::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<uint16_t>(port));
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+void Send(int fd, const std::string& bytes) { (void)!::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL); }
+
+// What the server sends until it closes, or until `wait` passes.
+std::string ReadAll(int fd, std::chrono::milliseconds wait) {
+    std::string got;
+    const auto until = Clock::now() + wait;
+    for (;;) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
+        if (left <= 0) break;
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, static_cast<int>(left)) <= 0) break;
+        char buf[4096];
+        ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+        if (n <= 0) break;
+        got.append(buf, static_cast<size_t>(n));
+    }
+    return got;
+}
+
+// "HTTP/1.1 400 ..." -> 400; 0 when nothing came.
+int StatusOf(const std::string& answer) {
+    if (answer.rfind("HTTP/1.", 0) != 0 || answer.size() < 12) return 0;
+    return std::stoi(answer.substr(9, 3));
+}
+
+void MoreDescriptors() {
+    rlimit files{};
+    getrlimit(RLIMIT_NOFILE, &files);
+    files.rlim_cur = files.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &files);
+}
+
+const std::string kPayload = R"({"data":[{"id":1,"question":"How was it?","answer":"Good"}],"data_source":"s"})";
+
+std::string FeedbackBody() {
+    std::string body = "payload=";
+    for (unsigned char c : kPayload) {
+        char buf[4];
+        std::snprintf(buf, sizeof buf, "%%%02X", c);
+        body += std::isalnum(c) ? std::string(1, static_cast<char>(c)) : std::string(buf);
+    }
+    return body + "&data-source=s";
+}
+
+std::string FeedbackHead(size_t length, const std::string& extra = {}) {
+    return "POST /api/feedback HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/x-www-form-urlencoded\r\n"
+           "Content-Length: " + std::to_string(length) + "\r\n" + extra + "\r\n";
+}
+
+class Attacks : public ServerTest {};
+
+TEST_P(Attacks, AThousandSlowClientsDoNotLockOthersOut) {
+    MoreDescriptors();
+    Start({"--threads", "4", "--request-timeout", "3"});
+    // A thousand connections from twenty addresses, each a few bytes into its head.
+    std::vector<int> slow;
+    for (int i = 0; i < 1000; ++i) {
+        int fd = Connect(server->port(), 2 + i % 20);
+        ASSERT_GE(fd, 0) << "connection " << i;
+        Send(fd, "GET /api/network-check HTTP/1.1\r\nHo");
+        slow.push_back(fd);
+    }
+    // One of them goes on a byte at a time, which never ends its head.
+    int trickle = Connect(server->port(), 30);
+    Send(trickle, "GET /api/network-check HTTP/1.1\r\n");
+    std::thread dripping([&] {
+        for (int i = 0; i < 40; ++i) {
+            Send(trickle, "X");
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        }
+    });
+
+    auto client = Client();
+    client.set_read_timeout(5);
+    for (int i = 0; i < 20; ++i) {
+        auto res = client.Get("/api/network-check");
+        ASSERT_TRUE(res) << "request " << i << ": " << httplib::to_string(res.error());
+        EXPECT_EQ(res->status, 200);
+    }
+    // The slow ones are turned away once their head's time is up.
+    EXPECT_EQ(StatusOf(ReadAll(slow[0], std::chrono::seconds(15))), 408);
+    EXPECT_EQ(StatusOf(ReadAll(trickle, std::chrono::seconds(15))), 408);
+    dripping.join();
+    for (int fd : slow) ::close(fd);
+    ::close(trickle);
+}
+
+TEST_P(Attacks, OneAddressHoldsOnlySoManyConnections) {
+    Start({"--connections-per-address", "8"});
+    std::vector<int> held;
+    for (int i = 0; i < 8; ++i) {
+        held.push_back(Connect(server->port(), 9));
+        Send(held.back(), "GET /api/net");
+    }
+    int ninth = Connect(server->port(), 9);
+    std::string answer = ReadAll(ninth, std::chrono::seconds(10));
+    EXPECT_EQ(StatusOf(answer), 503) << answer;
+    EXPECT_NE(answer.find("Retry-After:"), std::string::npos);
+    // Other addresses are served meanwhile.
+    auto res = Client().Get("/api/network-check");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 200);
+    for (int fd : held) ::close(fd);
+    ::close(ninth);
+}
+
+TEST_P(Attacks, AmbiguousOrImpossibleFramingIsRefusedUpFront) {
+    Start();
+    const std::string body = FeedbackBody();
+    const std::string n = std::to_string(body.size());
+    const std::string form = "Content-Type: application/x-www-form-urlencoded\r\n";
+    std::string manyHeaders;
+    for (int i = 0; i < 100; ++i) manyHeaders += "X-H" + std::to_string(i) + ": v\r\n";
+    struct Case {
+        const char* name;
+        std::string request;
+        int status;
+    };
+    const std::string post = "POST /api/feedback HTTP/1.1\r\nHost: h\r\n" + form;
+    for (const Case& c : std::vector<Case>{
+             {"well formed", FeedbackHead(body.size()) + body, 201},
+             {"two lengths", post + "Content-Length: " + n + "\r\nContent-Length: " + n + "\r\n\r\n" + body, 400},
+             {"chunked and a length",
+              post + "Transfer-Encoding: chunked\r\nContent-Length: " + n + "\r\n\r\n" + body, 400},
+             {"chunked", post + "Transfer-Encoding: chunked\r\n\r\n0\r\n\r\n", 411},
+             {"space before the colon", post + "Content-Length : " + n + "\r\n\r\n" + body, 400},
+             {"folded header", post + "X-A: one\r\n two\r\nContent-Length: " + n + "\r\n\r\n" + body, 400},
+             {"negative length", post + "Content-Length: -1\r\n\r\n", 400},
+             {"length with letters", post + "Content-Length: 12abc\r\n\r\n", 400},
+             {"length beyond any number", post + "Content-Length: 99999999999999999999999\r\n\r\n", 400},
+             {"length beyond the form's limit", post + "Content-Length: 10000000\r\n\r\n", 413},
+             {"too many headers", post + manyHeaders + "Content-Length: " + n + "\r\n\r\n" + body, 431},
+             {"bare line feeds", "POST /api/feedback HTTP/1.1\nHost: h\nContent-Length: 0\n\n", 400},
+             {"two hosts", post + "Host: other\r\nContent-Length: " + n + "\r\n\r\n" + body, 400},
+         }) {
+        SCOPED_TRACE(c.name);
+        int fd = Connect(server->port());
+        Send(fd, c.request);
+        std::string answer = ReadAll(fd, std::chrono::milliseconds(c.status == 201 ? 2000 : 10000));
+        EXPECT_EQ(StatusOf(answer), c.status) << answer;
+        ::close(fd);
+    }
+    EXPECT_EQ(Count("feedback_submissions"), 1);
+}
+
+TEST_P(Attacks, ABodyCutShortIsNeverStored) {
+    Start({"--request-timeout", "2"});
+    const std::string body = FeedbackBody();
+    // The client stops sending and says so.
+    int ended = Connect(server->port());
+    Send(ended, FeedbackHead(body.size() + 100) + body);
+    ::shutdown(ended, SHUT_WR);
+    EXPECT_EQ(StatusOf(ReadAll(ended, std::chrono::seconds(10))), 0);
+    // The client stops sending and waits.
+    int stalled = Connect(server->port());
+    Send(stalled, FeedbackHead(body.size() + 100) + body);
+    EXPECT_EQ(StatusOf(ReadAll(stalled, std::chrono::seconds(15))), 408);
+    ::close(ended);
+    ::close(stalled);
+    EXPECT_EQ(Count("feedback_submissions"), 0);
+    // Two whole requests in one write are both answered, in order.
+    int pipelined = Connect(server->port());
+    Send(pipelined, FeedbackHead(body.size()) + body + FeedbackHead(body.size()) + body);
+    std::string answers = ReadAll(pipelined, std::chrono::seconds(2));
+    EXPECT_EQ(StatusOf(answers), 201) << answers;
+    EXPECT_NE(answers.find("HTTP/1.1 201", 10), std::string::npos) << answers;
+    ::close(pipelined);
+    EXPECT_EQ(Count("feedback_submissions"), 2);
+}
+
+// The front is the same whatever stores the data.
+INSTANTIATE_TEST_SUITE_P(, Attacks, ::testing::Values(Backend::SQLite), ParamName);
+
+}  // namespace
+}  // namespace servertest
