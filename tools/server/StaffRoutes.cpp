@@ -100,7 +100,9 @@ void Protect(httplib::Response& res) {
     res.set_header("Cache-Control", "no-store");
     res.set_header("X-Frame-Options", "DENY");
     res.set_header("X-Content-Type-Options", "nosniff");
-    res.set_header("Referrer-Policy", "no-referrer");
+    // "same-origin": the browser names this page as the origin of its own forms
+    // (with "no-referrer" it sends "null", which the cross-site check refuses).
+    res.set_header("Referrer-Policy", "same-origin");
     res.set_header("Content-Security-Policy",
                    "default-src 'none'; style-src 'unsafe-inline'; img-src data:; form-action 'self'; "
                    "frame-ancestors 'none'; base-uri 'none'");
