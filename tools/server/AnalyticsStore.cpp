@@ -135,21 +135,21 @@ AnalyticsStored StoreAnalytics(Connection& c, const std::vector<AnalyticsSession
 }
 
 void ExportAnalyticsCsv(Database& db, std::ostream& out) {
-    Rows rows;
-    db.Transaction([&](Connection& c) {
-        rows = c.Query(
-            "SELECT s.id, u.received_at, s.device_id, s.version, s.platform, s.start_time, s.end_time, s.length, "
-            "s.session_complete, s.events FROM analytics_sessions s JOIN analytics_uploads u ON u.id = s.upload_id "
-            "ORDER BY s.id");
-    });
     CsvWriter csv(out);
     csv.Row({"session", "received_at", "device_id", "version", "platform", "start_time", "end_time", "length",
              "session_complete", "event_count", "events"});
-    for (const Row& r : rows) {
-        json events = json::parse(r.Text(9));
-        csv.Row({r.Text(0), r.Text(1), r.Text(2), r.Text(3), r.Text(4), r.Text(5), r.Text(6), json(r.Real(7)).dump(),
-                 r.Int(8) ? "true" : "false", std::to_string(events.size()), r.Text(9)});
-    }
+    db.Read([&](Connection& c) {
+        c.Each("SELECT s.id, u.received_at, s.device_id, s.version, s.platform, s.start_time, s.end_time, s.length, "
+               "s.session_complete, s.events FROM analytics_sessions s JOIN analytics_uploads u ON u.id = s.upload_id "
+               "ORDER BY s.id",
+               {}, [&](const Row& r) {
+                   json events = json::parse(r.Text(9));
+                   csv.Row({r.Text(0), r.Text(1), r.Text(2), r.Text(3), r.Text(4), r.Text(5), r.Text(6),
+                            json(r.Real(7)).dump(), r.Int(8) ? "true" : "false", std::to_string(events.size()),
+                            r.Text(9)});
+                   if (!out) throw std::runtime_error("the export's reader went away");
+               });
+    });
 }
 
 }  // namespace qmserver

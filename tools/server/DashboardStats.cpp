@@ -1,6 +1,9 @@
 #include "tools/server/DashboardStats.h"
 
 #include <algorithm>
+#include <functional>
+#include <map>
+#include <tuple>
 #include <nlohmann/json.hpp>
 
 namespace qmserver {
@@ -28,26 +31,6 @@ std::string FirstTag(const std::string& tagsJson) {
     return "";
 }
 
-// Keeps the order of first appearance when counts tie: labels sorted by count.
-std::vector<ChartBar> Counted(const std::vector<std::string>& labels, bool byCount) {
-    std::vector<ChartBar> bars;
-    for (const auto& l : labels) {
-        auto it = std::find_if(bars.begin(), bars.end(), [&](const ChartBar& b) { return b.label == l; });
-        if (it == bars.end()) bars.push_back({l, 1});
-        else it->value += 1;
-    }
-    if (byCount)
-        std::stable_sort(bars.begin(), bars.end(), [](const ChartBar& a, const ChartBar& b) { return a.value > b.value; });
-    return bars;
-}
-
-double Median(std::vector<double> v) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
 int PanelNumber(const std::string& data) {
     try {
         size_t used = 0;
@@ -67,54 +50,90 @@ std::string PanelLabel(const std::string& tagsJson, const std::string& data) {
 
 DashboardStats ComputeDashboardStats(Database& db) {
     DashboardStats s;
-    db.Transaction([&](Connection& c) {
+    // Counted by the database: only the figures travel, whatever was stored.
+    db.Read([&](Connection& c) {
         // Sessions per day (the guide's local day) with their median length.
-        std::map<std::string, std::vector<double>> days;
-        for (const Row& r : c.Query("SELECT start_time, length FROM analytics_sessions")) {
-            ++s.sessions;
-            days[r.Text(0).substr(0, 10)].push_back(r.Real(1));
-        }
-        for (const auto& [day, lengths] : days) {
-            s.sessionsPerDay.push_back({day, static_cast<double>(lengths.size())});
-            s.medianMinutesPerDay.push_back({day, Median(lengths) / 60.0});
+        for (const Row& r : c.Query("SELECT substr(start_time, 1, 10), COUNT(*) FROM analytics_sessions "
+                                    "GROUP BY substr(start_time, 1, 10) ORDER BY 1")) {
+            const std::int64_t n = r.Int(1);
+            s.sessions += n;
+            s.sessionsPerDay.push_back({r.Text(0), static_cast<double>(n)});
+            Rows middle = c.Query("SELECT length FROM analytics_sessions WHERE substr(start_time, 1, 10) = ? "
+                                  "ORDER BY length LIMIT ? OFFSET ?",
+                                  {r.Text(0), std::int64_t{n % 2 ? 1 : 2}, std::int64_t{(n - 1) / 2}});
+            double median = 0;
+            for (const Row& m : middle) median += m.Real(0);
+            if (!middle.empty()) median /= static_cast<double>(middle.size());
+            s.medianMinutesPerDay.push_back({r.Text(0), median / 60.0});
         }
 
-        auto events = [&](const char* key) {
-            return c.Query(
-                "SELECT e.tags, e.data FROM analytics_events e JOIN analytics_sessions s ON s.id = e.session_id "
-                "WHERE e.event_key = ? ORDER BY s.id, e.position",
-                {std::string(key)});
+        // Each label's count, labels in the order given by `order`, ties in the
+        // order first seen.
+        struct Label {
+            double count = 0;
+            std::int64_t first = 0;
+            std::pair<int, int> order{};
+        };
+        auto events = [&](const char* key, const std::function<std::pair<std::string, std::pair<int, int>>(
+                                               const std::string& tags, const std::string& data)>& label) {
+            std::map<std::string, Label> labels;
+            c.Each("SELECT tags, data, COUNT(*), MIN(session_id * 100000 + position) FROM analytics_events "
+                   "WHERE event_key = ? GROUP BY tags, data",
+                   {std::string(key)}, [&](const Row& r) {
+                       auto [name, order] = label(r.Text(0), r.Text(1));
+                       auto [it, fresh] = labels.try_emplace(name);
+                       it->second.count += static_cast<double>(r.Int(2));
+                       if (fresh || r.Int(3) < it->second.first) it->second.first = r.Int(3);
+                       it->second.order = order;
+                   });
+            std::vector<std::pair<std::string, Label>> sorted(labels.begin(), labels.end());
+            std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) {
+                return std::tie(a.second.order, a.second.first) < std::tie(b.second.order, b.second.first);
+            });
+            std::vector<ChartBar> bars;
+            for (auto& [name, l] : sorted) bars.push_back({name, l.count});
+            return bars;
         };
         // Panels in trail and number order, so the chart reads like the exhibition.
-        auto panels = [&](const char* key) {
-            std::vector<std::pair<std::pair<int, int>, std::string>> keyed;
-            for (const Row& r : events(key))
-                keyed.push_back({{TrailOrder(FirstTag(r.Text(0))), PanelNumber(r.Text(1))}, PanelLabel(r.Text(0), r.Text(1))});
-            std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-            std::vector<std::string> labels;
-            for (auto& k : keyed) labels.push_back(k.second);
-            return Counted(labels, false);
+        auto panel = [](const std::string& tags, const std::string& data) {
+            return std::pair{PanelLabel(tags, data), std::pair{TrailOrder(FirstTag(tags)), PanelNumber(data)}};
         };
-        s.panelsOpened = panels("panel_opened");
-        s.narrationsFinished = panels("narration_finished");
-
-        std::vector<std::pair<int, std::string>> stickers;
-        for (const Row& r : events("sticker_collected")) stickers.push_back({PanelNumber(r.Text(1)), "Sticker " + r.Text(1)});
-        std::stable_sort(stickers.begin(), stickers.end());
-        std::vector<std::string> stickerLabels;
-        for (auto& st : stickers) stickerLabels.push_back(st.second);
-        s.stickersCollected = Counted(stickerLabels, false);
-        s.selfiesSaved = static_cast<long long>(events("selfie_saved").size());
-        s.codesFound = static_cast<long long>(events("code_found").size());
+        s.panelsOpened = events("panel_opened", panel);
+        s.narrationsFinished = events("narration_finished", panel);
+        s.stickersCollected = events("sticker_collected", [](const std::string&, const std::string& data) {
+            return std::pair{"Sticker " + data, std::pair{PanelNumber(data), 0}};
+        });
+        auto count = [&](const char* key) {
+            return c.Query("SELECT COUNT(*) FROM analytics_events WHERE event_key = ?", {std::string(key)}).at(0).Int(0);
+        };
+        s.selfiesSaved = count("selfie_saved");
+        s.codesFound = count("code_found");
 
         s.feedbackSubmissions = c.Query("SELECT COUNT(*) FROM feedback_submissions").at(0).Int(0);
-        std::vector<std::string> order;
-        std::map<std::string, std::vector<std::string>> given;
-        for (const Row& r : c.Query("SELECT question, answer FROM feedback_answers ORDER BY submission_id, position")) {
-            if (!given.count(r.Text(0))) order.push_back(r.Text(0));
-            given[r.Text(0)].push_back(r.Text(1));
+        // Questions in the order first asked; answers most given first, ties in
+        // the order first given.
+        struct Given {
+            std::int64_t first = 0;
+            std::vector<std::pair<std::int64_t, std::pair<std::int64_t, std::string>>> answers;  // -count, first, text
+        };
+        std::map<std::string, Given> questions;
+        c.Each("SELECT question, answer, COUNT(*), MIN(submission_id * 1000 + position) FROM feedback_answers "
+               "GROUP BY question, answer",
+               {}, [&](const Row& r) {
+                   auto [it, fresh] = questions.try_emplace(r.Text(0));
+                   if (fresh || r.Int(3) < it->second.first) it->second.first = r.Int(3);
+                   it->second.answers.push_back({-r.Int(2), {r.Int(3), r.Text(1)}});
+               });
+        std::vector<std::pair<std::int64_t, const std::string*>> order;
+        for (auto& [q, g] : questions) order.push_back({g.first, &q});
+        std::sort(order.begin(), order.end());
+        for (auto& [first, q] : order) {
+            auto& answers = questions[*q].answers;
+            std::sort(answers.begin(), answers.end());
+            std::vector<ChartBar> bars;
+            for (auto& [negCount, rest] : answers) bars.push_back({rest.second, static_cast<double>(-negCount)});
+            s.answers.push_back({*q, std::move(bars)});
         }
-        for (const auto& q : order) s.answers.push_back({q, Counted(given[q], true)});
     });
     return s;
 }

@@ -51,6 +51,10 @@ class Connection {
 public:
     virtual ~Connection() = default;
     virtual Rows Query(std::string_view sql, const std::vector<Value>& params = {}) = 0;
+    // Hands over the rows one at a time as they come, so a result of any size
+    // is never held whole.
+    virtual void Each(std::string_view sql, const std::vector<Value>& params,
+                      const std::function<void(const Row&)>& row) = 0;
     void Execute(std::string_view sql, const std::vector<Value>& params = {}) { Query(sql, params); }
     // Runs a script of statements without parameters (the schema).
     virtual void ExecuteScript(std::string_view sql) = 0;
@@ -63,6 +67,9 @@ public:
     // Runs `work` in one transaction on a connection of its own: committed when
     // it returns, rolled back when it throws (and the exception passed on).
     virtual void Transaction(const std::function<void(Connection&)>& work) = 0;
+    // Runs `work` on one consistent view of the data, for reading only; it
+    // does not hold up those who write meanwhile.
+    virtual void Read(const std::function<void(Connection&)>& work) = 0;
     virtual Dialect dialect() const = 0;
     // For the start-up line: where the data lives, without any password.
     virtual std::string Describe() const = 0;

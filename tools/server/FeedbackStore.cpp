@@ -66,79 +66,99 @@ FeedbackSubmission ParseFeedbackForm(std::string_view body, const Limits& limits
     return s;
 }
 
+namespace {
+// Which time a question comes in one submission (a survey may ask the same thing twice).
+std::vector<std::int64_t> Occurrences(const std::vector<FeedbackAnswer>& answers) {
+    std::map<std::pair<std::int64_t, std::string>, std::int64_t> seen;
+    std::vector<std::int64_t> out;
+    for (const FeedbackAnswer& a : answers) out.push_back(seen[{a.id, a.question}]++);
+    return out;
+}
+}  // namespace
+
 std::int64_t StoreFeedback(Connection& c, const FeedbackSubmission& s, const std::string& receivedAt) {
     Rows made = c.Query(
         "INSERT INTO feedback_submissions (received_at, data_source, payload) VALUES (?, ?, ?) RETURNING id",
         {receivedAt, s.dataSource, s.payload});
     std::int64_t id = made.at(0).Int(0);
+    // All answers in one statement, and their columns in another.
+    std::string answers = "INSERT INTO feedback_answers (submission_id, position, question_id, question, answer) VALUES ";
+    std::string columns = "INSERT INTO feedback_columns (question_id, question, occurrence) VALUES ";
+    std::vector<Value> answerValues, columnValues;
+    const auto occurrences = Occurrences(s.answers);
     for (size_t i = 0; i < s.answers.size(); ++i) {
         const FeedbackAnswer& a = s.answers[i];
-        c.Execute(
-            "INSERT INTO feedback_answers (submission_id, position, question_id, question, answer) "
-            "VALUES (?, ?, ?, ?, ?)",
-            {id, static_cast<std::int64_t>(i), a.id, a.question, a.answer});
+        answers += i ? ", (?, ?, ?, ?, ?)" : "(?, ?, ?, ?, ?)";
+        columns += i ? ", (?, ?, ?)" : "(?, ?, ?)";
+        answerValues.insert(answerValues.end(), {id, static_cast<std::int64_t>(i), a.id, a.question, a.answer});
+        columnValues.insert(columnValues.end(), {a.id, a.question, occurrences[i]});
     }
+    if (s.answers.empty()) return id;
+    c.Execute(answers, answerValues);
+    c.Execute(columns + " ON CONFLICT DO NOTHING", columnValues);
     return id;
 }
 
 void ExportFeedbackCsv(Database& db, std::ostream& out) {
-    Rows submissions, answers;
-    db.Transaction([&](Connection& c) {
-        // Both reads see one moment, while guides go on posting.
-        if (c.dialect() == Dialect::PostgreSQL) c.Execute("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ");
-        submissions = c.Query("SELECT id, received_at, data_source FROM feedback_submissions ORDER BY id");
-        answers = c.Query(
-            "SELECT submission_id, question_id, question, answer FROM feedback_answers "
-            "ORDER BY submission_id, position");
-    });
-    // A column per question: its id, its text, and which time it comes in one
-    // submission (a survey that asks the same thing twice keeps both answers).
-    using Column = std::tuple<std::int64_t, std::string, int>;
-    std::map<Column, size_t> columnIndex;
-    std::vector<std::string> headers;
-    std::map<std::int64_t, std::map<size_t, std::string>> cells;
-    std::map<std::pair<std::int64_t, std::pair<std::int64_t, std::string>>, int> seen;
-    for (const Row& r : answers) {
-        std::int64_t sub = r.Int(0), qid = r.Int(1);
-        const std::string& question = r.Text(2);
-        int occurrence = seen[{sub, {qid, question}}]++;
-        Column key{qid, question, occurrence};
-        auto it = columnIndex.find(key);
-        if (it == columnIndex.end()) {
-            it = columnIndex.emplace(key, headers.size()).first;
-            headers.push_back(question);
+    // One view of the data while guides go on posting; rows are written as
+    // they are read.
+    db.Read([&](Connection& c) {
+        using Column = std::tuple<std::int64_t, std::string, std::int64_t>;
+        std::map<Column, size_t> columnIndex;
+        std::vector<Column> byIndex;
+        for (const Row& r : c.Query("SELECT question_id, question, occurrence FROM feedback_columns ORDER BY position")) {
+            Column key{r.Int(0), r.Text(1), r.Int(2)};
+            if (columnIndex.emplace(key, byIndex.size()).second) byIndex.push_back(key);
         }
-        cells[sub][it->second] = r.Text(3);
-    }
-    // Equal headers would hide which is which: after the first, a column names
-    // its question's id, and which time the survey asked it.
-    std::set<std::string> used;
-    std::vector<std::string> named(headers.size());
-    std::vector<Column> byIndex(headers.size());
-    for (const auto& [key, index] : columnIndex) byIndex[index] = key;
-    for (size_t i = 0; i < headers.size(); ++i) {
-        std::string h = headers[i];
-        if (used.count(h)) {
-            const auto& [qid, text, occurrence] = byIndex[i];
-            (void)text;
-            h += " (question " + std::to_string(qid) +
-                 (occurrence > 0 ? ", time " + std::to_string(occurrence + 1) : std::string()) + ")";
+        // Equal headers would hide which is which: after the first, a column names
+        // its question's id, and which time the survey asked it.
+        std::set<std::string> used;
+        std::vector<std::string> header = {"submission", "received_at", "data_source"};
+        for (const auto& [qid, text, occurrence] : byIndex) {
+            std::string h = text;
+            if (used.count(h))
+                h += " (question " + std::to_string(qid) +
+                     (occurrence > 0 ? ", time " + std::to_string(occurrence + 1) : std::string()) + ")";
+            for (int n = 2; used.count(h); ++n) h = text + " (" + std::to_string(n) + ")";
+            used.insert(h);
+            header.push_back(h);
         }
-        for (int n = 2; used.count(h); ++n) h = headers[i] + " (" + std::to_string(n) + ")";
-        used.insert(h);
-        named[i] = h;
-    }
+        CsvWriter csv(out);
+        csv.Row(header);
 
-    CsvWriter csv(out);
-    std::vector<std::string> header = {"submission", "received_at", "data_source"};
-    header.insert(header.end(), named.begin(), named.end());
-    csv.Row(header);
-    for (const Row& s : submissions) {
-        std::vector<std::string> row = {s.Text(0), s.Text(1), s.Text(2)};
-        row.resize(3 + headers.size());
-        for (const auto& [index, answer] : cells[s.Int(0)]) row[3 + index] = answer;
-        csv.Row(row);
-    }
+        std::vector<std::string> row;
+        std::map<std::pair<std::int64_t, std::string>, std::int64_t> seen;
+        std::int64_t current = -1;
+        auto finish = [&] {
+            if (current >= 0) csv.Row(row);
+            // A reader that went away ends the export.
+            if (!out) throw std::runtime_error("the export's reader went away");
+        };
+        c.Each("SELECT s.id, s.received_at, s.data_source, a.question_id, a.question, a.answer "
+               "FROM feedback_submissions s LEFT JOIN feedback_answers a ON a.submission_id = s.id "
+               "ORDER BY s.id, a.position",
+               {}, [&](const Row& r) {
+                   std::int64_t sub = r.Int(0);
+                   if (sub != current) {
+                       finish();
+                       current = sub;
+                       row.assign(3 + byIndex.size(), std::string());
+                       row[0] = r.Text(0);
+                       row[1] = r.Text(1);
+                       row[2] = r.Text(2);
+                       seen.clear();
+                   }
+                   if (r.IsNull(3)) return;
+                   std::int64_t qid = r.Int(3);
+                   const std::string& question = r.Text(4);
+                   std::int64_t occurrence = seen[{qid, question}]++;
+                   auto it = columnIndex.find(Column{qid, question, occurrence});
+                   if (it == columnIndex.end())
+                       throw DatabaseError("an answer to question " + std::to_string(qid) + " has no export column");
+                   row[3 + it->second] = r.Text(5);
+               });
+        finish();
+    });
 }
 
 }  // namespace qmserver

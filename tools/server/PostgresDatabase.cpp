@@ -40,12 +40,21 @@ class PgConnection final : public Connection {
 public:
     explicit PgConnection(PGconn* conn) : conn_(conn) {}
 
-    Rows Query(std::string_view sql, const std::vector<Value>& params) override {
-        std::string text = NumberPlaceholders(sql);
-        std::vector<std::string> texts(params.size());
-        std::vector<const char*> values(params.size(), nullptr);
-        std::vector<int> lengths(params.size(), 0);
-        std::vector<int> formats(params.size(), 0);
+    // The parameters as libpq takes them; the texts live as long as this.
+    struct Bound {
+        std::vector<std::string> texts;
+        std::vector<const char*> values;
+        std::vector<int> lengths, formats;
+    };
+    static void Bind(const std::vector<Value>& params, Bound& b) {
+        b.texts.resize(params.size());
+        b.values.assign(params.size(), nullptr);
+        b.lengths.assign(params.size(), 0);
+        b.formats.assign(params.size(), 0);
+        auto& texts = b.texts;
+        auto& values = b.values;
+        auto& lengths = b.lengths;
+        auto& formats = b.formats;
         for (size_t i = 0; i < params.size(); ++i) {
             std::visit(
                 [&](const auto& v) {
@@ -70,35 +79,80 @@ public:
                 },
                 params[i]);
         }
-        PgResult res(PQexecParams(conn_, text.c_str(), static_cast<int>(params.size()), nullptr, values.data(),
-                                  lengths.data(), formats.data(), 0));
-        Check(res.get());
-        Rows rows;
-        int nrows = PQntuples(res.get());
-        int ncols = PQnfields(res.get());
-        rows.reserve(nrows);
-        for (int r = 0; r < nrows; ++r) {
+    }
+
+    static Row RowOf(PGresult* res, int r) {
+        int ncols = PQnfields(res);
+        {
             std::vector<std::optional<std::string>> cols;
             cols.reserve(ncols);
             for (int c = 0; c < ncols; ++c) {
-                if (PQgetisnull(res.get(), r, c)) {
+                if (PQgetisnull(res, r, c)) {
                     cols.emplace_back();
-                } else if (PQftype(res.get(), c) == kByteaOid) {
+                } else if (PQftype(res, c) == kByteaOid) {
                     size_t len = 0;
                     unsigned char* bytes =
-                        PQunescapeBytea(reinterpret_cast<const unsigned char*>(PQgetvalue(res.get(), r, c)), &len);
+                        PQunescapeBytea(reinterpret_cast<const unsigned char*>(PQgetvalue(res, r, c)), &len);
                     if (!bytes) throw DatabaseError("PostgreSQL: out of memory");
                     cols.emplace_back(std::string(reinterpret_cast<char*>(bytes), len));
                     PQfreemem(bytes);
                 } else {
-                    cols.emplace_back(std::string(PQgetvalue(res.get(), r, c),
-                                                  static_cast<size_t>(PQgetlength(res.get(), r, c))));
+                    cols.emplace_back(std::string(PQgetvalue(res, r, c),
+                                                  static_cast<size_t>(PQgetlength(res, r, c))));
                 }
             }
-            rows.emplace_back(std::move(cols));
+            return Row(std::move(cols));
         }
+    }
+
+    Rows Query(std::string_view sql, const std::vector<Value>& params) override {
+        std::string text = NumberPlaceholders(sql);
+        Bound b;
+        Bind(params, b);
+        PgResult res(PQexecParams(conn_, text.c_str(), static_cast<int>(params.size()), nullptr, b.values.data(),
+                                  b.lengths.data(), b.formats.data(), 0));
+        Check(res.get());
+        Rows rows;
+        int nrows = PQntuples(res.get());
+        rows.reserve(nrows);
+        for (int r = 0; r < nrows; ++r) rows.push_back(RowOf(res.get(), r));
         return rows;
     }
+
+    void Each(std::string_view sql, const std::vector<Value>& params, const std::function<void(const Row&)>& each) override {
+        std::string text = NumberPlaceholders(sql);
+        Bound b;
+        Bind(params, b);
+        if (!PQsendQueryParams(conn_, text.c_str(), static_cast<int>(params.size()), nullptr, b.values.data(),
+                               b.lengths.data(), b.formats.data(), 0)) {
+            DatabaseError e(std::string("PostgreSQL: ") + PQerrorMessage(conn_));
+            e.unavailable = PQstatus(conn_) != CONNECTION_OK;
+            throw e;
+        }
+        PQsetSingleRowMode(conn_);
+        // Every result is read to the end, even after a failure, so the
+        // connection is ready for the next statement.
+        std::exception_ptr failed;
+        while (PGresult* r = PQgetResult(conn_)) {
+            PgResult res(r);
+            ExecStatusType status = PQresultStatus(r);
+            if (failed) continue;
+            try {
+                if (status == PGRES_SINGLE_TUPLE) each(RowOf(r, 0));
+                else if (status != PGRES_TUPLES_OK) Check(r);
+            } catch (...) {
+                failed = std::current_exception();
+                if (PGcancel* cancel = PQgetCancel(conn_)) {
+                    char buf[256];
+                    PQcancel(cancel, buf, sizeof buf);
+                    PQfreeCancel(cancel);
+                }
+            }
+        }
+        if (failed) std::rethrow_exception(failed);
+    }
+
+
 
     void ExecuteScript(std::string_view sql) override {
         std::string text(sql);
@@ -153,6 +207,13 @@ public:
             PgResult(PQexec(conn, "ROLLBACK"));
             throw;
         }
+    }
+
+    void Read(const std::function<void(Connection&)>& work) override {
+        Transaction([&](Connection& c) {
+            c.Execute("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ READ ONLY");
+            work(c);
+        });
     }
 
     Dialect dialect() const override { return Dialect::PostgreSQL; }

@@ -87,6 +87,28 @@ CREATE TABLE staff_failures (
     locked_until {bigint} NOT NULL
 );
 )sql",
+    // 3: the feedback export's columns, kept as surveys come so the export can
+    // name them before it reads a single answer; indexes for the dashboard.
+    R"sql(
+CREATE TABLE feedback_columns (
+    position {id},
+    question_id INTEGER NOT NULL,
+    question TEXT NOT NULL,
+    occurrence INTEGER NOT NULL,
+    UNIQUE (question_id, question, occurrence)
+);
+INSERT INTO feedback_columns (question_id, question, occurrence)
+SELECT question_id, question, occurrence FROM (
+    SELECT question_id, question, occurrence, submission_id, position,
+           ROW_NUMBER() OVER (PARTITION BY question_id, question, occurrence ORDER BY submission_id, position) AS n
+    FROM (SELECT submission_id, position, question_id, question,
+                 ROW_NUMBER() OVER (PARTITION BY submission_id, question_id, question ORDER BY position) - 1 AS occurrence
+          FROM feedback_answers) AS numbered
+) AS firsts WHERE n = 1 ORDER BY submission_id, position;
+CREATE INDEX feedback_answers_by_text ON feedback_answers (question, answer);
+CREATE INDEX analytics_sessions_by_day ON analytics_sessions (substr(start_time, 1, 10), length);
+CREATE INDEX analytics_events_by_key ON analytics_events (event_key);
+)sql",
 };
 
 std::string ForDialect(std::string_view sql, Dialect dialect) {

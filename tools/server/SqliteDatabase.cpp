@@ -15,6 +15,12 @@ public:
     explicit SqliteConnection(sqlite3* db) : db_(db) {}
 
     Rows Query(std::string_view sql, const std::vector<Value>& params) override {
+        Rows rows;
+        Each(sql, params, [&](const Row& r) { rows.push_back(r); });
+        return rows;
+    }
+
+    void Each(std::string_view sql, const std::vector<Value>& params, const std::function<void(const Row&)>& each) override {
         sqlite3_stmt* stmt = nullptr;
         if (sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &stmt, nullptr) != SQLITE_OK)
             Fail("prepare");
@@ -41,13 +47,13 @@ public:
                 params[i]);
             if (rc != SQLITE_OK) Fail("bind");
         }
-        Rows rows;
+        std::vector<std::optional<std::string>> cols;
         for (;;) {
             int rc = sqlite3_step(stmt);
             if (rc == SQLITE_DONE) break;
             if (rc != SQLITE_ROW) Fail("step");
             int n = sqlite3_column_count(stmt);
-            std::vector<std::optional<std::string>> cols;
+            cols.clear();
             cols.reserve(n);
             for (int c = 0; c < n; ++c) {
                 int type = sqlite3_column_type(stmt, c);
@@ -63,9 +69,10 @@ public:
                     cols.emplace_back(std::string(reinterpret_cast<const char*>(p), static_cast<size_t>(len)));
                 }
             }
-            rows.emplace_back(std::move(cols));
+            Row row(std::move(cols));
+            each(row);
+            cols = {};
         }
-        return rows;
     }
 
     void ExecuteScript(std::string_view sql) override {
@@ -126,6 +133,32 @@ public:
             c.ExecuteScript("COMMIT");
         } catch (...) {
             sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+            throw;
+        }
+    }
+
+    void Read(const std::function<void(Connection&)>& work) override {
+        // A connection of its own: WAL gives it a snapshot while others write.
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+            std::string message = db ? sqlite3_errmsg(db) : "out of memory";
+            sqlite3_close(db);
+            DatabaseError e("cannot open " + path_ + ": " + message);
+            e.unavailable = true;
+            throw e;
+        }
+        struct Close {
+            sqlite3* d;
+            ~Close() { sqlite3_close(d); }
+        } close{db};
+        sqlite3_busy_timeout(db, 10000);
+        SqliteConnection c(db);
+        c.ExecuteScript("BEGIN");
+        try {
+            work(c);
+            c.ExecuteScript("COMMIT");
+        } catch (...) {
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
             throw;
         }
     }

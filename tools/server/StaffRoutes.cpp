@@ -132,6 +132,33 @@ bool CrossOrigin(const httplib::Request& req) {
     return sent.empty() || lower(host) != lower(sent);
 }
 
+// An output stream into an answer's body, in blocks of 64 KiB.
+class SinkStream : public std::ostream {
+public:
+    explicit SinkStream(httplib::DataSink& sink) : std::ostream(&buf_), buf_(sink) {}
+
+private:
+    struct Buf : std::streambuf {
+        explicit Buf(httplib::DataSink& s) : sink(s) { setp(block, block + sizeof block); }
+        int overflow(int c) override {
+            if (sync() != 0) return traits_type::eof();
+            if (c != traits_type::eof()) {
+                *pptr() = static_cast<char>(c);
+                pbump(1);
+            }
+            return c == traits_type::eof() ? 0 : c;
+        }
+        int sync() override {
+            const size_t n = static_cast<size_t>(pptr() - pbase());
+            if (n && !sink.write(pbase(), n)) return -1;
+            setp(block, block + sizeof block);
+            return 0;
+        }
+        httplib::DataSink& sink;
+        char block[64 * 1024];
+    } buf_;
+};
+
 }  // namespace
 
 void AddStaffRoutes(httplib::Server& server, ServerContext& ctx) {
@@ -203,12 +230,26 @@ void AddStaffRoutes(httplib::Server& server, ServerContext& ctx) {
                [&ctx, off, loggedIn](const httplib::Request& req, httplib::Response& res) {
                    if (!ctx.staff) return off(res);
                    if (!loggedIn(req)) return Html(res, 401, LoginPage("Log in to export."));
-                   std::ostringstream out;
-                   ExportCsv(ctx.db, req.matches[1].str(), out);
                    Protect(res);
                    res.set_header("Content-Disposition",
                                   "attachment; filename=\"quillmoor-" + req.matches[1].str() + ".csv\"");
-                   res.set_content(out.str(), "text/csv; charset=utf-8");
+                   // Written as it is read from the database, in chunks: the
+                   // first rows leave at once and memory stays flat.
+                   res.set_chunked_content_provider(
+                       "text/csv; charset=utf-8", [&ctx, what = req.matches[1].str()](size_t, httplib::DataSink& sink) {
+                           SinkStream out(sink);
+                           try {
+                               ExportCsv(ctx.db, what, out);
+                               out.flush();
+                           } catch (const std::exception& e) {
+                               // The answer has begun: it can only end unfinished.
+                               if (out && ctx.logError) ctx.logError(std::string("export: ") + e.what());
+                               return false;
+                           }
+                           if (!out) return false;
+                           sink.done();
+                           return true;
+                       });
                });
 }
 

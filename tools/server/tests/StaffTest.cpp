@@ -212,6 +212,14 @@ TEST_P(Staff, ALoginGivesAnHttpOnlySessionThatOpensThePageAndTheExports) {
     ASSERT_TRUE(csv);
     EXPECT_EQ(csv->status, 200);
     EXPECT_NE(csv->body.find("How was your visit?"), std::string::npos);
+    // Sent as it is read, not gathered first; the same bytes as the command's export.
+    EXPECT_EQ(csv->get_header_value("Transfer-Encoding"), "chunked");
+    EXPECT_FALSE(csv->has_header("Content-Length"));
+    for (const char* what : {"feedback", "analytics"}) {
+        auto http = Client().Get(std::string("/staff/export/") + what + ".csv", with);
+        ASSERT_TRUE(http);
+        EXPECT_EQ(http->body, Export(what).out) << what;
+    }
 
     auto out = Client().Post("/staff/logout", with, "", "application/x-www-form-urlencoded");
     ASSERT_TRUE(out);
