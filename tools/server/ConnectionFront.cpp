@@ -34,6 +34,7 @@ struct ConnectionFront::Connection {
     size_t bodyLength = 0;
     size_t reserved = 0;     // body bytes held against the budgets
     bool closeAfter = false; // set by the worker
+    std::string client;      // the request's client: addr, or whom a trusted balancer names
 };
 
 namespace {
@@ -135,7 +136,7 @@ public:
         return static_cast<ssize_t>(size);
     }
     void get_remote_ip_and_port(std::string& ip, int& port) const override {
-        ip = c_.addr;
+        ip = c_.client.empty() ? c_.addr : c_.client;
         port = c_.port;
     }
     void get_local_ip_and_port(std::string& ip, int& port) const override {
@@ -414,6 +415,13 @@ bool ConnectionFront::ParseHead(Connection& c) {
             length = std::stoull(std::string(value));
         } else if (EqualsNoCase(name, "Transfer-Encoding")) {
             chunked = true;
+        } else if (EqualsNoCase(name, "X-Forwarded-For") && !limits_.trustedProxy.empty() &&
+                   c.addr == limits_.trustedProxy) {
+            // The balancer adds its client last; what comes before is the client's own word.
+            std::string_view last = Trim(value.substr(value.rfind(',') == std::string_view::npos ? 0 : value.rfind(',') + 1));
+            if (!last.empty() && last.size() <= 45 &&
+                last.find_first_not_of("0123456789abcdefABCDEF.:") == std::string_view::npos)
+                c.client = std::string(last);
         } else if (EqualsNoCase(name, "Host")) {
             ++hosts;
         } else if (EqualsNoCase(name, "Expect")) {
@@ -525,6 +533,7 @@ void ConnectionFront::TakeBack() {
         if (c->in.capacity() > (1u << 20)) c->in.shrink_to_fit();
         c->headEnd = c->bodyLength = 0;
         c->headStarted = false;
+        c->client.clear();
         c->state = Connection::State::Reading;
         c->deadline = Clock::now() + limits_.idleTime;
         Watch(*c, true);

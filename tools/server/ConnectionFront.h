@@ -35,6 +35,9 @@ struct FrontLimits {
     // Bodies being received or handled at once, counted at their declared length.
     size_t bodyBytesPerAddress = 160u << 20;
     size_t bodyBytesInTotal = 640u << 20;
+    // A balancer in front, at this address: a request from it names its client
+    // in the last X-Forwarded-For entry.
+    std::string trustedProxy;
 };
 
 // Accepts connections and reads whole requests on one thread with epoll, so

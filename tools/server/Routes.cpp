@@ -127,6 +127,14 @@ void AddStatusRoutes(httplib::Server& server, ServerContext& ctx) {
     server.Get("/api/network-check", [&ctx](const httplib::Request&, httplib::Response& res) {
         Respond(ctx, res, [] { return Answer{200, StatusBody(200, "Quillmoor server is running")}; });
     });
+    // For a load balancer: 200 while this instance can reach its database, 503
+    // (from Respond) when it cannot, so requests go to the others.
+    server.Get("/api/health", [&ctx](const httplib::Request&, httplib::Response& res) {
+        Respond(ctx, res, [&] {
+            ctx.db.Read([](Connection& c) { c.Query("SELECT 1"); });
+            return Answer{200, StatusBody(200, "ready")};
+        });
+    });
 }
 
 }  // namespace qmserver

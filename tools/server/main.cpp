@@ -47,6 +47,8 @@ void Usage(std::FILE* to) {
                  "                      on top of 16 KiB a second (default 10)\n"
                  "  --connections-per-address N  open connections one address may hold (default 256;\n"
                  "                      raise it behind a load balancer)\n"
+                 "  --trust-proxy ADDR  a load balancer at ADDR names each client in X-Forwarded-For\n"
+                 "                      (its last entry), for the request log and the login brake\n"
                  "  --staff-password-file FILE  turn on the staff dashboard (/staff); FILE holds the\n"
                  "                      password, or better the line 'hash-password' prints\n"
                  "  --help              show this help and exit\n"
@@ -61,7 +63,7 @@ void Usage(std::FILE* to) {
                  "\n"
                  "Answers: GET /api/network-check, POST /api/feedback, GET /api/upload/get-project/<id>,\n"
                  "GET /api/<folder>/<file>, GET /api/exhibition/<id>/manifest, POST /api/upload,\n"
-                 "POST /api/analytics/upload-payload.\n"
+                 "POST /api/analytics/upload-payload, GET /api/health (for a load balancer).\n"
                  "One line per request goes to standard error.\n",
                  kName, kName, kName);
 }
@@ -78,7 +80,7 @@ bool ParseCount(std::string_view text, long min, long max, long& out) {
 
 struct Args {
     std::vector<std::string> words;  // not options: "export", "feedback"
-    std::string data, database, content, cert, key, staffPasswordFile, bind = "127.0.0.1";
+    std::string data, database, content, cert, key, staffPasswordFile, trustProxy, bind = "127.0.0.1";
     long port = 3000, maxUploadMb = 64, threads = 16, project = -1, requestTimeout = 10, perAddress = 256;
     bool csv = false;
 };
@@ -119,6 +121,7 @@ std::string Parse(int argc, char** argv, Args& args, bool& help) {
         else if (arg == "--cert") error = take(args.cert);
         else if (arg == "--key") error = take(args.key);
         else if (arg == "--bind") error = take(args.bind);
+        else if (arg == "--trust-proxy") error = take(args.trustProxy);
         else if (arg == "--staff-password-file") error = take(args.staffPasswordFile);
         else if (arg == "--port") error = number(args.port, 0, 65535);
         else if (arg == "--max-upload-mb") error = number(args.maxUploadMb, 1, 4096);
@@ -224,6 +227,7 @@ int Serve(const Args& args) {
     options.limits.uploadBytes = static_cast<size_t>(args.maxUploadMb) * 1024 * 1024;
     options.front.requestTime = std::chrono::seconds(args.requestTimeout);
     options.front.connectionsPerAddress = static_cast<size_t>(args.perAddress);
+    options.front.trustedProxy = args.trustProxy;
     // Room for a few of the largest uploads at once from one address, more from all.
     options.front.bodyBytesPerAddress = std::max<size_t>(options.front.bodyBytesPerAddress, 2 * options.limits.uploadBytes + (1u << 20));
     options.front.bodyBytesInTotal = std::max<size_t>(options.front.bodyBytesInTotal, 4 * options.front.bodyBytesPerAddress);

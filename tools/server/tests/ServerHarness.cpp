@@ -58,7 +58,8 @@ pid_t Spawn(const std::vector<std::string>& argv, int outFd, int errFd) {
 ServerProcess::ServerProcess(std::vector<std::string> args, bool addPort) {
     int pipeFds[2];
     if (pipe2(pipeFds, O_CLOEXEC) != 0) return;
-    std::vector<std::string> argv = {QM_SERVER};
+    const char* other = std::getenv("QM_SERVER_UNDER_TEST");
+    std::vector<std::string> argv = {other && *other ? other : QM_SERVER};
     argv.insert(argv.end(), args.begin(), args.end());
     if (addPort) argv.insert(argv.end(), {"--port", "0"});
     pid_ = Spawn(argv, -1, pipeFds[1]);
@@ -111,6 +112,14 @@ int ServerProcess::Stop() {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
+void ServerProcess::Kill() {
+    if (pid_ < 0) return;
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+    if (reader_.joinable()) reader_.join();
+}
+
 ServerProcess::~ServerProcess() { Stop(); }
 
 Outcome RunProgram(const std::vector<std::string>& args) {
@@ -118,7 +127,8 @@ Outcome RunProgram(const std::vector<std::string>& args) {
     std::string outPath = scratch.path + "/out", errPath = scratch.path + "/err";
     int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    std::vector<std::string> argv = {QM_SERVER};
+    const char* other = std::getenv("QM_SERVER_UNDER_TEST");
+    std::vector<std::string> argv = {other && *other ? other : QM_SERVER};
     argv.insert(argv.end(), args.begin(), args.end());
     pid_t pid = Spawn(argv, out, err);
     close(out);

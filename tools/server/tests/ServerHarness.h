@@ -20,7 +20,8 @@ struct TempDir {
     std::string path;
 };
 
-// The real program, started with its arguments and `--port 0`; it is ready
+// The real program (QM_SERVER_UNDER_TEST names another build of it, such as the
+// packaged one), started with its arguments and `--port 0`; it is ready
 // once it named its address. Its standard error (the request log) is kept.
 class ServerProcess {
 public:
@@ -33,6 +34,8 @@ public:
     std::string Log(const std::string& waitFor = {}) const;
     // SIGTERM, then its exit code.
     int Stop();
+    // SIGKILL: gone at once, as in a crash or a lost machine.
+    void Kill();
 
 private:
     void ReadLog();

@@ -1,0 +1,193 @@
+// Several servers on one PostgreSQL behind Debian's HAProxy, under load, one of
+// them killed half way. QM_LOAD_FULL=1 runs the full form (500 clients); the
+// short form runs in CI.
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <set>
+#include <thread>
+
+#include "../ServerHarness.h"
+#include "tools/server/Database.h"
+
+namespace servertest {
+namespace {
+
+namespace fs = std::filesystem;
+constexpr const char* kPassword = "tapestry-staff-2026";
+
+int FreePort() {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t len = sizeof a;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    ::close(fd);
+    return ntohs(a.sin_port);
+}
+
+// HAProxy in the foreground, checking each server's /api/health.
+class Balancer {
+public:
+    Balancer(const std::string& dir, const std::vector<int>& ports) : port_(FreePort()) {
+        const std::string config = dir + "/haproxy.cfg";
+        std::ofstream cfg(config);
+        cfg << "global\n  maxconn 8192\n"
+               "defaults\n  mode http\n  timeout connect 2s\n  timeout client 30s\n  timeout server 30s\n"
+               "  retries 3\n  option redispatch\n"
+               "frontend guides\n  bind 127.0.0.1:" << port_ << "\n  option forwardfor\n  default_backend servers\n"
+               "backend servers\n  balance roundrobin\n  option httpchk GET /api/health\n"
+               "  http-check expect status 200\n  default-server inter 200ms fall 2 rise 2\n";
+        for (size_t i = 0; i < ports.size(); ++i)
+            cfg << "  server s" << i << " 127.0.0.1:" << ports[i] << " check\n";
+        cfg.close();
+        pid_ = fork();
+        if (pid_ == 0) {
+            execl(Program().c_str(), "haproxy", "-db", "-q", "-f", config.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        httplib::Client probe("127.0.0.1", port_);
+        for (int i = 0; i < 100 && !ready_; ++i) {
+            auto r = probe.Get("/api/health");
+            ready_ = r && r->status == 200;
+            if (!ready_) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
+    ~Balancer() {
+        kill(pid_, SIGTERM);
+        waitpid(pid_, nullptr, 0);
+    }
+    static std::string Program() {
+        for (const char* p : {"/usr/sbin/haproxy", "/usr/bin/haproxy"})
+            if (fs::exists(p)) return p;
+        return {};
+    }
+    bool ready() const { return ready_; }
+    int port() const { return port_; }
+
+private:
+    int port_;
+    pid_t pid_ = -1;
+    bool ready_ = false;
+};
+
+TEST(Instances, ThreeBehindABalancerLoseNoAcknowledgedPostWhenOneIsKilled) {
+    std::string why;
+    if (!Postgres::Available(why)) GTEST_SKIP() << "no PostgreSQL cluster: " << why;
+    if (Balancer::Program().empty()) GTEST_SKIP() << "HAProxy is not installed (scripts/setup installs it)";
+    const bool full = std::getenv("QM_LOAD_FULL") != nullptr;
+    const int clients = full ? 500 : 60, postsEach = full ? 20 : 8;
+    rlimit files{};
+    getrlimit(RLIMIT_NOFILE, &files);
+    files.rlim_cur = files.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &files);
+
+    TempDir dir;
+    const std::string url = Postgres::NewDatabaseUrl();
+    fs::create_directories(dir.path + "/content");
+    std::ofstream(dir.path + "/pw") << kPassword << "\n";
+    std::vector<std::unique_ptr<ServerProcess>> servers;
+    std::vector<int> ports;
+    for (int i = 0; i < 3; ++i) {
+        servers.push_back(std::make_unique<ServerProcess>(std::vector<std::string>{
+            "--database", url, "--content", dir.path + "/content", "--staff-password-file", dir.path + "/pw",
+            "--trust-proxy", "127.0.0.1", "--connections-per-address", "8192", "--threads", "16"}));
+        ASSERT_TRUE(servers.back()->started()) << servers.back()->Log();
+        ports.push_back(servers.back()->port());
+    }
+    Balancer balancer(dir.path, ports);
+    ASSERT_TRUE(balancer.ready()) << "HAProxy did not answer on port " << balancer.port();
+
+    // A staff login through the balancer opens the dashboard on every instance.
+    httplib::Client front("127.0.0.1", balancer.port());
+    auto login = front.Post("/staff/login", "password=" + std::string(kPassword), "application/x-www-form-urlencoded");
+    ASSERT_TRUE(login);
+    ASSERT_EQ(login->status, 303) << login->body;
+    const std::string setCookie = login->get_header_value("Set-Cookie");
+    const std::string cookie = setCookie.substr(0, setCookie.find(';'));
+    for (int port : ports) {
+        httplib::Client direct("127.0.0.1", port);
+        auto page = direct.Get("/staff", {{"Cookie", cookie}});
+        ASSERT_TRUE(page);
+        EXPECT_NE(page->body.find("Log out"), std::string::npos) << "instance on " << port << " did not know the login";
+    }
+
+    // Guides post through the balancer and, like the outbox, send again what
+    // was not acknowledged; one instance is killed once a third is through.
+    std::mutex mutex;
+    std::set<std::string> acknowledged;
+    std::atomic<int> done{0}, gaveUp{0};
+    std::atomic<bool> killed{false};
+    const int total = clients * postsEach;
+    std::vector<std::thread> guides;
+    for (int c = 0; c < clients; ++c) {
+        guides.emplace_back([&, c] {
+            httplib::Client client("127.0.0.1", balancer.port());
+            client.set_connection_timeout(5);
+            client.set_read_timeout(20);
+            client.set_keep_alive(true);
+            for (int p = 0; p < postsEach; ++p) {
+                const std::string source = "guide-" + std::to_string(c) + "-" + std::to_string(p);
+                const std::string payload =
+                    R"({"data":[{"id":1,"question":"How was it?","answer":"Good"}],"data_source":")" + source + "\"}";
+                httplib::Params form{{"payload", payload}, {"data-source", source}};
+                const std::string body = httplib::detail::params_to_query_str(form);
+                bool stored = false;
+                for (int attempt = 0; attempt < 20 && !stored; ++attempt) {
+                    auto res = client.Post("/api/feedback", {{"Idempotency-Key", source}}, body,
+                                           "application/x-www-form-urlencoded");
+                    stored = res && res->status == 201;
+                    if (!stored) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                }
+                std::lock_guard lock(mutex);
+                if (stored) acknowledged.insert(source);
+                else ++gaveUp;
+                if (++done == total / 3 && !killed.exchange(true)) servers[1]->Kill();
+            }
+        });
+    }
+    for (auto& t : guides) t.join();
+    EXPECT_TRUE(killed);
+    EXPECT_EQ(gaveUp, 0);
+
+    std::set<std::string> stored;
+    std::int64_t rows = 0;
+    auto db = qmserver::OpenDatabase("", url, 1);
+    db->Read([&](qmserver::Connection& c) {
+        c.Each("SELECT data_source FROM feedback_submissions", {}, [&](const qmserver::Row& r) {
+            stored.insert(r.Text(0));
+            ++rows;
+        });
+    });
+    size_t lost = 0;
+    for (const auto& a : acknowledged) lost += stored.count(a) ? 0 : 1;
+    EXPECT_EQ(lost, 0u) << "acknowledged posts missing from the database";
+    EXPECT_EQ(rows, static_cast<std::int64_t>(stored.size())) << "a post was stored twice";
+    EXPECT_EQ(acknowledged.size(), static_cast<size_t>(total));
+
+    // The login still holds on the instances left.
+    for (int i : {0, 2}) {
+        httplib::Client direct("127.0.0.1", ports[i]);
+        auto page = direct.Get("/staff", {{"Cookie", cookie}});
+        ASSERT_TRUE(page);
+        EXPECT_NE(page->body.find("Log out"), std::string::npos);
+    }
+}
+
+}  // namespace
+}  // namespace servertest
