@@ -18,6 +18,9 @@ namespace {
 // The form's parts in a fixed order, so a repeat with a new boundary hashes the same.
 std::string PartsHash(const std::map<std::string, FormPart>& parts) {
     std::string all;
+    size_t size = 0;
+    for (const auto& [name, part] : parts) size += name.size() + part.filename.size() + part.content.size() + 64;
+    all.reserve(size);
     for (const auto& [name, part] : parts)
         all += std::to_string(name.size()) + ":" + name + std::to_string(part.filename.size()) + ":" +
                part.filename + std::to_string(part.content.size()) + ":" + part.content;
@@ -126,8 +129,9 @@ void AddContentRoutes(httplib::Server& server, ServerContext& ctx) {
                     Respond(ctx, res, [&] {
                         auto key = CheckRequestKey(req.get_header_value("Idempotency-Key"));
                         auto parts = ReadMultipart(req, reader, ctx.limits.uploadBytes);
+                        const std::string hash = PartsHash(parts);
                         Upload upload = ParseUpload(parts, ctx.limits);
-                        return StoreOnce(ctx.db, "upload", key, PartsHash(parts), [&](Connection& c) {
+                        return StoreOnce(ctx.db, "upload", key, hash, [&](Connection& c) {
                             std::int64_t id = StoreUpload(c, upload, NowUtc());
                             return Answer{201, nlohmann::json{{"status", 201},
                                                               {"message", "upload stored"},

@@ -12,9 +12,10 @@
 
 namespace qmserver {
 
-// Bytes stored as they came (uploaded files); text parameters must be UTF-8.
+// Bytes stored as they came (uploaded files), bound without a copy: they must
+// outlive the statement. Text parameters must be UTF-8.
 struct Blob {
-    std::string bytes;
+    std::string_view bytes;
 };
 
 using Value = std::variant<std::nullptr_t, std::int64_t, double, std::string, Blob>;

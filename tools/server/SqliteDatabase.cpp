@@ -42,7 +42,7 @@ public:
                     else if constexpr (std::is_same_v<T, std::string>)
                         return sqlite3_bind_text64(stmt, at, v.data(), v.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
                     else
-                        return sqlite3_bind_blob64(stmt, at, v.bytes.data(), v.bytes.size(), SQLITE_TRANSIENT);
+                        return sqlite3_bind_blob64(stmt, at, v.bytes.data(), v.bytes.size(), SQLITE_STATIC);
                 },
                 params[i]);
             if (rc != SQLITE_OK) Fail("bind");

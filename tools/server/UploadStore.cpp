@@ -5,11 +5,11 @@
 
 namespace qmserver {
 
-Upload ParseUpload(const std::map<std::string, FormPart>& parts, const Limits& limits) {
+Upload ParseUpload(std::map<std::string, FormPart>& parts, const Limits& limits) {
     auto file = parts.find("data_file");
     if (file == parts.end()) throw Rejection(400, "the form has no \"data_file\"");
     Upload u;
-    u.content = file->second.content;
+    u.content = std::move(file->second.content);
     u.sha256 = Sha256Hex(u.content);
     auto text = [&](const char* name) -> std::optional<std::string> {
         auto it = parts.find(name);

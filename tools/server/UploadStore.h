@@ -20,7 +20,8 @@ struct Upload {
     std::string sha256;
 };
 
-Upload ParseUpload(const std::map<std::string, FormPart>& parts, const Limits& limits);
+// Takes the file's bytes out of `parts`: an upload is held once, not twice.
+Upload ParseUpload(std::map<std::string, FormPart>& parts, const Limits& limits);
 std::int64_t StoreUpload(Connection& c, const Upload& u, const std::string& receivedAt);
 
 }  // namespace qmserver

@@ -18,6 +18,9 @@
 #include <sstream>
 
 #include <libpq-fe.h>
+#include <httplib.h>
+
+#include <thread>
 
 namespace servertest {
 namespace fs = std::filesystem;
@@ -245,6 +248,44 @@ private:
 };
 
 }  // namespace
+
+
+Balancer::Balancer(const std::string& dir, const std::vector<int>& ports) : port_(FreePort()) {
+    const std::string config = dir + "/haproxy.cfg";
+    std::ofstream cfg(config);
+    cfg << "global\n  maxconn 8192\n"
+           "defaults\n  mode http\n  timeout connect 2s\n  timeout client 30s\n  timeout server 30s\n"
+           "  retries 3\n  option redispatch\n"
+           "frontend guides\n  bind 127.0.0.1:" << port_ << "\n  option forwardfor\n  default_backend servers\n"
+           "backend servers\n  balance roundrobin\n  option httpchk GET /api/health\n"
+           "  http-check expect status 200\n  default-server inter 200ms fall 2 rise 2\n";
+    for (size_t i = 0; i < ports.size(); ++i)
+        cfg << "  server s" << i << " 127.0.0.1:" << ports[i] << " check\n";
+    cfg.close();
+    pid_ = fork();
+    if (pid_ == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        execl(Program().c_str(), "haproxy", "-db", "-q", "-f", config.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    httplib::Client probe("127.0.0.1", port_);
+    for (int i = 0; i < 100 && !ready_; ++i) {
+        auto r = probe.Get("/api/health");
+        ready_ = r && r->status == 200;
+        if (!ready_) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+}
+
+Balancer::~Balancer() {
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+}
+
+std::string Balancer::Program() {
+    for (const char* p : {"/usr/sbin/haproxy", "/usr/bin/haproxy"})
+        if (fs::exists(p)) return p;
+    return {};
+}
 
 bool Postgres::Available(std::string& why) {
     Cluster& c = Cluster::Get();

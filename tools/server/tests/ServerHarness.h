@@ -36,6 +36,7 @@ public:
     int Stop();
     // SIGKILL: gone at once, as in a crash or a lost machine.
     void Kill();
+    int pid() const { return pid_; }
 
 private:
     void ReadLog();
@@ -62,6 +63,22 @@ class Postgres {
 public:
     static bool Available(std::string& why);
     static std::string NewDatabaseUrl();
+};
+
+// Debian's HAProxy in the foreground on a free loopback port, spreading requests
+// over the servers on `ports` and checking each one's /api/health.
+class Balancer {
+public:
+    Balancer(const std::string& dir, const std::vector<int>& ports);
+    ~Balancer();
+    static std::string Program();  // empty when HAProxy is not installed
+    bool ready() const { return ready_; }
+    int port() const { return port_; }
+
+private:
+    int port_;
+    int pid_ = -1;
+    bool ready_ = false;
 };
 
 enum class Backend { SQLite, PostgreSQL };

@@ -29,63 +29,6 @@ namespace {
 namespace fs = std::filesystem;
 constexpr const char* kPassword = "tapestry-staff-2026";
 
-int FreePort() {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    ::close(fd);
-    return ntohs(a.sin_port);
-}
-
-// HAProxy in the foreground, checking each server's /api/health.
-class Balancer {
-public:
-    Balancer(const std::string& dir, const std::vector<int>& ports) : port_(FreePort()) {
-        const std::string config = dir + "/haproxy.cfg";
-        std::ofstream cfg(config);
-        cfg << "global\n  maxconn 8192\n"
-               "defaults\n  mode http\n  timeout connect 2s\n  timeout client 30s\n  timeout server 30s\n"
-               "  retries 3\n  option redispatch\n"
-               "frontend guides\n  bind 127.0.0.1:" << port_ << "\n  option forwardfor\n  default_backend servers\n"
-               "backend servers\n  balance roundrobin\n  option httpchk GET /api/health\n"
-               "  http-check expect status 200\n  default-server inter 200ms fall 2 rise 2\n";
-        for (size_t i = 0; i < ports.size(); ++i)
-            cfg << "  server s" << i << " 127.0.0.1:" << ports[i] << " check\n";
-        cfg.close();
-        pid_ = fork();
-        if (pid_ == 0) {
-            execl(Program().c_str(), "haproxy", "-db", "-q", "-f", config.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        httplib::Client probe("127.0.0.1", port_);
-        for (int i = 0; i < 100 && !ready_; ++i) {
-            auto r = probe.Get("/api/health");
-            ready_ = r && r->status == 200;
-            if (!ready_) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-    }
-    ~Balancer() {
-        kill(pid_, SIGTERM);
-        waitpid(pid_, nullptr, 0);
-    }
-    static std::string Program() {
-        for (const char* p : {"/usr/sbin/haproxy", "/usr/bin/haproxy"})
-            if (fs::exists(p)) return p;
-        return {};
-    }
-    bool ready() const { return ready_; }
-    int port() const { return port_; }
-
-private:
-    int port_;
-    pid_t pid_ = -1;
-    bool ready_ = false;
-};
-
 TEST(Instances, ThreeBehindABalancerLoseNoAcknowledgedPostWhenOneIsKilled) {
     std::string why;
     if (!Postgres::Available(why)) GTEST_SKIP() << "no PostgreSQL cluster: " << why;
