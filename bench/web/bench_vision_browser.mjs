@@ -18,9 +18,11 @@ const bench = process.env.QM_BENCH_VISION || join(root, 'build/bin/bench_vision'
 const kit = process.env.QM_KIT;
 const material = mkdtempSync(join(tmpdir(), 'qm-bench-vision-'));
 
-const native = JSON.parse(execFileSync(bench, ['--benchmark_filter=^BM_KitSearchThenFollow/', '--benchmark_format=json'],
-  { env: { ...process.env, QM_BENCH_VISION_DUMP: material }, maxBuffer: 1 << 24 }).toString());
-const nativeRun = native.benchmarks.find((b) => b.name.startsWith('BM_KitSearchThenFollow'));
+// Best of three runs on each side: the machine may be busy with other work.
+const native = JSON.parse(execFileSync(bench, ['--benchmark_filter=^BM_KitSearchThenFollow/', '--benchmark_format=json',
+  '--benchmark_repetitions=3'], { env: { ...process.env, QM_BENCH_VISION_DUMP: material }, maxBuffer: 1 << 24 })
+  .toString().replace(/:\s*-?(NaN|inf)/gi, ': null'));  // the aggregates' spread of a counter that never varies
+const nativeRun = native.benchmarks.filter((b) => b.run_type === 'iteration').sort((a, b) => b.fps - a.fps)[0];
 
 const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.png': 'image/png', '.json': 'application/json' };
 const server = createServer((req, res) => {
@@ -48,8 +50,9 @@ try {
 }
 if (result.error) { console.error(result.error); process.exit(1); }
 const ratio = result.fps / nativeRun.fps;
-console.log(`native kit   ${nativeRun.fps.toFixed(1)} fps, recall ${nativeRun.recall_pct.toFixed(1)}%, false found ${nativeRun.false_found_pct.toFixed(1)}%`);
-console.log(`browser kit  ${result.fps.toFixed(1)} fps (worker), ${result.wallFps.toFixed(1)} fps (wall), recall ${result.recallPct.toFixed(1)}%, false found ${result.falseFoundPct.toFixed(1)}%`);
+console.log(`native kit   ${nativeRun.fps.toFixed(1)} fps (best of 3), recall ${nativeRun.recall_pct.toFixed(1)}%, false found ${nativeRun.false_found_pct.toFixed(1)}%`);
+console.log(`browser kit  first pass ${result.firstFps.toFixed(1)} fps (while the browser optimises the kit's code)`);
+console.log(`browser kit  ${result.fps.toFixed(1)} fps (worker, best of the next 3), ${result.wallFps.toFixed(1)} fps (wall), recall ${result.recallPct.toFixed(1)}%, false found ${result.falseFoundPct.toFixed(1)}%`);
 console.log(`page frames while recognising: ${result.pageFrames}, drawing ${result.pageFrameMsMedian.toFixed(2)} ms median / ${result.pageFrameMsMax.toFixed(2)} ms longest, ` +
   `interval ${result.pageIntervalMsMedian.toFixed(1)} ms median / ${result.pageIntervalMsMax.toFixed(1)} ms longest`);
 console.log(`BM_BrowserKit fps=${result.fps.toFixed(1)} ratio_browser_to_native=${ratio.toFixed(3)}`);

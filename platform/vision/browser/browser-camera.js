@@ -135,7 +135,8 @@ class BrowserRecognition {
   async setTargets(list) {
     const targets = [];
     for (const { name, url } of list) {
-      const bitmap = await createImageBitmap(await (await fetch(url)).blob());
+      // The file's own pixels: no colour management, as the desktop's decoder reads them.
+      const bitmap = await createImageBitmap(await (await fetch(url)).blob(), { colorSpaceConversion: 'none', premultiplyAlpha: 'none' });
       const c = new OffscreenCanvas(bitmap.width, bitmap.height);
       const ctx = c.getContext('2d');
       ctx.drawImage(bitmap, 0, 0);
