@@ -193,6 +193,15 @@ TEST_F(AnalyticsTest, RecordingWithoutASessionIsLoggedAndIgnored) {
     EXPECT_TRUE(KAnalytics::GetSessions()[0].events.empty());
 }
 
+TEST_F(AnalyticsTest, TheFilesHaveTheNamesEarlierVersionsWrote) {
+    // Earlier installations left files by these names: a rename would lose them.
+    KAnalytics::StartSession();
+    KAnalytics::SaveEvent("mark", std::string("named"));
+    EXPECT_TRUE(Files::Exists(dir.File("KAnalyticsData.json")));
+    KAnalytics::EndSession();
+    EXPECT_TRUE(Files::Exists(dir.File("KAnalyticsData_Complete.json")));
+}
+
 TEST_F(AnalyticsTest, CloseOutPutsTheNewestBatchFirstAndDeletesTheWorkingFile) {
     RunSession("one");
     EXPECT_FALSE(Files::Exists(dir.File(KAnalyticsDataController::FileName)));

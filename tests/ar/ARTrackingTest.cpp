@@ -13,6 +13,7 @@
 #include "app/state/Data_Controller.h"
 #include "platform/Application.h"
 #include "platform/GameObject.h"
+#include "platform/anim/Animator.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/resources/Resources.h"
 #include "platform/video/VideoPlayer.h"
@@ -138,6 +139,56 @@ TEST_F(ARTest, AfterACodeIsFoundALossLeavesTheOverlayHidden) {
     EXPECT_FALSE(ui->tScanningUI->isOpen);
 }
 
+TEST_F(ARTest, UnderAnInactiveParentALossSchedulesNoDelayedLoss) {
+    RecordingModule* module = nullptr;
+    GameObject* parent = GameObject::Create("Holder");
+    auto* t = Tracker("Sticker_0", &module);
+    t->gameObject()->SetParent(parent);
+    rt.StepFrames(2);
+    See(t, true);
+    parent->SetActive(false);
+    t->OnTargetLost();
+    rt.StepSeconds(2);
+    EXPECT_EQ(journal, (std::vector<std::string>{"found", "lost"}));
+    EXPECT_FALSE(t->delayLost);
+    // With the parent active the same loss reaches the delayed loss.
+    parent->SetActive(true);
+    rt.StepFrames(2);
+    See(t, false);
+    rt.StepSeconds(1.2);
+    EXPECT_EQ(journal.back(), "delayed");
+}
+
+TEST_F(ARTest, TheAnimationModuleRunsWhileFoundAndStopsOnlyAtTheDelayedLoss) {
+    auto* t = Tracker("Sticker_0");
+    Animator* animator = nullptr;
+    AnimationTrackerModule* module = nullptr;
+    {
+        Runtime::ConstructionScope scope;
+        animator = t->gameObject()->AddComponent<Animator>();
+        module = t->gameObject()->AddComponent<AnimationTrackerModule>();
+        module->baseTracker = t;
+        module->player = animator;
+        t->modules.emplace_back(module);
+    }
+    rt.StepFrames(2);
+    EXPECT_EQ(animator->speed, 0.0f) << "still until found";
+    See(t, true);
+    EXPECT_EQ(animator->speed, 1.0f);
+    See(t, false);
+    rt.StepSeconds(0.5);
+    EXPECT_EQ(animator->speed, 1.0f) << "a loss shorter than the delay keeps it playing";
+    rt.StepSeconds(0.7);
+    EXPECT_EQ(animator->speed, 0.0f) << "the delayed loss stops it";
+    // Finished: a found does not start it again; a replay while tracked does.
+    module->OnAnimationFinished();
+    See(t, true);
+    EXPECT_EQ(animator->speed, 0.0f);
+    t->OnReplay();
+    EXPECT_FALSE(module->isFinished);
+    EXPECT_EQ(animator->speed, 1.0f);
+}
+
 TEST_F(ARTest, ATrackerWithoutModulesCountsAsFinished) {
     auto* t = Tracker("Sticker_0");
     EXPECT_TRUE(t->AllModulesFinished());
@@ -240,6 +291,29 @@ TEST_F(AudioModuleTest, ALongLossPausesAndTheNextFoundStartsFromTheStart) {
     See(tracker, true);
     EXPECT_TRUE(Said("start from start"));
     EXPECT_FALSE(Said("Continue"));
+}
+
+TEST_F(AudioModuleTest, AReplayStartsAFinishedNarrationAgainOnlyWhileTracked) {
+    rt.StepFrames(2);
+    See(tracker, true);
+    rt.StepSeconds(4.2);
+    ASSERT_TRUE(audio->isFinished);
+    See(tracker, false);
+    rt.StepSeconds(1.2);
+    // Out of view: a replay only clears the finished mark.
+    tracker->OnReplay();
+    EXPECT_FALSE(audio->isFinished);
+    EXPECT_NE(audio->player->state(), PlayState::Playing);
+    rt.StepSeconds(0.1);
+    audio->isFinished = true;
+    See(tracker, true);
+    EXPECT_NE(audio->player->state(), PlayState::Playing);
+    // In view: it plays again from the start.
+    log.messages.clear();
+    tracker->OnReplay();
+    EXPECT_FALSE(audio->isFinished);
+    EXPECT_EQ(audio->player->state(), PlayState::Playing);
+    EXPECT_TRUE(Said("start from start"));
 }
 
 // ---------------------------------------------------------------- video module
@@ -345,6 +419,21 @@ TEST_F(StickerSceneTest, AFindUnlocksAtOnceCountsOnceAndShowsThePanelAfterTheWai
     See(sun, true);
     rt.StepSeconds(2);
     EXPECT_EQ(AppData::Data().av11VisitedNumber, 1);
+}
+
+TEST_F(StickerSceneTest, ThePanelWaitsOneSecondOrTwoBeforeTheFirstScanPrompt) {
+    for (bool prompted : {true, false}) {
+        AppData::Data().StickerScanPrompted = prompted;
+        const float wait = prompted ? 1.0f : 2.0f;
+        bool called = false;
+        canvas->ShowArSticker([&] { called = true; });
+        rt.StepSeconds(wait - 0.1f);
+        EXPECT_FALSE(called) << "prompted " << prompted;
+        rt.StepSeconds(0.2f);
+        EXPECT_TRUE(called) << "prompted " << prompted;
+        canvas->CloseSticker();
+        rt.StepSeconds(1);
+    }
 }
 
 TEST_F(StickerSceneTest, ASecondStickerDuringTheWaitDoesNotRunTheSequenceTwice) {

@@ -192,6 +192,19 @@ TEST(FileNameParserTest, AStampedNameIsTakenApart) {
         EXPECT_FALSE(KFileNameParser::ParseStamp(bad)) << bad;
 }
 
+TEST(FileNameParserTest, TwoDigitYearsUpTo49AreThisCentury) {
+    const std::pair<const char*, int> years[] = {
+        {"01_01_00-00_00_00", 2000}, {"01_01_49-00_00_00", 2049}, {"01_01_50-00_00_00", 1950}, {"01_01_99-00_00_00", 1999}};
+    for (const auto& [stamp, year] : years) {
+        auto t = KFileNameParser::ParseStamp(stamp);
+        ASSERT_TRUE(t) << stamp;
+        EXPECT_EQ(t->year, year) << stamp;
+    }
+    // A leap day is checked in the year the cut-off gives.
+    EXPECT_TRUE(KFileNameParser::ParseStamp("29_02_48-00_00_00"));
+    EXPECT_FALSE(KFileNameParser::ParseStamp("29_02_49-00_00_00"));
+}
+
 TEST(FileNameParserTest, AddressesThatLeaveTheDataFolderOrTheDomainAreRefused) {
     testing_support::TempDir data;
     Application::SetPersistentDataPath(data.path);

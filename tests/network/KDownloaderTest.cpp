@@ -525,6 +525,20 @@ TEST(KDownloadUINames, TitlesAndDetailsReadAsVisitorsWouldReadThem) {
     }
 }
 
+TEST_F(KDownloaderTest, ACopyMarkedDownloadedButGoneIsLeftOutAndWarnedOf) {
+    SetManifest({Record("One", "extra/one.png"), Record("Two", "extra/two.png")});
+    ASSERT_EQ(FetchManifest(), DownloadStatus::REMOTE_SUCCESS);
+    ASSERT_TRUE(DownloadAll().failed.empty());
+    const KDownload* two = Find(AppData::Data().downloads, "Two");
+    ASSERT_TRUE(two && two->downloaded);
+    ASSERT_TRUE(platform::Files::Delete(two->local_filepath));
+    const auto held = dl->GetDownloadedAssets();
+    ASSERT_EQ(held.size(), 1u);
+    EXPECT_EQ(held[0].filename, "One");
+    EXPECT_TRUE(log.Contains(platform::LogType::Warning,
+                             "DN: Found a file that is flaged as downloaded but dosn't exist on disk."));
+}
+
 TEST_F(KDownloaderTest, TheListedSizeIsKeptWithTheRecord) {
     SetManifest({Record("One", "extra/one.png", "t1", R"("size":123456,)"), Record("Two", "extra/two.png")});
     ASSERT_EQ(FetchManifest(), DownloadStatus::REMOTE_SUCCESS);
