@@ -17,6 +17,7 @@
 #include "platform/audio/AudioClip.h"
 #include "platform/resources/Resources.h"
 #include "platform/video/VideoPlayer.h"
+#include "toolkit/animation/TM_Transform.h"
 #include "platform/vision/VisionServer.h"
 
 using namespace platform;
@@ -586,6 +587,95 @@ TEST_F(CodeSceneTest, AFoundCodeIsOnlyFoundForItsModulesThoughRecognitionStops) 
     EXPECT_EQ(journal, (std::vector<std::string>{"found"}));
     EXPECT_EQ(delayed, 0);
     EXPECT_EQ(controller->_CurrentTrackable.get(), tracker);
+}
+
+// The page's player, zoom and pulsing circle, wired as the scene wires them.
+class CodePageTest : public CodeSceneTest {
+protected:
+    void BuildPage(bool zoomIn) {
+        // One construction, as the scene builder makes it: the canvas wakes with its page.
+        Runtime::ConstructionScope scope;
+        Build(true);
+        AppData::Data().selectedAV9Audio->zoomIn = zoomIn;
+        AppData::Data().selectedAV9Audio->zoomImageName = "Zoom_00";
+        AppData::Data().selectedAV9Audio->audioFile2 = "AV9_00_CloserLook";
+        GameObject* g = canvas->gameObject();
+        picture = GameObject::Create("Picture", g)->transform();
+        zoom = GameObject::Create("Zoom", g)->AddComponent<KToggle>();
+        scale = zoom->AddModule(std::make_unique<TM_TR_Scale>());
+        scale->tRSrc = picture;
+        canvas->imageScaleToggle = zoom;
+        player = GameObject::Create("Player", g)->AddComponent<KUI_MediaPlayer_QR>();
+        player->audioSource = player->gameObject()->AddComponent<AudioSource>();
+        player->playPauseToggle = GameObject::Create("PlayPause", g)->AddComponent<KToggle>();
+        circle = GameObject::Create("Circle", g)->AddComponent<KToggle>();
+        circle->time = 1.0f;
+        player->backgroundCircle = circle;
+        player->qrCanvas = canvas;
+        canvas->mediaPlayer = player;
+    }
+    Transform* picture = nullptr;
+    KToggle* zoom = nullptr;
+    TM_TR_Scale* scale = nullptr;
+    KUI_MediaPlayer_QR* player = nullptr;
+    KToggle* circle = nullptr;
+};
+
+TEST_F(CodePageTest, TheZoomGoesThePanelsWayAndLastsAsLongAsTheNarration) {
+    for (bool zoomIn : {true, false}) {
+        BuildPage(zoomIn);
+        rt.StepFrames(2);
+        const Vector3 from = zoomIn ? canvas->zoomOutValue : canvas->zoomInValue;
+        const Vector3 to = zoomIn ? canvas->zoomInValue : canvas->zoomOutValue;
+        EXPECT_EQ(scale->scaleOff, from) << zoomIn;
+        EXPECT_EQ(scale->scaleOn, to) << zoomIn;
+        EXPECT_EQ(picture->localScale(), from) << "it waits at its start";
+        ASSERT_NE(player->audioClip, nullptr);
+        EXPECT_FLOAT_EQ(zoom->time, player->audioClip->length());
+        EXPECT_GT(zoom->time, 1.0f);
+        GameObject::Destroy(canvas->gameObject());
+        GameObject::Destroy(tracker->gameObject());
+        rt.StepFrames(1);
+    }
+}
+
+TEST_F(CodePageTest, PausingHoldsTheZoomWhereItIsAndPlayGoesOnFromThere) {
+    BuildPage(true);
+    rt.StepFrames(2);
+    player->Play();
+    rt.StepSeconds(1);
+    const Vector3 at = picture->localScale();
+    EXPECT_GT(at.x, canvas->zoomOutValue.x);
+    EXPECT_LT(at.x, canvas->zoomInValue.x);
+    player->Pause();
+    EXPECT_FALSE(player->isPlaying);
+    rt.StepSeconds(1);
+    EXPECT_EQ(picture->localScale(), at) << "paused where it was";
+    player->Play();
+    rt.StepSeconds(0.5);
+    EXPECT_GT(picture->localScale().x, at.x) << "and on from there, not from the start";
+}
+
+TEST_F(CodePageTest, APauseFinishesTheCirclesPulseFromWhicheverHalfItIsIn) {
+    BuildPage(true);
+    rt.StepFrames(2);
+    for (bool late : {false, true}) {
+        player->Play();
+        // The circle's loop rises over its first second.
+        rt.StepSeconds(late ? 0.7f : 0.25f);
+        const float before = circle->progress;
+        ASSERT_EQ(before >= 0.5f, late);
+        player->Pause();
+        rt.StepFrames(3);
+        if (late) {
+            EXPECT_GT(circle->progress, before) << "past half: shown to its end";
+        } else {
+            EXPECT_LT(circle->progress, before) << "before half: hidden from where it is";
+        }
+        rt.StepSeconds(1.2);
+        EXPECT_FALSE(circle->isOpen);
+        EXPECT_EQ(circle->progress, 0.0f) << "either way it ends hidden";
+    }
 }
 
 TEST_F(CodeSceneTest, ACodeNameThatIsAPathLeavesRecognitionOff) {
