@@ -69,6 +69,9 @@ Load Drive(int port, int clients, const std::string& tag) {
             httplib::Client client("127.0.0.1", port);
             client.set_keep_alive(true);
             client.set_read_timeout(30);
+            // The client's own head and body go out at once too, or every post
+            // waits for a delayed acknowledgement whatever the server does.
+            client.set_tcp_nodelay(true);
             std::vector<double> mine;
             const std::string body = SurveyBody("bench");
             for (long n = 0; Clock::now() < until; ++n) {

@@ -3,7 +3,10 @@
 #include <sqlite3.h>
 
 #include <filesystem>
+#include <condition_variable>
+#include <exception>
 #include <mutex>
+#include <vector>
 
 #include "tools/server/Database.h"
 
@@ -122,19 +125,29 @@ public:
     }
     ~SqliteDatabase() override { sqlite3_close(db_); }
 
+    // Group commit: requests that come while one transaction commits wait and
+    // then go together, each in a savepoint of its own, under one COMMIT. One
+    // wait for the disk serves them all, and none is answered before it.
     void Transaction(const std::function<void(Connection&)>& work) override {
-        std::lock_guard lock(mutex_);
-        SqliteConnection c(db_);
-        // IMMEDIATE takes the write lock up front, so a reader in another process
-        // never turns this into a failed upgrade half way.
-        c.ExecuteScript("BEGIN IMMEDIATE");
-        try {
-            work(c);
-            c.ExecuteScript("COMMIT");
-        } catch (...) {
-            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-            throw;
+        Pending me{&work, nullptr, false};
+        std::unique_lock lock(queueMutex_);
+        queue_.push_back(&me);
+        while (!me.done) {
+            if (leading_) {
+                finished_.wait(lock);
+                continue;
+            }
+            leading_ = true;
+            std::vector<Pending*> batch;
+            batch.swap(queue_);
+            lock.unlock();
+            RunBatch(batch);
+            lock.lock();
+            for (Pending* p : batch) p->done = true;
+            leading_ = false;
+            finished_.notify_all();
         }
+        if (me.error) std::rethrow_exception(me.error);
     }
 
     void Read(const std::function<void(Connection&)>& work) override {
@@ -167,9 +180,53 @@ public:
     std::string Describe() const override { return "SQLite " + path_; }
 
 private:
+    struct Pending {
+        const std::function<void(Connection&)>* work;
+        std::exception_ptr error;
+        bool done;
+    };
+
+    void RunBatch(const std::vector<Pending*>& batch) {
+        SqliteConnection c(db_);
+        auto failAll = [&](std::exception_ptr e) {
+            for (Pending* p : batch) p->error = e;
+        };
+        // IMMEDIATE takes the write lock up front, so a reader in another process
+        // never turns this into a failed upgrade half way.
+        try {
+            c.ExecuteScript("BEGIN IMMEDIATE");
+        } catch (...) {
+            return failAll(std::current_exception());
+        }
+        for (Pending* p : batch) {
+            try {
+                c.ExecuteScript("SAVEPOINT one");
+                (*p->work)(c);
+                c.ExecuteScript("RELEASE one");
+            } catch (...) {
+                p->error = std::current_exception();
+                if (sqlite3_get_autocommit(db_)) {
+                    // SQLite gave up the whole transaction (a full disk, an I/O
+                    // error): nothing of the batch is stored.
+                    return failAll(p->error);
+                }
+                sqlite3_exec(db_, "ROLLBACK TO one; RELEASE one", nullptr, nullptr, nullptr);
+            }
+        }
+        try {
+            c.ExecuteScript("COMMIT");
+        } catch (...) {
+            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+            failAll(std::current_exception());
+        }
+    }
+
     std::string path_;
     sqlite3* db_ = nullptr;
-    std::mutex mutex_;
+    std::mutex queueMutex_;
+    std::condition_variable finished_;
+    std::vector<Pending*> queue_;
+    bool leading_ = false;
 };
 
 }  // namespace

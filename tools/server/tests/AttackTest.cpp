@@ -101,7 +101,8 @@ TEST_P(Attacks, AThousandSlowClientsDoNotLockOthersOut) {
     int trickle = Connect(server->port(), 30);
     Send(trickle, "GET /api/network-check HTTP/1.1\r\n");
     std::thread dripping([&] {
-        for (int i = 0; i < 40; ++i) {
+        // Past the 3 s the head may take.
+        for (int i = 0; i < 18; ++i) {
             Send(trickle, "X");
             std::this_thread::sleep_for(std::chrono::milliseconds(250));
         }
