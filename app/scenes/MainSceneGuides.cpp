@@ -11,6 +11,7 @@
 #include "app/screens/SideMenuCanvas.h"
 #include "app/screens/TapastryListCanvas.h"
 #include "app/screens/TutorialController.h"
+#include "app/state/AppData.h"
 #include "platform/GameObject.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Image.h"
@@ -428,6 +429,22 @@ void BuildSideMenu(MainParts& parts) {
                 if (!extra->show) return;
                 extra->show->Show();
                 extra->ui->Open();
+            },
+            menu);
+    // Transitions snap and loops hold still; remembered with the visitor's progress.
+    GameObject* motion = MenuRow(col, {"ReduceMotion", "Icon_Pinch", ""}, st::ink);
+    platform::RichTextLabel* motionLabel = motion->Find("Label")->GetComponent<platform::RichTextLabel>();
+    auto showMotion = [motionLabel] {
+        motionLabel->SetText(AppData::Data().reduceMotion ? "Reduce motion: on" : "Reduce motion: off");
+    };
+    showMotion();
+    OnClick(motion,
+            [showMotion] {
+                AppData& data = AppData::Data();
+                data.reduceMotion = !data.reduceMotion;
+                data.ApplySettings();
+                AppData::SaveData();
+                showMotion();
             },
             menu);
     Spacer(col, st::space::l);

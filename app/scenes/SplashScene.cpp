@@ -5,6 +5,8 @@
 #include "app/feedback/FeedbackSettings.h"
 #include "app/feedback/UploadFeedback.h"
 #include "app/scenes/SceneStyle.h"
+#include "app/screens/TapastryListCanvas.h"
+#include "app/state/AppData.h"
 #include "app/state/SplashSCreen.h"
 #include "app/state/Usage.h"
 #include "platform/Application.h"
@@ -63,7 +65,7 @@ void BuildSplashScene(platform::Scene&) {
               st::type::body, st::inkSoft, platform::FontStyle::Normal, platform::TextAnchor::UpperCenter);
 
     // The three trails in their colours, as the visitor will meet them.
-    GameObject* trails = st::Placed("Trails", page, {0.5f, 0.5f}, {0, -330}, {900, 300})->gameObject();
+    GameObject* trails = st::Placed("Trails", page, {0.5f, 0.5f}, {0, -250}, {900, 300})->gameObject();
     const char* names[3] = {"Audio trail", "Panel trail", "Kids' trail"};
     for (int i = 0; i < 3; ++i) {
         GameObject* item = st::Placed(names[i], trails, {0.5f, 0.5f}, {(i - 1) * 290.0f, 0}, {260, 300})->gameObject();
@@ -75,6 +77,18 @@ void BuildSplashScene(platform::Scene&) {
     GameObject* start = st::Placed("StartButton", page, {0.5f, 0}, {0, 300}, {640, 136})->gameObject();
     st::PillButton(start, "Start the tour", st::indigo, st::linen)
         ->onClick.AddPersistentListener([splash] { splash->GoToScene(kMainScene); }, splash);
+
+    // A returning visitor goes back to the page they opened last.
+    if (AppData::Data().HasProgress()) {
+        GameObject* resume = st::Placed("ContinueButton", page, {0.5f, 0}, {0, 450}, {760, 116})->gameObject();
+        st::PillButton(resume, "Continue where you left off", st::woad, st::white)
+            ->onClick.AddPersistentListener(
+                [splash] {
+                    TapastryListCanvas::resumeOnStart = true;
+                    splash->GoToScene(kMainScene);
+                },
+                splash);
+    }
 
     st::Label(st::Placed("Footer", page, {0.5f, 0}, {0, 130}, {900, 60})->gameObject(),
               "The Quillmoor Stitchers' Circle, 1992 to 1999", st::type::caption, st::inkSoft,

@@ -132,6 +132,15 @@ void BuildListCard(GameObject& root) {
 
     st::Icon(Anchored("Chevron", body, {1, 0.5f}, {1, 0.5f}, {-72, -22}, {-28, 22})->gameObject(), "Icon_ArrowRight",
              st::inkSoft);
+
+    GameObject* mark = Anchored("Visited", body, {1, 1}, {1, 1}, {-250, -80}, {-28, -30})->gameObject();
+    st::SlicedImage(mark, st::shape::pill, 25)->SetColor(st::ink);
+    st::Icon(Anchored("Tick", mark, {0, 0.5f}, {0, 0.5f}, {14, -16}, {46, 16})->gameObject(), "Icon_Tick", st::white);
+    card->visitedText = st::Label(Anchored("Text", mark, {0, 0}, {1, 1}, {52, 0}, {-12, 0})->gameObject(), "Visited",
+                                  st::type::overline, st::white, platform::FontStyle::Bold,
+                                  platform::TextAnchor::MiddleLeft);
+    card->visitedMark = mark;
+    mark->SetActive(false);
 }
 
 void BuildPlectrum(GameObject& root) {
@@ -166,6 +175,20 @@ void BuildPlectrum(GameObject& root) {
 
     pin->plectrumText =
         WorldLabel("Label", shown, {0, kPinHead, -0.04f}, {96, 80}, "1", st::type::heading, st::white);
+
+    // Visited: a white tick on an ink disc at the head's upper right.
+    GameObject* mark = GameObject::Create("Visited", shown);
+    mark->transform()->SetLocalPosition({0.46f, kPinHead + 0.46f, -0.06f});
+    mark->transform()->SetLocalScale({0.4f, 0.4f, 0.4f});
+    auto* disc = mark->AddComponent<platform::SpriteRenderer>();
+    disc->SetSprite(WorldSprite("Shape_Circle", {0.5f, 0.5f}));
+    disc->SetColor(st::ink);
+    GameObject* tick = GameObject::Create("Tick", mark);
+    tick->transform()->SetLocalPosition({0, 0, -0.02f});
+    tick->transform()->SetLocalScale({0.7f, 0.7f, 0.7f});
+    tick->AddComponent<platform::SpriteRenderer>()->SetSprite(WorldSprite("Icon_Tick", {0.5f, 0.5f}));
+    pin->visitedMark = mark;
+    mark->SetActive(false);
 
     auto* head = GameObject::Create("Head", shown);
     head->transform()->SetLocalPosition({0, kPinHead * 0.8f, 0});

@@ -13,6 +13,7 @@
 #include "app/state/Usage.h"
 #include "app/state/SceneChanger.h"
 #include "platform/GameObject.h"
+#include "platform/Runtime.h"
 #include "platform/resources/Resources.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/ScrollRect.h"
@@ -60,6 +61,10 @@ void TapastryListCanvas::Awake() {
 }
 
 void TapastryListCanvas::Start() {
+    const LastOpenedPanel& last = AppData::Data().lastOpened;
+    const bool resume = resumeOnStart && static_cast<int>(last.trail) >= 0 && static_cast<int>(last.trail) <= 2;
+    resumeOnStart = false;
+    if (resume) currentlySelectedTrail = static_cast<int32_t>(last.trail);
     const int taken = currentlySelectedTrail;
     currentlySelectedTrail = -1;
     FillData(taken);
@@ -94,6 +99,13 @@ void TapastryListCanvas::Start() {
 
     if (tutorial)
         if (platform::GameObject* pinch = tutorial->pinchZoomObject.get()) pinch->SetActive(!data.PinchZoomPrompted);
+
+    if (resume) {
+        KCouroutine::Start_WaitDo(
+            kReturnPageDelay,
+            [this] { Resume(); },
+            this);
+    }
 
     switch (data.retutnFromPage) {
         case AVType::AV9:
@@ -194,10 +206,27 @@ void TapastryListCanvas::FillData(int _AVIndex) {
 namespace {
 
 // One card and one pin per panel, in content order, each appearing `step` later than the one before.
+// A panel's card and pin say whether it has been visited (or its sticker collected).
 template <class Panel, class FillCard, class Open>
 void FillTrail(Pref* pref, const std::vector<std::shared_ptr<Panel>>& panels, AVType type, platform::Color colour,
                platform::Color dark, float step, bool numbersShown, std::vector<platform::Ref<TapestryPlectrum>>& pins,
                FillCard fillCard, Open open) {
+    const AppData& progress = AppData::Data();
+    auto visited = [&](int32_t id) {
+        switch (type) {
+            case AVType::AV9: {
+                const KUnlockable* u = progress.av9Unlockables.GetUnlockable(id);
+                return u && u->isUnlocked;
+            }
+            case AVType::AV10: return progress.AV10Opened(id);
+            case AVType::AV11: {
+                const KUnlockable* u = progress.av11Unlockables.GetUnlockable(id);
+                return u && u->isUnlocked;
+            }
+            default: return false;
+        }
+    };
+    const std::string markText = type == AVType::AV11 ? "Collected" : "Visited";
     pins.clear();
     if (!pref) return;
     int n = 2;
@@ -210,6 +239,7 @@ void FillTrail(Pref* pref, const std::vector<std::shared_ptr<Panel>>& panels, AV
             if (auto* parent = pref->listCardParent.get()) card->gameObject()->SetParent(parent->gameObject(), false);
             card->gameObject()->SetActive(true);
             fillCard(card, *panel, colour, delay, onClicked);
+            card->SetVisited(visited(panel->id), markText);
         }
         if (auto* pin = pref->GetTapestryPlectrum<TapestryPlectrum>()) {
             if (auto* parent = pref->tapestryPlectrumParent.get()) pin->gameObject()->SetParent(parent->gameObject(), false);
@@ -219,6 +249,7 @@ void FillTrail(Pref* pref, const std::vector<std::shared_ptr<Panel>>& panels, AV
             if (!pin->gameObject()->activeSelf()) continue;
             // A reused pin still carries its number from the trail before.
             if (KToggle* number = pin->panelNumberToggle.get()) numbersShown ? number->QuickShow() : number->QuickHide();
+            pin->SetVisited(visited(panel->id));
             pins.emplace_back(pin);
         }
     }
@@ -275,6 +306,35 @@ void TapastryListCanvas::FillAv11Data() {
         if (TutorialController* t = tutorialController.get()) t->ShowAV11Tutuorial();
 }
 
+void TapastryListCanvas::MarkVisited(int32_t id) {
+    const std::string text = currentlySelectedTrail == 2 ? "Collected" : "Visited";
+    for (auto& pin : tapestryPlectrumList)
+        if (pin && pin->panelId == id) pin->SetVisited(true);
+    for (TapastryListCard* card : platform::FindObjectsOfType<TapastryListCard>())
+        if (card->panelId == id) card->SetVisited(true, text);
+}
+
+void TapastryListCanvas::Resume() {
+    const LastOpenedPanel last = AppData::Data().lastOpened;
+    auto find = [&](const auto& panels) {
+        for (const auto& p : panels)
+            if (p && p->id == last.id) return p;
+        return std::decay_t<decltype(panels.front())>{};
+    };
+    switch (last.trail) {
+        case AVType::AV9:
+            if (auto p = find(_AV9Data.tapestryData.data)) AV9CardClicked(p);
+            break;
+        case AVType::AV10:
+            if (auto p = find(_AV10Data.tapestryData.data)) AV10CardClicked(p);
+            break;
+        case AVType::AV11:
+            if (auto p = find(_AV11Data.tapestryData.data)) AV11CardClicked(p);
+            break;
+        default: break;
+    }
+}
+
 void TapastryListCanvas::AV9CardClicked(const std::shared_ptr<AudioDataAV9>& data) {
     if (!data) return;
     usage::PanelOpened(AVType::AV9, data->id);
@@ -283,7 +343,9 @@ void TapastryListCanvas::AV9CardClicked(const std::shared_ptr<AudioDataAV9>& dat
         page->Show();
     }
     AppData::Data().VisitAV9Panel(data->id, data->title);
+    AppData::Data().NoteOpened(AVType::AV9, data->id);
     AppData::SaveData();
+    MarkVisited(data->id);
 }
 
 void TapastryListCanvas::AV10CardClicked(const std::shared_ptr<AudioData>& data) {
@@ -293,6 +355,9 @@ void TapastryListCanvas::AV10CardClicked(const std::shared_ptr<AudioData>& data)
         page->setData(data);
         page->Show();
     }
+    AppData::Data().NoteOpened(AVType::AV10, data->id);
+    AppData::SaveData();
+    MarkVisited(data->id);
 }
 
 void TapastryListCanvas::AV11CardClicked(const std::shared_ptr<KidsTrailData>& data) {
@@ -303,6 +368,8 @@ void TapastryListCanvas::AV11CardClicked(const std::shared_ptr<KidsTrailData>& d
         page->FillCollectableList(_AV11Data);
         page->ShowSplash();
     }
+    AppData::Data().NoteOpened(AVType::AV11, data->id);
+    AppData::SaveData();
 }
 
 void TapastryListCanvas::toggleListView(bool toggle) {

@@ -68,6 +68,9 @@ public:
 
     // The trail shown now; kept across loads of the main scene within one run.
     static inline int32_t currentlySelectedTrail = 0;
+    // Set by the splash page's "Continue where you left off": the next start
+    // opens the trail and the page of the panel opened last.
+    static inline bool resumeOnStart = false;
 
     // Shows the trail with this index (taken modulo 3, sign kept); the trail
     // already shown is left as it is.
@@ -97,6 +100,10 @@ private:
     // The list's layout, once the cards of this frame are in place.
     void LayoutAtEndOfFrame();
     bool ListViewSelected() const;
+    // The card and pin of a panel of the trail shown take their visited mark.
+    void MarkVisited(int32_t id);
+    // Opens the page of the panel the visitor opened last, if it is still in the content.
+    void Resume();
 
     // What the map camera asked for last: the pins of the next trail follow it.
     bool panelNumbersShown_ = false;

@@ -22,8 +22,14 @@ void TapastryListCard::SetDataAV9(const std::string& title, int id, const std::s
     Fill(title, id, Pref::GetRegularImageSprite(imageSource), colour, delay, std::move(onClicked_));
 }
 
+void TapastryListCard::SetVisited(bool visited, const std::string& text) {
+    if (auto* t = visitedText.get()) t->SetText(text);
+    if (auto* mark = visitedMark.get()) mark->SetActive(visited);
+}
+
 void TapastryListCard::Fill(const std::string& title, int id, std::shared_ptr<platform::Sprite> picture,
                             platform::Color colour, float delay, Action onClicked_) {
+    panelId = id;
     if (auto* t = cardTitle.get()) t->SetText(title);
     if (auto* t = cardInfo.get()) t->SetText(Pref::IDToString(id));
     if (auto* d = dashImage.get()) d->SetColor({colour.r, colour.g, colour.b, 0.3f});

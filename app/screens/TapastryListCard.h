@@ -31,6 +31,11 @@ public:
     platform::Ref<platform::RichTextLabel> cardInfo;
     platform::Ref<platform::Image> dashImage;
     Action onClicked;
+    // A tick with "Visited" or "Collected" at the card's corner.
+    platform::Ref<platform::GameObject> visitedMark;
+    platform::Ref<platform::RichTextLabel> visitedText;
+    // The panel shown, -1 before the first fill.
+    int panelId = -1;
 
     // Fills the card and shows it after `delay` seconds: the picture is the
     // panel's `mainImage` among the tapestry pictures...
@@ -39,6 +44,9 @@ public:
     // ... or among the audio trail's own pictures.
     void SetDataAV9(const std::string& title, int id, const std::string& imageSource, platform::Color colour,
                     float delay, Action onClicked);
+
+    // Shows the mark with `text`, or hides it.
+    void SetVisited(bool visited, const std::string& text);
 
     // Bound to the card's button.
     void OnPrimaryClick();

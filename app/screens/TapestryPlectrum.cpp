@@ -20,6 +20,7 @@ namespace app {
 
 void TapestryPlectrum::SetData(int id, int kGraphIndex, int trailID, AVType _AVType, platform::Color colour,
                                platform::Color darkColour, float delay, Action onClicked_) {
+    panelId = id;
     if (auto* t = plectrumText.get()) t->SetText(std::to_string(trailID));
     std::optional<platform::Vector3> at;
     if (Pref* pref = Pref::I()) at = pref->getPlectrumPos(kGraphIndex, _AVType);
@@ -106,6 +107,10 @@ void TapestryPlectrum::KeepPanelNumberOnScreen(platform::Camera* cam) {
                           cam->WorldToScreenPoint(parent->TransformPoint(numberHome_)).x;
     if (std::fabs(perUnit) < 1e-4f) return;
     number->SetLocalPosition(numberHome_ + platform::Vector3(shift / perUnit, 0, 0));
+}
+
+void TapestryPlectrum::SetVisited(bool visited) {
+    if (auto* mark = visitedMark.get()) mark->SetActive(visited);
 }
 
 }  // namespace app

@@ -38,6 +38,10 @@ public:
     platform::Ref<platform::RichTextLabel> panelNumberText;
     platform::Ref<KToggle> panelNumberToggle;
     Action onClicked;
+    // A tick beside the pin's head for a visited panel or a collected sticker.
+    platform::Ref<platform::GameObject> visitedMark;
+    void SetVisited(bool visited);
+    int panelId = -1;
 
     // The part of the pin that turns to face the camera, so that the pin reads
     // from every angle the map camera takes; none keeps the pin as placed.

@@ -1,6 +1,9 @@
 #include "app/state/AppData.h"
 
+#include <algorithm>
+
 #include "app/state/Data_Controller.h"
+#include "toolkit/animation/KAnimation_Base.h"
 
 namespace app {
 
@@ -58,6 +61,27 @@ bool AppData::VisitAV9Panel(int32_t id, const std::string& title) {
 
 bool AppData::CollectAV11Panel(int32_t id, const std::string& title) {
     return Visit(av11Unlockables, av11VisitedNumber, id, title);
+}
+
+void AppData::ApplySettings() const { KestAnimationBase::KAnimation_Base::reduceMotion = reduceMotion; }
+
+void AppData::NoteOpened(AVType trail, int32_t id) {
+    lastOpened.trail = trail;
+    lastOpened.id = id;
+    if (trail == AVType::AV10 && !AV10Opened(id)) av10Opened.push_back(id);
+}
+
+bool AppData::AV10Opened(int32_t id) const {
+    return std::find(av10Opened.begin(), av10Opened.end(), id) != av10Opened.end();
+}
+
+bool AppData::HasProgress() const {
+    if (lastOpened.trail == AVType::AV9 || lastOpened.trail == AVType::AV10 || lastOpened.trail == AVType::AV11)
+        return true;
+    for (const KUnlockables* list : {&av9Unlockables, &av11Unlockables})
+        for (const KUnlockable& u : list->data)
+            if (u.isUnlocked) return true;
+    return !av10Opened.empty();
 }
 
 }  // namespace app

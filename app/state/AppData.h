@@ -39,6 +39,16 @@ struct KUnlockables {
     template <class F> void Fields(F& f) { f("data", data); }
 };
 
+// The panel page the visitor opened last, offered again by the splash page.
+struct LastOpenedPanel {
+    AVType trail = AVType::NULL_;  // none yet
+    int32_t id = 0;
+    template <class F> void Fields(F& f) {
+        f("trail", trail);
+        f("id", id);
+    }
+};
+
 struct FirstRunFlags {
     bool firstRun = true;
     template <class F> void Fields(F& f) { f("firstRun", firstRun); }
@@ -97,6 +107,13 @@ struct AppData {
     KDownloads downloads;
     FirstRunFlags firstRunFlags;
     FeedbackDataResults dataResults;
+    // Added later, after every older key: files written before them read as a
+    // visitor who has not opened a page yet.
+    LastOpenedPanel lastOpened;
+    // Panel-trail panels whose page has been opened (av10Unlockables is the trail's own unlock).
+    std::vector<int32_t> av10Opened;
+    // The visitor's own setting (corner menu): transitions snap, loops hold still.
+    bool reduceMotion = false;
 
     // The current record, loaded or made on first use. Go through this every
     // time rather than keeping the record: ClearData replaces its contents.
@@ -109,6 +126,13 @@ struct AppData {
     bool VisitAV9Panel(int32_t id, const std::string& title);
     // Collecting a kids' trail sticker: the same, counted in av11VisitedNumber.
     bool CollectAV11Panel(int32_t id, const std::string& title);
+    // Remembers the page opened (and, for the panel trail, that it was opened).
+    void NoteOpened(AVType trail, int32_t id);
+    bool AV10Opened(int32_t id) const;
+    // Something to continue: a page opened or a sticker collected.
+    bool HasProgress() const;
+    // Puts the visitor's settings into effect (after a load, and when one changes).
+    void ApplySettings() const;
 
     template <class F> void Fields(F& f) {
         f("av9Unlockables", av9Unlockables);
@@ -133,6 +157,9 @@ struct AppData {
         f("downloads", downloads);
         f("firstRunFlags", firstRunFlags);
         f("dataResults", dataResults);
+        f("lastOpened", lastOpened);
+        f("av10Opened", av10Opened);
+        f("reduceMotion", reduceMotion);
     }
 };
 

@@ -107,7 +107,10 @@ const bool kSaverInstalled = (KProgressSave::Set([] { return Data_Controller::Sa
 }  // namespace
 
 AppData& Data_Controller::userData() {
-    if (!g_loaded || g_folder != Application::persistentDataPath()) Load();
+    if (!g_loaded || g_folder != Application::persistentDataPath()) {
+        Load();
+        Record().ApplySettings();
+    }
     return Record();
 }
 
@@ -126,7 +129,10 @@ bool Data_Controller::SaveData() {
 }
 
 void Data_Controller::ClearData() {
-    userData() = AppData{};
+    // Starting again forgets what was seen, not how the visitor likes the guide to behave.
+    AppData fresh;
+    fresh.reduceMotion = userData().reduceMotion;
+    userData() = std::move(fresh);
     SaveData();
 }
 

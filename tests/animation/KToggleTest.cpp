@@ -597,3 +597,44 @@ TEST_F(KToggleTest, ADestroyedTargetReadsAsNone) {
 }
 
 }  // namespace
+
+namespace {
+
+// Reduce motion: a transition ends in the call that asks for it, with its
+// callbacks in order, and a loop holds the object still for the time it
+// would have moved before it ends as it would have.
+class ReducedMotionTest : public KToggleTest {
+protected:
+    ReducedMotionTest() { KestAnimationBase::KAnimation_Base::reduceMotion = true; }
+    ~ReducedMotionTest() override { KestAnimationBase::KAnimation_Base::reduceMotion = false; }
+};
+
+TEST_F(ReducedMotionTest, ShowAndHideSnapButStillCallBackInOrder) {
+    toggle->time = 1;
+    toggle->Show(journal.Note("temp show"));
+    EXPECT_EQ(toggle->progress, 1.0f);
+    EXPECT_EQ(x(), 10.0f);
+    EXPECT_TRUE(toggle->isOpen);
+    toggle->Hide(journal.Note("temp hide"));
+    EXPECT_EQ(x(), 0.0f);
+    rt.StepFrames(2);
+    EXPECT_EQ(journal.entries, (std::vector<std::string>{"preShow@0", "show@0", "temp show@0", "preHide@0", "hide@0",
+                                                         "temp hide@0"}));
+}
+
+TEST_F(ReducedMotionTest, ALoopHoldsStillForItsTimeAndThenEnds) {
+    toggle->time = 0.5f;
+    bool ended = false;
+    toggle->StartLoop(2, nullptr, nullptr, [&] { ended = true; });
+    std::vector<float> xs;
+    for (int i = 0; i < 9; ++i) {
+        rt.Step();
+        xs.push_back(x());
+    }
+    EXPECT_EQ(xs, std::vector<float>(9, 0.0f));
+    EXPECT_FALSE(ended);
+    rt.StepFrames(3);
+    EXPECT_TRUE(ended);
+}
+
+}  // namespace

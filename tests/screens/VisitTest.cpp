@@ -311,6 +311,56 @@ TEST_F(VisitTest, TheReturnPageReopensAfterACameraScene) {
     }
 }
 
+// A first visit has nothing to continue; a returning visitor's splash page
+// offers the page opened last, on its trail, and the cards and pins of that
+// trail mark the panels already visited.
+TEST_F(VisitTest, TheSplashOffersToContinueAtThePageOpenedLastWithVisitedPanelsMarked) {
+    EXPECT_NE(Run("wait 0.5\ntap SplashCanvas/ContinueButton\nquit\n"), 0) << "a fresh install has no progress";
+    ASSERT_EQ(Run(std::string(kStart) + "wait 4\n" + kSwipe +
+                  "tap MainCanvas/Tutorials/Background/AV10Tutorial/Card/Close\nwait 3\n"
+                  "tap MainCanvas/ListPanel/Scroll/Viewport/Content/TapastryListCard(Clone)\nwait 1\n" +
+                  kBackAV10 + "quit\n"),
+              0)
+        << Output();
+    platform::Json::Node p = Progress();
+    EXPECT_EQ(p["lastOpened"]["trail"].AsIntegral().value_or(-9), 1) << text;
+    EXPECT_EQ(p["av10Opened"].size(), 1u) << text;
+    // The panel opened last is the fourth of the panel trail.
+    const auto panels = Trail<app::AV10Data>("AV10");
+    Prepare([&](app::AppData& d) {
+        d.lastOpened = {app::AVType::AV10, panels.tapestryData.data.at(3)->id};
+        d.AV10TutotialViewed = d.AV9TutotialViewed = d.AV11TutotialViewed = d.PinchZoomPrompted = true;
+    });
+    const std::string shots = dir.File("shots");
+    EXPECT_EQ(Run("wait 0.5\nscreenshot splash_returning\ntap SplashCanvas/ContinueButton\nwait 1.8\n"
+                  "expect TrailPagesCanvas/AV10Canvas/Background/Back active\nscreenshot resumed\n" +
+                  std::string(kBackAV10) +
+                  "expect MainCanvas/ListPanel/Scroll/Viewport/Content/TapastryListCard(Clone)/Body/Visited active\n"
+                  "screenshot visited_marks\nquit\n",
+                  shots),
+              0)
+        << Output();
+    p = Progress();
+    EXPECT_EQ(p["lastOpened"]["id"].AsIntegral().value_or(-9), panels.tapestryData.data.at(3)->id) << text;
+    EXPECT_EQ(p["av10Opened"].size(), 2u) << text;
+    auto shot = platform::Texture2D::LoadFromFile(shots + "/resumed.png");
+    ASSERT_TRUE(shot);
+}
+
+TEST_F(VisitTest, ReduceMotionIsSwitchedInTheCornerMenuAndRemembered) {
+    ASSERT_EQ(Run(std::string(kStart) + "wait 4\ntap MainCanvas/SideMenu/MenuButton\nwait 1\n"
+                  "tap MainCanvas/SideMenu/Panel/Items/ReduceMotion\nwait 0.2\nquit\n"),
+              0)
+        << Output();
+    EXPECT_TRUE(Bool(Progress()["reduceMotion"], false)) << text;
+    // Switched on, the menu opens without sliding: its items are in place a frame after the tap.
+    ASSERT_EQ(Run("wait 0.5\ntap SplashCanvas/StartButton\nwait 1.2\ntap MainCanvas/SideMenu/MenuButton\nwait 0.05\n"
+                  "tap MainCanvas/SideMenu/Panel/Items/ReduceMotion\nwait 0.2\nquit\n"),
+              0)
+        << Output();
+    EXPECT_FALSE(Bool(Progress()["reduceMotion"], true)) << text;
+}
+
 TEST_F(VisitTest, TheSampleTourPlaysToItsEndAndWritesEveryScreenshot) {
     auto tour = platform::Files::ReadAllText(std::string(QM_SOURCE_DIR) + "/content/Tour.txt");
     ASSERT_TRUE(tour.has_value());

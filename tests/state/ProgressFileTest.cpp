@@ -6,6 +6,8 @@
 
 #include "StoreFixture.h"
 #include "app/state/AppData.h"
+#include "app/state/Data_Controller.h"
+#include "toolkit/animation/KAnimation_Base.h"
 #include "platform/Json.h"
 
 using namespace app;
@@ -348,6 +350,68 @@ TEST_F(StoreTest, TextForms) {
     EXPECT_EQ(results.ToString(), "\t1 Rate the trail Good\t2 Again? ");
     EXPECT_EQ(platform::Json::ToJson(results),
               R"({"data":[{"id":1,"question":"Rate the trail","answer":"Good"},{"id":2,"question":"Again?","answer":""}],"data_source":""})");
+}
+
+}  // namespace
+
+namespace {
+
+// A file written before the last-opened page and the opened panel-trail list
+// existed reads as a visitor who opened nothing; the next save keeps every
+// older key in its place and adds the new ones after them.
+TEST_F(StoreTest, AFileFromBeforeTheLastOpenedPageReadsAsNothingOpenedAndKeepsItsOrder) {
+    std::string old = kFreshFile.substr(0, kFreshFile.find(",\"lastOpened\"")) + "}";
+    const std::string withProgress = std::string(R"({"av9Unlockables":{"data":[{"unlockableName":"Moor","id":0,"isUnlocked":true}]},)") +
+                                     old.substr(old.find("\"av10Unlockables\""));
+    WriteFile(withProgress);
+    AppData& data = AppData::Data();
+    EXPECT_EQ(data.lastOpened.trail, AVType::NULL_);
+    EXPECT_TRUE(data.av10Opened.empty());
+    EXPECT_TRUE(data.HasProgress());  // the unlocked audio panel
+    data.NoteOpened(AVType::AV10, 7);
+    data.NoteOpened(AVType::AV10, 7);
+    data.NoteOpened(AVType::AV9, 3);
+    ASSERT_TRUE(AppData::SaveData());
+    const std::string saved = FileText();
+    EXPECT_EQ(saved.substr(0, withProgress.size() - 1), withProgress.substr(0, withProgress.size() - 1));
+    EXPECT_EQ(saved.substr(withProgress.size() - 1),
+              R"(,"lastOpened":{"trail":0,"id":3},"av10Opened":[7],"reduceMotion":false})");
+    EXPECT_TRUE(data.AV10Opened(7));
+    EXPECT_FALSE(data.AV10Opened(3));
+}
+
+TEST_F(StoreTest, OnlyAnOpenedPageOrACollectedStickerIsProgress) {
+    AppData& data = AppData::Data();
+    EXPECT_FALSE(data.HasProgress());
+    data.av11Unlockables.data.push_back({"Boat", 0, false});
+    EXPECT_FALSE(data.HasProgress());
+    data.av11Unlockables.data[0].isUnlocked = true;
+    EXPECT_TRUE(data.HasProgress());
+    data.av11Unlockables.data[0].isUnlocked = false;
+    data.NoteOpened(AVType::AV10, 2);
+    EXPECT_TRUE(data.HasProgress());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(StoreTest, ReduceMotionIsPutIntoEffectOnLoadAndOutlivesStartingAgain) {
+    AppData& data = AppData::Data();
+    data.reduceMotion = true;
+    ASSERT_TRUE(AppData::SaveData());
+    Data_Controller::ResetForTests();
+    KestAnimationBase::KAnimation_Base::reduceMotion = false;
+    EXPECT_TRUE(AppData::Data().reduceMotion);
+    EXPECT_TRUE(KestAnimationBase::KAnimation_Base::reduceMotion);
+    AppData::Data().av9VisitedNumber = 3;
+    Data_Controller::ClearData();
+    EXPECT_EQ(AppData::Data().av9VisitedNumber, 0);
+    EXPECT_TRUE(AppData::Data().reduceMotion);
+    EXPECT_NE(FileText().find(R"("reduceMotion":true})"), std::string::npos) << FileText();
+    AppData::Data().reduceMotion = false;
+    AppData::Data().ApplySettings();
+    EXPECT_FALSE(KestAnimationBase::KAnimation_Base::reduceMotion);
 }
 
 }  // namespace

@@ -38,4 +38,5 @@ inline const std::string kFreshFile =
     R"("retutnFromPage":-1,"AV9TutotialViewed":false,"AV10TutotialViewed":false,"AV11TutotialViewed":false,)"
     R"("AV11HTUPrompted":false,"AV11StickerMovePrompt":false,"AV11BinPrompted":false,"QRScanPrompted":false,)"
     R"("StickerScanPrompted":false,"ArrowsPrompted":false,"PinchZoomPrompted":false,"downloads":{"data":[]},)"
-    R"("firstRunFlags":{"firstRun":true},"dataResults":{"data":[],"data_source":""}})";
+    R"("firstRunFlags":{"firstRun":true},"dataResults":{"data":[],"data_source":""},)"
+    R"("lastOpened":{"trail":-1,"id":0},"av10Opened":[],"reduceMotion":false})";

@@ -142,7 +142,7 @@ KAnimation_Base::FrameTask KAnimation_Base::TransitionRoutine(float From, float 
         if (guard.Cancelled()) co_return;
     }
     // Start where progress already lies between From and To, as of now (after the delay).
-    float elapsed = Mathf::Lerp(0, time, Mathf::InverseLerp(From, To, progress));
+    float elapsed = reduceMotion ? time : Mathf::Lerp(0, time, Mathf::InverseLerp(From, To, progress));
     for (;;) {
         elapsed += Time::deltaTime();
         if (!(elapsed < time)) break;
@@ -189,9 +189,11 @@ KAnimation_Base::FrameTask KAnimation_Base::LoopSteps(float time, int count, boo
         for (;;) {
             elapsed += Time::deltaTime();
             if (!(elapsed < time)) break;
-            float v = Mathf::Lerp(0, 1, elapsed / time);
-            progress = reverse ? 1 - v : v;
-            Execute();
+            if (!reduceMotion) {
+                float v = Mathf::Lerp(0, 1, elapsed / time);
+                progress = reverse ? 1 - v : v;
+                Execute();
+            }
             co_await NextFrame{};
         }
         ++completed;

@@ -33,6 +33,11 @@ public:
 
     bool canCancel = true;
 
+    // For visitors who asked for less motion: a transition jumps to its end in
+    // its first step (its callbacks still run, so sequences go on), and a loop
+    // holds still for as long as it would have moved.
+    static inline bool reduceMotion = false;
+
     // A transition whose task was stopped with its host (deactivation) no longer runs,
     // or a component with canCancel false would refuse every later request.
     bool isRunning() const { return mainTaskSet_ && (!mainTask || mainTask.IsRunning()); }
