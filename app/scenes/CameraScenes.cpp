@@ -1,3 +1,5 @@
+#include "app/scenes/FocusKeys.h"
+#include "app/scenes/BackKey.h"
 #include "app/scenes/CameraScenes.h"
 
 #include <memory>
@@ -96,6 +98,7 @@ ARCanvas* Overlay(const char* title, std::string hint, Color accent, std::functi
     GameObject* bar = st::Placed("TopBar", canvas, {0.5f, 1}, {0, -110}, {1080, 220})->gameObject();
     st::UIImage(bar, "Shape_Gradient")->SetColor(st::Hex(0x1E2038, 0.55f));
     GameObject* backButton = st::Placed("Back", bar, {0, 0.5f}, {110, 0}, {120, 120})->gameObject();
+    BackControl::Mark(backButton);
     back(st::IconButton(backButton, "Icon_Back", accent, st::white));
     st::Label(st::Placed("Title", bar, {0.5f, 0.5f}, {40, 0}, {700, 100})->gameObject(), title, st::type::title,
               st::white, platform::FontStyle::Bold, platform::TextAnchor::MiddleCenter);
@@ -110,6 +113,7 @@ ARCanvas* Overlay(const char* title, std::string hint, Color accent, std::functi
     st::Spacer(column, st::space::s);
     ar->cameraNoticeText = st::Line(column, "Text", "", st::type::body, st::inkSoft, platform::FontStyle::Normal);
     GameObject* goBack = st::Placed("Back", card, {0.5f, 0}, {0, 110}, {520, 110})->gameObject();
+    BackControl::Mark(goBack);
     back(st::PillButton(goBack, "Go back", accent, st::white));
     ar->tCameraNotice = FadeLayer(notice);
     notice->SetActive(false);
@@ -153,7 +157,10 @@ void ScanPrompt(GameObject* canvas, const char* text, Color accent, KToggle** fa
 
 void BuildCameraCodeScene(platform::Scene&) {
     usage::AddRecorder();
-    GameObject::Create("EventSystem")->AddComponent<platform::EventSystem>();
+    GameObject* events = GameObject::Create("EventSystem");
+    events->AddComponent<platform::EventSystem>();
+    events->AddComponent<BackKey>();
+    events->AddComponent<FocusKeys>();
     CameraBackdrop();
     const Color accent = st::trailAV9.colour;
 
@@ -243,7 +250,10 @@ void BuildCameraCodeScene(platform::Scene&) {
 
 void BuildStickerCameraScene(platform::Scene&) {
     usage::AddRecorder();
-    GameObject::Create("EventSystem")->AddComponent<platform::EventSystem>();
+    GameObject* events = GameObject::Create("EventSystem");
+    events->AddComponent<platform::EventSystem>();
+    events->AddComponent<BackKey>();
+    events->AddComponent<FocusKeys>();
     CameraBackdrop();
     const Color accent = st::trailAV11.dark;
 

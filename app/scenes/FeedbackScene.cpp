@@ -1,3 +1,5 @@
+#include "app/scenes/FocusKeys.h"
+#include "app/scenes/BackKey.h"
 #include "app/scenes/FeedbackScene.h"
 
 #include <memory>
@@ -108,7 +110,10 @@ void BuildNotices(GameObject* canvas, FeedbackController* controller) {
 
 void BuildSurvey(const SurveyLook& look) {
     usage::AddRecorder();
-    GameObject::Create("EventSystem")->AddComponent<platform::EventSystem>();
+    GameObject* events = GameObject::Create("EventSystem");
+    events->AddComponent<platform::EventSystem>();
+    events->AddComponent<BackKey>();
+    events->AddComponent<FocusKeys>();
     const FeedbackSettings settings = FeedbackSettings::Load(platform::Application::settingsPath());
 
     GameObject* canvas = platform::CreateUIObject("FeedbackCanvas")->gameObject();
@@ -184,6 +189,7 @@ void BuildSurvey(const SurveyLook& look) {
               st::type::title, st::ink, platform::FontStyle::Bold, platform::TextAnchor::MiddleCenter);
     if (!look.station) {
         GameObject* back = st::Placed("Back", h, {0, 1}, {st::space::margin + 52, -130}, {104, 104})->gameObject();
+        BackControl::Mark(back);
         st::IconButton(back, "Icon_Back", st::white, st::ink)
             ->onClick.AddPersistentListener([controller] { controller->GoBackToApp(); }, controller);
     }
@@ -209,7 +215,9 @@ void BuildStationSurveyScene(platform::Scene&) {
 
 void BuildStationSplashScene(platform::Scene&) {
     usage::AddRecorder();
-    GameObject::Create("EventSystem")->AddComponent<platform::EventSystem>();
+    GameObject* events = GameObject::Create("EventSystem");
+    events->AddComponent<platform::EventSystem>();
+    events->AddComponent<FocusKeys>();
     const FeedbackSettings settings = FeedbackSettings::Load(platform::Application::settingsPath());
 
     GameObject* page = platform::CreateUIObject("StationSplashCanvas")->gameObject();

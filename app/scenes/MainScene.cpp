@@ -1,3 +1,4 @@
+#include "app/scenes/FocusKeys.h"
 #include "app/scenes/MainScene.h"
 
 #include <memory>
@@ -402,6 +403,7 @@ void BuildMainScene(platform::Scene&) {
     GameObject* events = GameObject::Create("EventSystem");
     events->AddComponent<platform::EventSystem>();
     events->AddComponent<BackKey>();
+    events->AddComponent<FocusKeys>();
 
     GameObject* registry = GameObject::Create("Registry");
     parts.pref = registry->AddComponent<Pref>();

@@ -1,3 +1,4 @@
+#include "app/scenes/FocusKeys.h"
 #include "app/scenes/SplashScene.h"
 
 #include <memory>
@@ -38,7 +39,9 @@ void BuildSplashScene(platform::Scene&) {
     using platform::Vector2;
 
     usage::AddRecorder();
-    GameObject::Create("EventSystem")->AddComponent<platform::EventSystem>();
+    GameObject* events = GameObject::Create("EventSystem");
+    events->AddComponent<platform::EventSystem>();
+    events->AddComponent<FocusKeys>();
 
     GameObject* page = platform::CreateUIObject("SplashCanvas")->gameObject();
     page->AddComponent<platform::Canvas>();

@@ -1,5 +1,7 @@
 #include "platform/input/ScriptPlayer.h"
 
+#include <cctype>
+
 #include <cmath>
 #include <cstdio>
 #include <sstream>
@@ -134,7 +136,14 @@ std::optional<Script> Script::Parse(const std::string& text, const std::string& 
             c.seconds = n[4];
         } else if (cmd == "key") {
             if (words.size() != 2) return fail("key needs one key NAME");
-            auto k = Input::KeyFromName(words[1]);
+            std::string name = words[1];
+            std::string lower;
+            for (char ch : name) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+            if (lower.rfind("shift+", 0) == 0) {
+                c.modifier = KeyCode::LeftShift;
+                name = name.substr(6);
+            }
+            auto k = Input::KeyFromName(name);
             if (!k) return fail("unknown key '" + words[1] + "'");
             c.kind = ScriptCommand::Kind::Key;
             c.key = *k;
@@ -356,9 +365,17 @@ bool ScriptPlayer::Step(const ScriptCommand& c, bool first) {
         }
         case ScriptCommand::Kind::Key: {
             InputEvent e;
-            e.key = c.key;
             e.kind = first ? K::KeyDown : K::KeyUp;
+            if (c.modifier != KeyCode::None && first) {
+                e.key = c.modifier;
+                input_->Push(e);
+            }
+            e.key = c.key;
             input_->Push(e);
+            if (c.modifier != KeyCode::None && !first) {
+                e.key = c.modifier;
+                input_->Push(e);
+            }
             return !first;
         }
         case ScriptCommand::Kind::Type: {

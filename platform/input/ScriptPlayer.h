@@ -18,7 +18,7 @@ class InputSystem;
 //   drag X1 Y1 X2 Y2 SECONDS [hold]   pinch X Y FROM_DISTANCE TO_DISTANCE SECONDS
 //   release (lifts the finger a "drag ... hold" left down, where it is)
 //   twist X Y DISTANCE DEGREES SECONDS (counter-clockwise positive)
-//   key NAME       type TEXT          screenshot NAME
+//   key [shift+]NAME  type TEXT       screenshot NAME
 //   expect OBJECT_PATH active|inactive                quit
 // Object paths are object names from the scene root separated by '/', and may
 // contain spaces.
@@ -32,6 +32,7 @@ struct ScriptCommand {
     std::string path;   // object path, or screenshot name
     std::string text;   // typed text
     KeyCode key = KeyCode::None;
+    KeyCode modifier = KeyCode::None;  // held with the key: "key shift+tab"
     bool expectActive = true;
     bool hold = false;  // a drag that leaves its finger down
 };

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "GuideProgram.h"
 #include "feedback/SurveyScript.h"
@@ -359,6 +360,55 @@ TEST_F(VisitTest, ReduceMotionIsSwitchedInTheCornerMenuAndRemembered) {
               0)
         << Output();
     EXPECT_FALSE(Bool(Progress()["reduceMotion"], true)) << text;
+}
+
+// Only the keyboard: Tab and Shift+Tab move the ring through the screen in
+// front in reading order, Enter presses, Escape goes back; the log names each
+// control the ring moves to.
+TEST_F(VisitTest, TheGuideCanBeTakenWithTheKeyboardAlone) {
+    ASSERT_EQ(Run(std::string(kStart) + "quit\n"), 0) << Output();
+    Prepare([](app::AppData& d) {
+        d.ArrowsPrompted = d.AV9TutotialViewed = d.AV10TutotialViewed = d.AV11TutotialViewed = true;
+        d.PinchZoomPrompted = true;
+        d.lastOpened = {app::AVType::AV10, 0};
+    });
+    std::string tabs;
+    for (int i = 0; i < 7; ++i) tabs += "key tab\nwait 0.1\n";
+    EXPECT_EQ(Run("wait 0.5\n"
+                  // Continue, Start; back to Continue and on to Start, which Enter presses.
+                  "key tab\nwait 0.1\nkey tab\nwait 0.1\nkey shift+tab\nwait 0.1\nkey tab\nwait 0.1\n"
+                  "key return\nwait 1.5\n"
+                  // The corner menu first; Escape closes it again.
+                  "key tab\nwait 0.1\nkey return\nwait 1\nkey tab\nwait 0.1\nkey escape\nwait 1\n"
+                  // Menu, the two view halves, three trail emblems, then the first card.
+                  "key shift+tab\nwait 0.1\n" + tabs +
+                  "key return\nwait 1.5\nexpect TrailPagesCanvas/AV9Canvas/Background/Back active\n"
+                  "key escape\nwait 1\nexpect TrailPagesCanvas/AV9Canvas/Background/Back inactive\nquit\n"),
+              0)
+        << Output();
+    const std::string out = Output();
+    const std::vector<std::string> ring = {
+        "SplashCanvas/ContinueButton", "SplashCanvas/StartButton", "SplashCanvas/ContinueButton",
+        "SplashCanvas/StartButton", "MainCanvas/SideMenu/MenuButton", "MainCanvas/SideMenu/Panel/Items/HowToUse"};
+    size_t at = 0;
+    for (const std::string& path : ring) {
+        at = out.find("Keyboard focus: " + path + "\n", at);
+        ASSERT_NE(at, std::string::npos) << path << "\n" << out;
+        ++at;
+    }
+    EXPECT_NE(out.find("Keyboard focus: MainCanvas/ListPanel/Scroll/Viewport/Content/TapastryListCard(Clone)"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(Progress()["lastOpened"]["trail"].AsIntegral().value_or(-9), 0) << text;
+}
+
+TEST_F(VisitTest, EscapeLeavesTheSurveyForTheTrailList) {
+    ASSERT_EQ(Run(std::string(kStart) + "quit\n"), 0) << Output();
+    EXPECT_EQ(Run("wait 1\nkey tab\nwait 0.1\nkey escape\nwait 1.5\nexpect MainCanvas/SideMenu/MenuButton active\nquit\n", "",
+                  "--scene 4"),
+              0)
+        << Output();
+    EXPECT_NE(Output().find("Keyboard focus: FeedbackCanvas/"), std::string::npos) << Output();
 }
 
 TEST_F(VisitTest, TheSampleTourPlaysToItsEndAndWritesEveryScreenshot) {

@@ -315,7 +315,7 @@ TEST_F(StoreTest, UnlockableAndDownloadEntriesUseTheStoredKeyNames) {
     KDownload download{"Map", "maps/map.png", "image", 2, true, "/d/map.png", "2024-05-01"};
     EXPECT_EQ(platform::Json::ToJson(download),
               R"({"filename":"Map","filepath":"maps/map.png","filetype":"image","project_id":2,"downloaded":true,)"
-              R"("local_filepath":"/d/map.png","updated_at":"2024-05-01"})");
+              R"("local_filepath":"/d/map.png","updated_at":"2024-05-01","size":0})");
 
     WriteFile(R"({"av10Unlockables":{"data":[{"unlockableName":"Heron","id":22,"isUnlocked":true}]},)"
               R"("downloads":{"data":[{"filename":"Song","filepath":"a/s.ogg","filetype":"audio","project_id":7,)"

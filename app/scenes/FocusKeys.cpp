@@ -1,0 +1,187 @@
+#include "app/scenes/FocusKeys.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/scenes/ClickAction.h"
+#include "app/scenes/SceneStyle.h"
+#include "platform/GameObject.h"
+#include "platform/Log.h"
+#include "platform/Runtime.h"
+#include "platform/Transform.h"
+#include "platform/input/Input.h"
+#include "platform/input/ScriptPlayer.h"
+#include "platform/render/Screen.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/EventSystem.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+#include "toolkit/ui/KUI_Button.h"
+
+namespace app {
+
+namespace st = scene_style;
+using platform::GameObject;
+using platform::Input;
+using platform::KeyCode;
+using platform::Vector2;
+
+namespace {
+
+constexpr int kRingSortingOrder = 1000;
+constexpr float kRingWidth = 6;  // reference pixels, each of the two bands
+constexpr float kRowTolerance = 24;  // screen pixels: centres this close in height are one row
+
+bool Pressable(GameObject* g) {
+    if (auto* b = g->GetComponent<Kest::KUI_TButton>()) return b->interactable && b->isActiveAndEnabled();
+    if (auto* b = g->GetComponent<Kest::KUI_Button>()) return b->interactable && b->isActiveAndEnabled();
+    if (auto* c = g->GetComponent<ClickAction>()) return c->isActiveAndEnabled();
+    return false;
+}
+
+// A layer over the whole screen (a dimmed background that closes a menu) is not a control to visit.
+bool CoversTheScreen(GameObject* g) {
+    auto* rt = g->GetComponent<platform::RectTransform>();
+    if (!rt) return true;
+    auto c = rt->GetWorldCorners();
+    const float w = c[3].x - c[0].x, h = c[1].y - c[0].y;
+    return w * h > 0.8f * static_cast<float>(platform::Screen::width()) * static_cast<float>(platform::Screen::height());
+}
+
+}  // namespace
+
+void FocusKeys::Awake() {
+    platform::RectTransform* root = platform::CreateUIObject("FocusRing");
+    auto* canvas = root->gameObject()->AddComponent<platform::Canvas>();
+    canvas->sortingOrder = kRingSortingOrder;
+    platform::RectTransform* ring = platform::CreateUIObject("Ring", root->gameObject());
+    // Two bands, ink outside and white inside, so the ring shows on linen and on indigo alike.
+    const struct {
+        const char* name;
+        float inset;
+        platform::Color colour;
+    } bands[] = {{"Outer", -2 * kRingWidth, st::ink}, {"Inner", -kRingWidth, st::white}};
+    for (const auto& band : bands) {
+        platform::RectTransform* frame = st::Stretched(band.name, ring->gameObject());
+        frame->SetOffsetMin({band.inset, band.inset});
+        frame->SetOffsetMax({-band.inset, -band.inset});
+        const float w = kRingWidth;
+        const struct {
+            Vector2 min, max, offMin, offMax;
+        } sides[] = {{{0, 1}, {1, 1}, {0, -w}, {0, 0}},
+                     {{0, 0}, {1, 0}, {0, 0}, {0, w}},
+                     {{0, 0}, {0, 1}, {0, 0}, {w, 0}},
+                     {{1, 0}, {1, 1}, {-w, 0}, {0, 0}}};
+        for (const auto& s : sides) {
+            platform::RectTransform* bar = platform::CreateUIObject("Side", frame->gameObject());
+            bar->SetAnchors(s.min, s.max);
+            bar->SetOffsetMin(s.offMin);
+            bar->SetOffsetMax(s.offMax);
+            auto* img = bar->gameObject()->AddComponent<platform::Image>();
+            img->SetColor(band.colour);
+            img->raycastTarget = false;
+        }
+    }
+    ring_ = root->gameObject();
+    ringRect_ = ring;
+    root->gameObject()->SetActive(false);
+}
+
+std::vector<GameObject*> FocusKeys::Controls() const {
+    std::vector<GameObject*> out;
+    platform::EventSystem* events = platform::EventSystem::current();
+    if (!events) return out;
+    struct Found {
+        GameObject* g;
+        Vector2 centre;
+    };
+    std::vector<Found> found;
+    std::vector<platform::RaycastResult> hits;
+    auto consider = [&](platform::Component* c) {
+        GameObject* g = c->gameObject();
+        if (!g->activeInHierarchy() || !Pressable(g) || CoversTheScreen(g)) return;
+        std::string why;
+        auto centre = platform::ScriptPlayer::ScreenCentreOf(g, &why);
+        if (!centre) return;
+        hits.clear();
+        events->RaycastAll(*centre, hits);
+        if (hits.empty() || !hits.front().gameObject) return;
+        // Reached: the first thing under its centre is the control or a part of it.
+        platform::Transform* hit = hits.front().gameObject->transform();
+        while (hit && hit != g->transform()) hit = hit->parent();
+        if (!hit) return;
+        for (const Found& f : found)
+            if (f.g == g) return;
+        found.push_back({g, *centre});
+    };
+    for (auto* b : platform::FindObjectsOfType<Kest::KUI_TButton>()) consider(b);
+    for (auto* b : platform::FindObjectsOfType<Kest::KUI_Button>()) consider(b);
+    for (auto* b : platform::FindObjectsOfType<ClickAction>()) consider(b);
+    // Reading order: rows from the top of the screen (y up), then from the left.
+    std::stable_sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
+        if (std::abs(a.centre.y - b.centre.y) > kRowTolerance) return a.centre.y > b.centre.y;
+        return a.centre.x < b.centre.x;
+    });
+    for (const Found& f : found) out.push_back(f.g);
+    return out;
+}
+
+void FocusKeys::Move(int step) {
+    std::vector<GameObject*> controls = Controls();
+    if (controls.empty()) {
+        focused_ = nullptr;
+        return;
+    }
+    auto it = std::find(controls.begin(), controls.end(), focused_.get());
+    const int n = static_cast<int>(controls.size());
+    int at = it == controls.end() ? (step > 0 ? -1 : 0) : static_cast<int>(it - controls.begin());
+    at = ((at + step) % n + n) % n;
+    focused_ = controls[static_cast<size_t>(at)];
+    // Said in the log, so a scripted visit shows its way through the screens.
+    platform::Debug::Log("Keyboard focus: " + focused_->GetPath());
+}
+
+void FocusKeys::Press() {
+    GameObject* g = focused_.get();
+    if (!g || !Pressable(g)) return;
+    if (auto* b = g->GetComponent<Kest::KUI_TButton>()) b->OnButtonCliked();
+    else if (auto* b2 = g->GetComponent<Kest::KUI_Button>()) b2->OnButtonCliked();
+    else if (auto* c = g->GetComponent<ClickAction>()) c->onClick.Invoke();
+}
+
+void FocusKeys::Update() {
+    if (Input::GetMouseButtonDown(0) || Input::touchCount() > 0) {
+        focused_ = nullptr;
+        return;
+    }
+    const bool shift = Input::GetKey(KeyCode::LeftShift) || Input::GetKey(KeyCode::RightShift);
+    if (Input::GetKeyDown(KeyCode::Tab)) Move(shift ? -1 : 1);
+    else if (Input::GetKeyDown(KeyCode::DownArrow) || Input::GetKeyDown(KeyCode::RightArrow)) Move(1);
+    else if (Input::GetKeyDown(KeyCode::UpArrow) || Input::GetKeyDown(KeyCode::LeftArrow)) Move(-1);
+    else if (Input::GetKeyDown(KeyCode::Return) || Input::GetKeyDown(KeyCode::Space)) Press();
+}
+
+void FocusKeys::LateUpdate() { PlaceRing(); }
+
+void FocusKeys::PlaceRing() {
+    GameObject* ring = ring_.get();
+    if (!ring) return;
+    GameObject* g = focused_.get();
+    // A control that went away or under another screen leaves the ring.
+    if (g) {
+        std::vector<GameObject*> controls = Controls();
+        if (std::find(controls.begin(), controls.end(), g) == controls.end()) {
+            focused_ = nullptr;
+            g = nullptr;
+        }
+    }
+    auto* target = g ? g->GetComponent<platform::RectTransform>() : nullptr;
+    ring->SetActive(target != nullptr);
+    if (!target || !ringRect_) return;
+    auto c = target->GetWorldCorners();
+    const float scale = std::max(1e-3f, ring->transform()->lossyScale().x);
+    ringRect_->SetPosition({(c[0].x + c[2].x) / 2, (c[0].y + c[2].y) / 2, 0});
+    ringRect_->SetSizeDelta({(c[2].x - c[0].x) / scale, (c[2].y - c[0].y) / scale});
+}
+
+}  // namespace app

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <vector>
+
+#include "platform/Component.h"
+#include "platform/Object.h"
+
+namespace platform {
+class GameObject;
+class RectTransform;
+}  // namespace platform
+
+namespace app {
+
+// The keyboard way through a screen: Tab and Shift+Tab (and the arrow keys)
+// move a visible ring through the controls of the front-most screen, Enter
+// and Space press the one in the ring. A control counts when it can be seen
+// and reached: the first thing under its centre is the control itself, so the
+// controls under an open page, menu or prompt are left out. They are taken in
+// reading order, top to bottom and left to right. A touch or a click hides the ring.
+class FocusKeys : public platform::Component {
+public:
+    // The controls the ring visits now, in order.
+    std::vector<platform::GameObject*> Controls() const;
+    platform::GameObject* focused() const { return focused_.get(); }
+    // Moves the ring by `step` controls (wrapping), as Tab (+1) and Shift+Tab (-1) do.
+    void Move(int step);
+    // Presses the control in the ring, as a click would.
+    void Press();
+
+protected:
+    void Awake() override;
+    void Update() override;
+    void LateUpdate() override;
+
+private:
+    void PlaceRing();
+
+    platform::Ref<platform::GameObject> focused_;
+    platform::Ref<platform::GameObject> ring_;
+    platform::Ref<platform::RectTransform> ringRect_;
+};
+
+}  // namespace app
