@@ -134,7 +134,7 @@ void BuildModelARScene(platform::Scene&) {
     auto* english = figure->AddComponent<platform::AudioSource>();
     english->SetClip(platform::Resources::Load<platform::AudioClip>("Audio", "AV9_00_Narration"));
     auto* welsh = figure->AddComponent<platform::AudioSource>();
-    // The sample exhibition has no Welsh recordings; a museum's content adds its own.
+    // The sample's Welsh narration is generated speech (content/README.md).
     welsh->SetClip(platform::Resources::Load<platform::AudioClip>("Audio", "AV9_00_Narration_CY"));
     auto* model = figure->AddComponent<Ember_AR_Animation>();
     model->smoothPlacement = placement;
