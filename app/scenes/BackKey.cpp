@@ -23,25 +23,29 @@ platform::GameObject* BackControl::Mark(platform::GameObject* g, std::function<b
     return g;
 }
 
-BackControl* BackKey::Frontmost() const {
+std::optional<platform::RaycastResult> ReachedAtItsCentre(platform::GameObject* g) {
     platform::EventSystem* events = platform::EventSystem::current();
-    if (!events) return nullptr;
+    if (!events || !g) return std::nullopt;
+    std::string why;
+    auto centre = platform::ScriptPlayer::ScreenCentreOf(g, &why);
+    if (!centre) return std::nullopt;
+    std::vector<platform::RaycastResult> hits;
+    events->RaycastAll(*centre, hits);
+    if (hits.empty() || !hits.front().gameObject) return std::nullopt;
+    platform::Transform* hit = hits.front().gameObject->transform();
+    while (hit && hit != g->transform()) hit = hit->parent();
+    if (!hit) return std::nullopt;
+    return hits.front();
+}
+
+BackControl* BackKey::Frontmost() const {
     BackControl* best = nullptr;
     platform::RaycastResult bestHit;
-    std::vector<platform::RaycastResult> hits;
     for (BackControl* control : platform::FindObjectsOfType<BackControl>()) {
         if (control->applies && !control->applies()) continue;
-        std::string why;
-        auto centre = platform::ScriptPlayer::ScreenCentreOf(control->gameObject(), &why);
-        if (!centre) continue;
-        // Seen and reached: the first thing under its centre is the control itself.
-        hits.clear();
-        events->RaycastAll(*centre, hits);
-        if (hits.empty() || !hits.front().gameObject) continue;
-        platform::Transform* hit = hits.front().gameObject->transform();
-        while (hit && hit != control->transform()) hit = hit->parent();
-        if (!hit) continue;
-        const platform::RaycastResult& h = hits.front();
+        auto reached = ReachedAtItsCentre(control->gameObject());
+        if (!reached) continue;
+        const platform::RaycastResult& h = *reached;
         if (!best || h.sortingOrder > bestHit.sortingOrder ||
             (h.sortingOrder == bestHit.sortingOrder && h.depth > bestHit.depth)) {
             best = control;

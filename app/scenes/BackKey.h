@@ -1,14 +1,20 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include "platform/Component.h"
+#include "platform/ui/EventSystem.h"
 
 namespace platform {
 class GameObject;
 }
 
 namespace app {
+
+// What is first under the centre of `g` on the screen, when that is `g` or a
+// part of it: the control can be seen and reached. None otherwise.
+std::optional<platform::RaycastResult> ReachedAtItsCentre(platform::GameObject* g);
 
 // Marks a screen's back or close control: Escape presses it when it is the
 // front-most such control that can be seen and reached on the screen.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/scenes/BackKey.h"
 #include "app/scenes/ClickAction.h"
 #include "app/scenes/SceneStyle.h"
 #include "platform/GameObject.h"
@@ -89,30 +90,19 @@ void FocusKeys::Awake() {
 
 std::vector<GameObject*> FocusKeys::Controls() const {
     std::vector<GameObject*> out;
-    platform::EventSystem* events = platform::EventSystem::current();
-    if (!events) return out;
     struct Found {
         GameObject* g;
         Vector2 centre;
     };
     std::vector<Found> found;
-    std::vector<platform::RaycastResult> hits;
     auto consider = [&](platform::Component* c) {
         GameObject* g = c->gameObject();
         if (!g->activeInHierarchy() || !Pressable(g) || CoversTheScreen(g)) return;
-        std::string why;
-        auto centre = platform::ScriptPlayer::ScreenCentreOf(g, &why);
-        if (!centre) return;
-        hits.clear();
-        events->RaycastAll(*centre, hits);
-        if (hits.empty() || !hits.front().gameObject) return;
-        // Reached: the first thing under its centre is the control or a part of it.
-        platform::Transform* hit = hits.front().gameObject->transform();
-        while (hit && hit != g->transform()) hit = hit->parent();
-        if (!hit) return;
+        auto reached = ReachedAtItsCentre(g);
+        if (!reached) return;
         for (const Found& f : found)
             if (f.g == g) return;
-        found.push_back({g, *centre});
+        found.push_back({g, reached->screenPosition});
     };
     for (auto* b : platform::FindObjectsOfType<Kest::KUI_TButton>()) consider(b);
     for (auto* b : platform::FindObjectsOfType<Kest::KUI_Button>()) consider(b);
