@@ -229,7 +229,8 @@ int Serve(const Args& args) {
     options.front.connectionsPerAddress = static_cast<size_t>(args.perAddress);
     options.front.trustedProxy = args.trustProxy;
     // Room for a few of the largest uploads at once from one address, more from all.
-    options.front.bodyBytesPerAddress = std::max<size_t>(options.front.bodyBytesPerAddress, 2 * options.limits.uploadBytes + (1u << 20));
+    const size_t largest = std::max({options.limits.uploadBytes, options.limits.analyticsBytes, options.limits.feedbackBytes});
+    options.front.bodyBytesPerAddress = 2 * largest + (1u << 20);
     options.front.bodyBytesInTotal = std::max<size_t>(options.front.bodyBytesInTotal, 4 * options.front.bodyBytesPerAddress);
     if (!args.content.empty()) {
         options.contentDir = args.content;

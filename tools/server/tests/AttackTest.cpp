@@ -142,6 +142,45 @@ TEST_P(Attacks, OneAddressHoldsOnlySoManyConnections) {
     ::close(ninth);
 }
 
+// Bodies are counted at their declared length before any of them is read: one
+// address may send two of the largest at once, the server ten or so.
+TEST_P(Attacks, BodiesInFlightAreCappedPerAddressAndInTotal) {
+    Start();
+    const std::string head =
+        "POST /api/upload HTTP/1.1\r\nHost: h\r\nContent-Type: multipart/form-data; boundary=b\r\n"
+        "Content-Length: " + std::to_string(60u << 20) + "\r\n\r\n";
+    auto openUpload = [&](int from) {
+        int fd = Connect(server->port(), from);
+        Send(fd, head);
+        return fd;
+    };
+    std::vector<int> held = {openUpload(40), openUpload(40)};
+    int third = openUpload(40);
+    std::string answer = ReadAll(third, std::chrono::seconds(10));
+    EXPECT_EQ(StatusOf(answer), 429) << answer;
+    EXPECT_NE(answer.find("Retry-After:"), std::string::npos);
+    ::close(third);
+    // Other addresses may, until the server's own total is reached.
+    int refused = 0;
+    for (int from = 41; from < 60 && refused == 0; ++from) {
+        int fd = openUpload(from);
+        std::string other = ReadAll(fd, std::chrono::milliseconds(300));
+        if (StatusOf(other) == 503) ++refused;
+        else EXPECT_EQ(StatusOf(other), 0) << other;  // still waiting for its body
+        held.push_back(fd);
+    }
+    EXPECT_EQ(refused, 1) << "no upload was refused for the server's total";
+    EXPECT_GT(held.size(), 5u);
+    for (int fd : held) ::close(fd);
+    // Once they are gone their share is free again.
+    auto res = Client().Get("/api/network-check");
+    ASSERT_TRUE(res);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    int again = openUpload(40);
+    EXPECT_EQ(StatusOf(ReadAll(again, std::chrono::milliseconds(500))), 0);
+    ::close(again);
+}
+
 TEST_P(Attacks, AmbiguousOrImpossibleFramingIsRefusedUpFront) {
     Start();
     const std::string body = FeedbackBody();
