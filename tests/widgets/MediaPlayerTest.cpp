@@ -12,6 +12,7 @@
 #include "platform/audio/AudioSource.h"
 #include "toolkit/animation/TM_RectTransform.h"
 #include "toolkit/ui/KUI_MediaPlayer.h"
+#include "toolkit/ui/KUI_Transcript.h"
 #include "widgets/WidgetFixture.h"
 
 using namespace platform;
@@ -290,6 +291,49 @@ TEST_F(TapestryCircleTest, PausedEarlyInItsCycleThePulseFadesBack) {
     EXPECT_GT(seen[0], 0);
     for (size_t i = 1; i < seen.size(); ++i) EXPECT_LE(seen[i], seen[i - 1]);
     EXPECT_EQ(seen.back(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// What a transcript line's time may look like, and what it reads as.
+TEST(TranscriptText, TimesAreMinutesAndSecondsOrSecondsAlone) {
+    struct Case {
+        const char* text;
+        bool reads;
+        float start;
+    } cases[] = {{"0:04.25 Four.", true, 4.25f},   {"1:02 Sixty-two.", true, 62.0f},  {"75.5 Seconds alone.", true, 75.5f},
+                 {"12:00.0 Twelve minutes.", true, 720.0f}, {"1:2 Short seconds.", false, 0},  {"1:60 Too many.", false, 0},
+                 {"-3 Before.", false, 0},          {"0:04 ", false, 0},                  {"four Not a time.", false, 0},
+                 {"0:04.25", false, 0},             {":04 No minutes.", false, 0},        {"1e2 Exponent.", false, 0}};
+    for (const Case& c : cases) {
+        std::string error;
+        auto t = Kest::KTranscript::Parse(c.text, &error);
+        EXPECT_EQ(t.has_value(), c.reads) << c.text << ": " << error;
+        if (t && c.reads) {
+            EXPECT_FLOAT_EQ(t->lines.at(0).start, c.start) << c.text;
+        }
+        if (!c.reads) {
+            EXPECT_EQ(error.rfind("line 1: ", 0), 0u) << c.text << ": " << error;
+        }
+    }
+}
+
+TEST(TranscriptText, CommentsAndBlankLinesAreSkippedAndTheSentenceAtATimeIsFound) {
+    auto t = Kest::KTranscript::Parse("\xEF\xBB\xBF# words of a narration\r\n\r\n0:00.40 One.\r\n0:03.00 Two.\n0:03.00 Also two.\n", nullptr);
+    ASSERT_TRUE(t);
+    ASSERT_EQ(t->lines.size(), 3u);
+    EXPECT_EQ(t->lines[0].text, "One.");
+    EXPECT_EQ(t->LineAt(0.1f), -1);
+    EXPECT_EQ(t->LineAt(0.4f), 0);
+    EXPECT_EQ(t->LineAt(2.99f), 0);
+    EXPECT_EQ(t->LineAt(3.0f), 2);  // two sentences at one time: the later one
+    EXPECT_EQ(t->CheckTimes(3.5f), "");
+    EXPECT_EQ(t->CheckTimes(3.0f), "sentence 2 starts at 00:03, after the sound's end (00:03)");
+    std::string error;
+    EXPECT_FALSE(Kest::KTranscript::Parse("# nothing but a comment\n", &error));
+    EXPECT_EQ(error, "no sentences");
 }
 
 }  // namespace
