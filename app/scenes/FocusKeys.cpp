@@ -13,6 +13,7 @@
 #include "platform/input/Input.h"
 #include "platform/input/ScriptPlayer.h"
 #include "platform/render/Screen.h"
+#include "platform/ui/Accessible.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Image.h"
@@ -128,7 +129,8 @@ void FocusKeys::Move(int step) {
     at = ((at + step) % n + n) % n;
     focused_ = controls[static_cast<size_t>(at)];
     // Said in the log, so a scripted visit shows its way through the screens.
-    platform::Debug::Log("Keyboard focus: " + focused_->GetPath());
+    const std::string label = platform::Accessible::LabelOf(focused_.get());
+    platform::Debug::Log("Keyboard focus: " + focused_->GetPath() + (label.empty() ? "" : " (" + label + ")"));
 }
 
 void FocusKeys::Press() {

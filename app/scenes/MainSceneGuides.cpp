@@ -13,6 +13,7 @@
 #include "app/screens/TutorialController.h"
 #include "app/state/AppData.h"
 #include "platform/GameObject.h"
+#include "platform/ui/Accessible.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/LayoutGroup.h"
@@ -210,6 +211,7 @@ GameObject* MenuRow(GameObject* column, const MenuEntry& entry, platform::Color 
     label->SetOffsetMin({110, 0});
     st::Label(label->gameObject(), entry.label, st::type::heading, colour, platform::FontStyle::Bold,
               platform::TextAnchor::MiddleLeft);
+    platform::Accessible::Describe(row, entry.label);
     st::MakeButton(row);
     return row;
 }
@@ -435,7 +437,9 @@ void BuildSideMenu(MainParts& parts) {
     GameObject* motion = MenuRow(col, {"ReduceMotion", "Icon_Pinch", ""}, st::ink);
     platform::RichTextLabel* motionLabel = motion->Find("Label")->GetComponent<platform::RichTextLabel>();
     auto showMotion = [motionLabel] {
-        motionLabel->SetText(AppData::Data().reduceMotion ? "Reduce motion: on" : "Reduce motion: off");
+        const char* text = AppData::Data().reduceMotion ? "Reduce motion: on" : "Reduce motion: off";
+        motionLabel->SetText(text);
+        platform::Accessible::Describe(motionLabel->gameObject()->transform()->parent()->gameObject(), text);
     };
     showMotion();
     OnClick(motion,

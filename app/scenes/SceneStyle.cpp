@@ -1,5 +1,7 @@
 #include "app/scenes/SceneStyle.h"
 
+#include "platform/ui/Accessible.h"
+
 #include <memory>
 #include <string>
 
@@ -132,9 +134,25 @@ Kest::KUI_TButton* PillButton(platform::GameObject* g, std::string text, platfor
     auto* face = SlicedImage(Stretched("Face", g)->gameObject(), shape::rounded, shape::roundedBorder);
     face->SetColor(fill);
     face->raycastTarget = false;
+    platform::Accessible::Describe(g, text);
     Label(Stretched("Label", g)->gameObject(), std::move(text), type::heading, textColour, platform::FontStyle::Bold,
           platform::TextAnchor::MiddleCenter);
     return MakeButton(g);
+}
+
+std::string IconLabel(std::string_view icon, std::string_view name) {
+    static const struct {
+        const char* icon;
+        const char* label;
+    } kLabels[] = {{"Icon_Back", "Back"},         {"Icon_Close", "Close"},
+                   {"Icon_Enlarge", "Enlarge picture"}, {"Icon_Menu", "Menu"},
+                   {"Icon_Play", "Play narration"}, {"Icon_Pause", "Pause narration"},
+                   {"Icon_Selfie", "Take a selfie"}, {"Icon_Camera", "Camera"},
+                   {"Icon_Share", "Share"},        {"Icon_Save", "Save"},
+                   {"Icon_ArrowLeft", "Show the sticker list"}, {"Icon_Info", "About the exhibition"}};
+    for (const auto& l : kLabels)
+        if (icon == l.icon) return l.label;
+    return std::string(name);
 }
 
 Kest::KUI_TButton* IconButton(platform::GameObject* g, std::string_view icon, platform::Color fill,
@@ -143,6 +161,7 @@ Kest::KUI_TButton* IconButton(platform::GameObject* g, std::string_view icon, pl
     platform::RectTransform* rt = g->GetComponent<platform::RectTransform>();
     const platform::Vector2 size = rt ? rt->sizeDelta() : platform::Vector2{96, 96};
     Icon(Placed("Icon", g, {0.5f, 0.5f}, {0, 0}, {size.x * 0.56f, size.y * 0.56f})->gameObject(), icon, iconColour);
+    platform::Accessible::Describe(g, IconLabel(icon, g->name()));
     return MakeButton(g);
 }
 

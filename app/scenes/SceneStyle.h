@@ -180,7 +180,9 @@ Kest::KUI_TButton* MakeButton(platform::GameObject* g);
 // A rounded button with a centred label.
 Kest::KUI_TButton* PillButton(platform::GameObject* g, std::string text, platform::Color fill,
                               platform::Color textColour);
-// A round button with an icon.
+// What a screen reader calls an icon's button ("Icon_Back" -> "Back"); `name` for icons without one.
+std::string IconLabel(std::string_view icon, std::string_view name);
+// A round button with an icon, described by IconLabel.
 Kest::KUI_TButton* IconButton(platform::GameObject* g, std::string_view icon, platform::Color fill,
                               platform::Color iconColour);
 

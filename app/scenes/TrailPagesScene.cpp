@@ -21,6 +21,7 @@
 #include "platform/Runtime.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/resources/ObjectTemplate.h"
+#include "platform/ui/Accessible.h"
 #include "platform/ui/LayoutGroup.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"
@@ -115,6 +116,7 @@ Kest::KUI_MediaPlayer* Player(GameObject* parent, float y, Color colour) {
     st::Icon(veil, "Shape_Circle", Color{1, 1, 1, 0.65f})->raycastTarget = false;
     playPause->tOnInteractable = FadeToggle(veil, st::timing::quick);
     player->playPauseButton = playPause;
+    player->playPauseDescription = button->GetComponent<platform::Accessible>();
     constexpr float trackLeft = 200, trackWidth = 560, rowY = 42;
     GameObject* track = st::Placed("Track", g, {0, 0.5f}, {trackLeft + trackWidth / 2, rowY}, {trackWidth, 12})->gameObject();
     st::ThinPill(track, 12, st::hairline);
@@ -132,15 +134,18 @@ Kest::KUI_MediaPlayer* Player(GameObject* parent, float y, Color colour) {
     GameObject* scrub = st::Placed("Scrub", g, {0, 0.5f}, {trackLeft + trackWidth / 2, rowY}, {trackWidth, 80})->gameObject();
     scrub->AddComponent<platform::Image>()->SetColor(Color::clear());
     scrub->AddComponent<Kest::KUI_MediaScrubber>()->player = player;
+    platform::Accessible::Describe(scrub, "Narration position", platform::AccessibleRole::Slider);
     player->timeText = st::Label(st::Placed("Time", g, {1, 0.5f}, {-95, rowY}, {150, 60})->gameObject(), "00:00",
                                  st::type::caption, st::ink, platform::FontStyle::Bold,
                                  platform::TextAnchor::MiddleCenter);
-    SmallButton(g, "Back10", {0, 0.5f}, {trackLeft + 110, -45}, {220, 76}, "-10 s", st::ink)
-        ->onClick.AddPersistentListener([player] { player->SkipBack(10); }, player);
+    Kest::KUI_TButton* back10 = SmallButton(g, "Back10", {0, 0.5f}, {trackLeft + 110, -45}, {220, 76}, "-10 s", st::ink);
+    back10->onClick.AddPersistentListener([player] { player->SkipBack(10); }, player);
+    platform::Accessible::Describe(back10->gameObject(), "Back 10 seconds");
     platform::RichTextLabel* speedLabel = nullptr;
-    SmallButton(g, "Speed", {1, 0.5f}, {-95, -45}, {150, 76}, "1x", st::ink, &speedLabel)
-        ->onClick.AddPersistentListener([player] { player->NextSpeed(); }, player);
+    Kest::KUI_TButton* speed = SmallButton(g, "Speed", {1, 0.5f}, {-95, -45}, {150, 76}, "1x", st::ink, &speedLabel);
+    speed->onClick.AddPersistentListener([player] { player->NextSpeed(); }, player);
     player->speedText = speedLabel;
+    player->speedDescription = platform::Accessible::Describe(speed->gameObject(), "Playback speed 1x");
     return player;
 }
 

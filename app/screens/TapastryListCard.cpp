@@ -1,5 +1,9 @@
 #include "app/screens/TapastryListCard.h"
 
+#include <string>
+
+#include "platform/ui/Accessible.h"
+
 #include "app/screens/Hiding.h"
 #include "app/screens/PictureCrop.h"
 #include "app/state/Pref.h"
@@ -30,6 +34,8 @@ void TapastryListCard::SetVisited(bool visited, const std::string& text) {
 void TapastryListCard::Fill(const std::string& title, int id, std::shared_ptr<platform::Sprite> picture,
                             platform::Color colour, float delay, Action onClicked_) {
     panelId = id;
+    // "Panel 3, St Wenna's Chapel on the Knoll"
+    platform::Accessible::Describe(gameObject(), "Panel " + std::to_string(id) + ", " + title);
     if (auto* t = cardTitle.get()) t->SetText(title);
     if (auto* t = cardInfo.get()) t->SetText(Pref::IDToString(id));
     if (auto* d = dashImage.get()) d->SetColor({colour.r, colour.g, colour.b, 0.3f});

@@ -392,13 +392,20 @@ TEST_F(VisitTest, TheGuideCanBeTakenWithTheKeyboardAlone) {
         "SplashCanvas/StartButton", "MainCanvas/SideMenu/MenuButton", "MainCanvas/SideMenu/Panel/Items/HowToUse"};
     size_t at = 0;
     for (const std::string& path : ring) {
-        at = out.find("Keyboard focus: " + path + "\n", at);
+        // The path, then the end of the line or the control's label.
+        for (at = out.find("Keyboard focus: " + path, at); at != std::string::npos;
+             at = out.find("Keyboard focus: " + path, at + 1)) {
+            const char next = out[at + 16 + path.size()];
+            if (next == '\n' || next == ' ') break;
+        }
         ASSERT_NE(at, std::string::npos) << path << "\n" << out;
         ++at;
     }
-    EXPECT_NE(out.find("Keyboard focus: MainCanvas/ListPanel/Scroll/Viewport/Content/TapastryListCard(Clone)"),
-              std::string::npos)
-        << out;
+    // Each control says what it is, as a screen reader would.
+    for (const char* said : {"SplashCanvas/ContinueButton (Continue where you left off)",
+                             "MainCanvas/SideMenu/Panel/Items/HowToUse (How to use the guide)",
+                             "MainCanvas/ListPanel/Scroll/Viewport/Content/TapastryListCard(Clone) (Panel 0, The Moor Before Memory)"})
+        EXPECT_NE(out.find(std::string("Keyboard focus: ") + said + "\n"), std::string::npos) << said << "\n" << out;
     EXPECT_EQ(Progress()["lastOpened"]["trail"].AsIntegral().value_or(-9), 0) << text;
 }
 

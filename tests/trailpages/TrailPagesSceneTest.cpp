@@ -29,6 +29,7 @@
 #include "toolkit/touch/KTouchUIMove.h"
 #include "toolkit/ui/KUI_MediaPlayer.h"
 #include "toolkit/ui/KUI_Transcript.h"
+#include "platform/ui/Accessible.h"
 #include "ui/UiFixture.h"
 
 using namespace platform;
@@ -560,6 +561,31 @@ TEST_F(TrailPagesSceneTest, TheSpeedButtonStepsThroughFourSpeedsThatLastForTheNe
     av9->setData(av9Trail.tapestryData.data.at(2));
     EXPECT_EQ(source->speed(), 1.25f);
     EXPECT_EQ(player->speedText->text(), "1.25x");
+}
+
+// What a screen reader would say of the player's controls, following its state.
+TEST_F(TrailPagesSceneTest, ThePlayersControlsSayWhatTheyDo) {
+    Build();
+    av9->setData(av9Trail.tapestryData.data.at(1));
+    av9->Show();
+    rt.StepSeconds(1.0);
+    auto said = [&](const char* path) { return Accessible::LabelOf(av9->gameObject()->Find(path)); };
+    EXPECT_EQ(said("Background/Back"), "Back");
+    EXPECT_EQ(said("Background/Picture/Enlarge"), "Enlarge picture");
+    EXPECT_EQ(said("Background/Player/PlayPause"), "Play narration");
+    EXPECT_EQ(said("Background/Player/Back10"), "Back 10 seconds");
+    EXPECT_EQ(said("Background/Player/Speed"), "Playback speed 1x");
+    EXPECT_EQ(said("Background/Player/Scrub"), "Narration position");
+    EXPECT_EQ(av9->gameObject()->Find("Background/Player/Scrub")->GetComponent<Accessible>()->role, AccessibleRole::Slider);
+    EXPECT_EQ(said("Background/Scan"), "Scan the code");
+    av9->mediaPlayer->Play();
+    EXPECT_EQ(said("Background/Player/PlayPause"), "Pause narration");
+    av9->mediaPlayer->NextSpeed();
+    EXPECT_EQ(said("Background/Player/Speed"), "Playback speed 1.25x");
+    av9->mediaPlayer->Pause();
+    EXPECT_EQ(said("Background/Player/PlayPause"), "Play narration");
+    // Each sentence of the transcript is a control that says its words.
+    EXPECT_EQ(Accessible::LabelOf(av9->transcript->Row(0)), av9->transcript->transcript().lines[0].text);
 }
 
 }  // namespace

@@ -42,6 +42,10 @@ TM_RcT_SizeX* KUI_MediaPlayer::LineSizer() {
     return audioLineSizer_;
 }
 
+void KUI_MediaPlayer::Describe(bool playing) {
+    if (auto* d = playPauseDescription.get()) d->label = playing ? "Pause narration" : "Play narration";
+}
+
 void KUI_MediaPlayer::ShowTimeLeft(float seconds) {
     elapsedTime = seconds;
     if (timeText) timeText->SetText(FormatTime(seconds));
@@ -98,6 +102,7 @@ void KUI_MediaPlayer::SetSpeed(float speed) {
     speed_ = std::isfinite(speed) ? platform::Mathf::Clamp(speed, 0.5f, 2.0f) : 1.0f;
     if (audioSource) audioSource->SetSpeed(speed_);
     if (speedText) speedText->SetText(FormatSpeed(speed_));
+    if (auto* d = speedDescription.get()) d->label = "Playback speed " + FormatSpeed(speed_);
 }
 
 void KUI_MediaPlayer::NextSpeed() {
@@ -125,6 +130,7 @@ void KUI_MediaPlayer::StopLabelTask() { KCouroutine::StopIfNotNull(&timeTextTask
 void KUI_MediaPlayer::Play() {
     // The button's look follows the state, never flips: two Plays still show the pause symbol.
     if (playPauseToggle) playPauseToggle->Show();
+    Describe(true);
     if (audioLineToggle) audioLineToggle->isOpen = true;
     platform::AudioSource* source = audioSource.get();
     // Play after a pause resumes; a source already playing goes on.
@@ -151,6 +157,7 @@ void KUI_MediaPlayer::Pause() {
     if (audioSource) audioSource->Pause();
     if (audioLineToggle) audioLineToggle->ForceKillAll();
     if (playPauseToggle) playPauseToggle->Hide();
+    Describe(false);
     StopLabelTask();
     // The label and line show the very place the sound stopped at.
     if (isPlaying && audioSource && audioSource->state() == platform::PlayState::Paused) FollowAudio();
@@ -164,6 +171,7 @@ void KUI_MediaPlayer::PlayPause() {
 
 void KUI_MediaPlayer::ResetClip() {
     isPlaying = false;
+    Describe(false);
     if (playPauseToggle) playPauseToggle->Hide();
     if (audioLineToggle) audioLineToggle->QuickHide();
     StopLabelTask();

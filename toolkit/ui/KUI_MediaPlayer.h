@@ -9,6 +9,7 @@
 #include "platform/Object.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/ui/Accessible.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "toolkit/animation/KToggle.h"
@@ -41,6 +42,9 @@ public:
     platform::Ref<KUI_TButton> playPauseButton;
     // Shows the speed (may be none).
     platform::Ref<platform::RichTextLabel> speedText;
+    // What a screen reader says of the button and of the speed (may be none).
+    platform::Ref<platform::Accessible> playPauseDescription;
+    platform::Ref<platform::Accessible> speedDescription;
     // Fired once each time the sound plays to its end (usage records listen).
     platform::KestEvent audioPlayedToEnd;
 
@@ -87,6 +91,7 @@ private:
     // One frame of following the sound; false once it has ended.
     bool FollowAudio();
     void ShowTimeLeft(float seconds);
+    void Describe(bool playing);
 
     // The line's width module, set up once the line is known (the scene gives it after creating the player).
     TM_RcT_SizeX* LineSizer();

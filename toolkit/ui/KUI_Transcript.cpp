@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/GameObject.h"
+#include "platform/ui/Accessible.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/LayoutGroup.h"
 #include "toolkit/ui/KUI_Button.h"
@@ -117,6 +118,7 @@ void KUI_Transcript::SetTranscript(const KTranscript* transcript) {
         label->SetColor(textColour);
         label->lineSpacing = 1.12f;
         label->raycastTarget = false;
+        platform::Accessible::Describe(row, transcript_.lines[i].text);
         auto* button = row->AddComponent<KUI_TButton>();
         int index = static_cast<int>(i);
         button->onClick.AddPersistentListener([this, index] { SeekToLine(index); }, this);
