@@ -5,6 +5,9 @@
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #define QM_X86_KERNELS 1
+#elif defined(__aarch64__)
+#include <arm_neon.h>
+#define QM_NEON_KERNEL 1
 #endif
 
 namespace platform::vision {
@@ -148,6 +151,64 @@ __attribute__((target("avx512f,avx512vpopcntdq"))) void Avx512(const uint8_t* qu
 }
 #endif
 
+#if QM_NEON_KERNEL
+// Arm's form of the eight-at-once loop (every 64-bit Arm core has NEON): byte
+// counts of the XORed words (vcntq_u8) summed per lane into eight 16-bit
+// distances, then the same lane-ordered update of the lanes that beat a
+// query's runner-up.
+template <int G>
+inline void NeonGroup(const uint8_t* query, const uint64_t* words, const uint8_t* valid, const Ranges& ranges,
+                      TwoBest* out) {
+    constexpr int L = DescriptorIndex::kLanes;
+    static const uint16_t kBits[L] = {1, 2, 4, 8, 16, 32, 64, 128};
+    const uint16x8_t bits = vld1q_u16(kBits);
+    uint8x16_t a[G][4];
+    uint16x8_t second[G];
+    TwoBest b[G];
+    for (int g = 0; g < G; ++g) {
+        for (int k = 0; k < 4; ++k)
+            a[g][k] = vreinterpretq_u8_u64(vdupq_n_u64(Word(query + g * DescriptorIndex::kBytes, k)));
+        second[g] = vdupq_n_u16(uint16_t(0xFFFF));
+    }
+    for (auto [first, end] : ranges)
+        for (int blk = first; blk < end; ++blk) {
+            const uint8_t* w = reinterpret_cast<const uint8_t*>(words + size_t(blk) * 4 * L);
+            // Lanes whose slot holds a row, as all-ones 16-bit masks.
+            uint16x8_t live = vtstq_u16(vdupq_n_u16(valid[blk]), bits);
+            for (int g = 0; g < G; ++g) {
+                uint16x8_t pairs[4];
+                for (int p = 0; p < 4; ++p) {  // lanes 2p and 2p+1
+                    uint8x16_t c = vcntq_u8(veorq_u8(vld1q_u8(w + p * 16), a[g][0]));
+                    for (int k = 1; k < 4; ++k)
+                        c = vaddq_u8(c, vcntq_u8(veorq_u8(vld1q_u8(w + k * L * 8 + p * 16), a[g][k])));
+                    pairs[p] = vpaddlq_u8(c);
+                }
+                uint16x8_t d = vpaddq_u16(vpaddq_u16(pairs[0], pairs[1]), vpaddq_u16(pairs[2], pairs[3]));
+                uint16x8_t closer = vandq_u16(vandq_u16(vcltq_u16(d, second[g]), live), bits);
+                unsigned mask = vaddvq_u16(closer);
+                if (!mask) continue;
+                uint16_t ds[L];
+                vst1q_u16(ds, d);
+                for (unsigned m = mask; m; m &= m - 1) {
+                    int lane = __builtin_ctz(m);
+                    Offer(b[g], blk * L + lane, int(ds[lane]));
+                }
+                second[g] = vdupq_n_u16(uint16_t(b[g].secondDistance < 0xFFFF ? b[g].secondDistance : 0xFFFF));
+            }
+        }
+    for (int g = 0; g < G; ++g) out[g] = b[g];
+}
+
+void Neon(const uint8_t* query, int queryRows, const uint64_t* words, const uint8_t* valid, const Ranges& ranges,
+          TwoBest* out) {
+    constexpr int G = 4;
+    int q = 0;
+    for (; q + G <= queryRows; q += G)
+        NeonGroup<G>(query + size_t(q) * DescriptorIndex::kBytes, words, valid, ranges, out + q);
+    for (; q < queryRows; ++q) NeonGroup<1>(query + size_t(q) * DescriptorIndex::kBytes, words, valid, ranges, out + q);
+}
+#endif
+
 }  // namespace
 
 void DescriptorIndex::NearestTwo(const uint8_t* query, int queryRows, const std::vector<uint8_t>& skip,
@@ -165,16 +226,17 @@ void DescriptorIndex::NearestTwo(const uint8_t* query, int queryRows, const std:
         else ranges.emplace_back(first, end);
     }
     if (ranges.empty()) return;
+    if (kernel == Kernel::Portable) return Portable(query, queryRows, words_.data(), valid_.data(), ranges, out.data());
 #if QM_X86_KERNELS
     static const bool avx512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vpopcntdq");
     static const bool popcnt = __builtin_cpu_supports("popcnt");
-    if (kernel == Kernel::Portable) Portable(query, queryRows, words_.data(), valid_.data(), ranges, out.data());
-    else if (avx512) Avx512(query, queryRows, words_.data(), valid_.data(), ranges, out.data());
+    if (avx512) Avx512(query, queryRows, words_.data(), valid_.data(), ranges, out.data());
     else if (popcnt) Popcnt(query, queryRows, words_.data(), valid_.data(), ranges, out.data());
     else Portable(query, queryRows, words_.data(), valid_.data(), ranges, out.data());
+#elif QM_NEON_KERNEL
+    Neon(query, queryRows, words_.data(), valid_.data(), ranges, out.data());
 #else
     // Elsewhere (WebAssembly) the compiler's popcount is the machine's own.
-    (void)kernel;
     Portable(query, queryRows, words_.data(), valid_.data(), ranges, out.data());
 #endif
 }
