@@ -93,6 +93,17 @@ void Portable(const uint8_t* query, int queryRows, const uint64_t* words, const 
     ScalarLoop<0>(query, queryRows, words, valid, ranges, out);
 }
 
+// The vector kernels take queries four at a time (the descriptors then come from
+// the cache four times less often), the rest one by one.
+using Group = void (*)(const uint8_t* query, const uint64_t* words, const uint8_t* valid, const Ranges& ranges,
+                       TwoBest* out);
+inline void InGroupsOfFour(Group four, Group one, const uint8_t* query, int queryRows, const uint64_t* words,
+                           const uint8_t* valid, const Ranges& ranges, TwoBest* out) {
+    int q = 0;
+    for (; q + 4 <= queryRows; q += 4) four(query + size_t(q) * DescriptorIndex::kBytes, words, valid, ranges, out + q);
+    for (; q < queryRows; ++q) one(query + size_t(q) * DescriptorIndex::kBytes, words, valid, ranges, out + q);
+}
+
 #if QM_X86_KERNELS
 // The same loop built for the processor's popcount instruction.
 __attribute__((target("popcnt"))) void Popcnt(const uint8_t* query, int queryRows, const uint64_t* words,
@@ -143,11 +154,7 @@ __attribute__((target("avx512f,avx512vpopcntdq"))) inline void Avx512Group(const
 __attribute__((target("avx512f,avx512vpopcntdq"))) void Avx512(const uint8_t* query, int queryRows,
                                                                 const uint64_t* words, const uint8_t* valid,
                                                                 const Ranges& ranges, TwoBest* out) {
-    constexpr int G = 4;
-    int q = 0;
-    for (; q + G <= queryRows; q += G)
-        Avx512Group<G>(query + size_t(q) * DescriptorIndex::kBytes, words, valid, ranges, out + q);
-    for (; q < queryRows; ++q) Avx512Group<1>(query + size_t(q) * DescriptorIndex::kBytes, words, valid, ranges, out + q);
+    InGroupsOfFour(Avx512Group<4>, Avx512Group<1>, query, queryRows, words, valid, ranges, out);
 }
 #endif
 
@@ -201,11 +208,7 @@ inline void NeonGroup(const uint8_t* query, const uint64_t* words, const uint8_t
 
 void Neon(const uint8_t* query, int queryRows, const uint64_t* words, const uint8_t* valid, const Ranges& ranges,
           TwoBest* out) {
-    constexpr int G = 4;
-    int q = 0;
-    for (; q + G <= queryRows; q += G)
-        NeonGroup<G>(query + size_t(q) * DescriptorIndex::kBytes, words, valid, ranges, out + q);
-    for (; q < queryRows; ++q) NeonGroup<1>(query + size_t(q) * DescriptorIndex::kBytes, words, valid, ranges, out + q);
+    InGroupsOfFour(NeonGroup<4>, NeonGroup<1>, query, queryRows, words, valid, ranges, out);
 }
 #endif
 
