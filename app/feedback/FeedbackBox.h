@@ -25,6 +25,11 @@ public:
     platform::Ref<platform::RectTransform> tickBoxParent;
     platform::Ref<platform::HorizontalLayoutGroup> hLayoutGroup;
     std::vector<platform::Ref<Kest::KUI_RadioButton>> radioButtons;
+    // Shown on a question left unanswered when the visitor tried to send; once
+    // shown it keeps its room, faded out while the question is answered.
+    platform::Ref<platform::GameObject> needsAnswerMark;
+    void ShowNeedsAnswer(bool shown);
+    bool needsAnswerShown() const;
 
     void SetData(const Feedback& data, std::vector<platform::Ref<Kest::KUI_RadioButton>> buttonsList);
 };

@@ -7,6 +7,8 @@
 #include "platform/GameObject.h"
 #include "platform/Json.h"
 #include "platform/Log.h"
+#include "platform/render/TextLayout.h"
+#include "platform/ui/Text.h"
 #include "platform/resources/ObjectTemplate.h"
 #include "platform/resources/Resources.h"
 #include "platform/ui/RectTransform.h"
@@ -53,6 +55,7 @@ void FeedbackController::BuildSurvey() {
     dummyBoxPool = Kest::KPool<DummyBox>(dummyBoxPref, 0);
 
     dataResults.clear();
+    boxes_.clear();
     for (const Feedback& question : _FeedbackData.data) {
         // A question nobody could answer would hold back every submission: it is left out.
         if (!_FeedbackData.OptionsFor(question.feedbackType)) {
@@ -71,16 +74,20 @@ void FeedbackController::BuildSurvey() {
         box->gameObject()->SetName("Question " + std::to_string(question.id));
         const size_t index = dataResults.size();
         dataResults.push_back(result);
+        boxes_.emplace_back(box);
+        if (platform::GameObject* mark = box->needsAnswerMark.get()) mark->SetActive(false);
         box->SetData(question, CreateTickBoxes(question, box, index));
         box->gameObject()->SetActive(true);
     }
 
+    if (dataResults.empty())
+        Debug::LogError("FeedbackController: no question of the survey can be shown; the survey sends nothing", this);
     if (platform::GameObject* submit = submitContainer.get()) {
         if (parent) {
             submit->SetParent(parent->gameObject(), false);
             submit->SetAsLastSibling();
         }
-        submit->SetActive(true);
+        submit->SetActive(!dataResults.empty());
     }
     if (Kest::KUI_ContentResize* resize = contentResize.get()) resize->InitAtEndOfFrame();
 
@@ -122,17 +129,35 @@ FeedbackController::Buttons FeedbackController::GenerateRateBoxes(platform::Rect
         g->SetActive(true);
         buttons.emplace_back(tick->radioButton.get());
     }
+    // A short scale stands in the middle of its card: a spacer on either side.
     if (texts.size() <= kSpacerUpTo)
-        if (DummyBox* spacer = GetDummyBox()) {
-            if (row) spacer->gameObject()->SetParent(row, false);
-            spacer->gameObject()->SetAsLastSibling();
-            spacer->gameObject()->SetActive(true);
-        }
+        for (bool before : {true, false})
+            if (DummyBox* spacer = GetDummyBox()) {
+                if (row) spacer->gameObject()->SetParent(row, false);
+                if (before) spacer->gameObject()->SetAsFirstSibling();
+                else spacer->gameObject()->SetAsLastSibling();
+                spacer->gameObject()->SetActive(true);
+            }
     return buttons;
 }
 
 void FeedbackController::SetAnswer(size_t resultIndex, std::string answer) {
-    if (resultIndex < dataResults.size()) dataResults[resultIndex].answer = std::move(answer);
+    if (resultIndex >= dataResults.size()) return;
+    // An answered question's "needs an answer" mark fades, keeping its room so
+    // the list does not move under the visitor's finger.
+    if (!answer.empty() && resultIndex < boxes_.size())
+        if (FeedbackBox* box = boxes_[resultIndex].get()) box->ShowNeedsAnswer(false);
+    dataResults[resultIndex].answer = std::move(answer);
+}
+
+std::string FeedbackController::UnansweredText() const {
+    std::vector<const Result*> open;
+    for (const Result& r : dataResults)
+        if (r.answer.empty()) open.push_back(&r);
+    if (open.empty()) return "";
+    const std::string first = "\u201c" + platform::TextLayout::EscapeRichText(open.front()->question) + "\u201d";
+    if (open.size() == 1) return "One question still needs an answer: " + first + ". It is marked below.";
+    return std::to_string(open.size()) + " questions still need an answer, marked below. The first is " + first + ".";
 }
 
 std::string FeedbackController::Payload(const AppData::FeedbackDataResults& results) {
@@ -140,6 +165,11 @@ std::string FeedbackController::Payload(const AppData::FeedbackDataResults& resu
 }
 
 void FeedbackController::Submit() {
+    // Nothing to ask, nothing to send: an empty list is no survey.
+    if (dataResults.empty()) {
+        Debug::LogError("FeedbackController: the survey has no questions; nothing is sent", this);
+        return;
+    }
     allAnswered = true;
     AppData::FeedbackDataResults& stored = AppData::Data().dataResults;
     stored.data.clear();
@@ -189,6 +219,9 @@ void FeedbackController::GoBackToApp() { SceneChanger::LoadScene(kGuideMain); }
 
 void FeedbackController::NotFullyAnsweredPormpt() {
     Debug::Log("Not fully answered");
+    for (size_t i = 0; i < dataResults.size() && i < boxes_.size(); ++i)
+        if (FeedbackBox* box = boxes_[i].get()) box->ShowNeedsAnswer(dataResults[i].answer.empty());
+    if (platform::RichTextLabel* which = notAnsweredText.get()) which->SetText(UnansweredText());
     if (KToggle* notice = notAnsweredKtoggle.get()) {
         notice->gameObject()->SetActive(true);
         notice->Show();

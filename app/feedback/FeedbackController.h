@@ -66,6 +66,8 @@ public:
     bool allAnswered = false;
     std::string data_source;
     platform::Ref<KToggle> notAnsweredKtoggle;
+    // The notice's line that says how many questions are left, and the first.
+    platform::Ref<platform::RichTextLabel> notAnsweredText;
     platform::Ref<KToggle> submittedPromptToggle;
     // Seconds the submitted notice stays up once shown.
     float submittedPromptTime = 3;
@@ -79,6 +81,8 @@ public:
     void FeedbackStationSubmit();
     void GoBackToApp();
     void NotFullyAnsweredPormpt();
+    // What the not-answered notice says: how many are left and the first of them.
+    std::string UnansweredText() const;
     void CloseNotAnsPropmt();
     void ShowSubmittedPrompt(Action callback);
 
@@ -100,6 +104,7 @@ protected:
 private:
     void BuildSurvey();
     void SetAnswer(size_t resultIndex, std::string answer);
+    std::vector<platform::Ref<FeedbackBox>> boxes_;  // beside dataResults, one a question
 };
 
 }  // namespace app

@@ -62,6 +62,12 @@ void BuildFeedbackBox(GameObject& root) {
 
     box->question = st::Line(&root, "Question", "", st::type::heading - 4, st::ink, platform::FontStyle::Bold,
                              platform::TextAnchor::UpperLeft);
+    platform::RichTextLabel* needs = st::Line(&root, "NeedsAnswer", "Needs an answer", st::type::caption, st::madder,
+                                              platform::FontStyle::Bold, platform::TextAnchor::UpperLeft);
+    needs->raycastTarget = false;
+    needs->gameObject()->AddComponent<platform::CanvasGroup>();
+    box->needsAnswerMark = needs->gameObject();
+    needs->gameObject()->SetActive(false);
 
     platform::RectTransform* answers = platform::CreateUIObject("Answers", &root);
     auto* row = answers->gameObject()->AddComponent<platform::HorizontalLayoutGroup>();

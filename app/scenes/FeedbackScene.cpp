@@ -82,13 +82,14 @@ GameObject* Notice(const char* name, GameObject* parent, Vector2 size, KToggle**
 
 void BuildNotices(GameObject* canvas, FeedbackController* controller) {
     KToggle* notAnswered = nullptr;
-    GameObject* card = Notice("NotAnswered", canvas, {900, 640}, &notAnswered);
+    GameObject* card = Notice("NotAnswered", canvas, {900, 780}, &notAnswered);
     controller->notAnsweredKtoggle = notAnswered;
     GameObject* column = st::Column(card, st::space::l, 220);
     st::Line(column, "Overline", "ALMOST THERE", st::type::overline, st::madder, platform::FontStyle::Bold);
     st::Line(column, "Title", "Please answer every question", st::type::title, st::ink, platform::FontStyle::Bold);
-    st::Line(column, "Body", "Each question needs one answer before your thoughts can be sent.", st::type::body,
-             st::inkSoft, platform::FontStyle::Normal);
+    controller->notAnsweredText =
+        st::Line(column, "Body", "Each question needs one answer before your thoughts can be sent.", st::type::body,
+                 st::inkSoft, platform::FontStyle::Normal);
     GameObject* close = st::Placed("Close", card, {0.5f, 0}, {0, 120}, {700, 128})->gameObject();
     st::PillButton(close, "Back to the questions", st::indigo, st::linen)
         ->onClick.AddPersistentListener([controller] { controller->CloseNotAnsPropmt(); }, controller);

@@ -7,6 +7,8 @@
 #include "app/feedback/FeedbackBox.h"
 #include "app/feedback/TickBox.h"
 #include "app/state/AppData.h"
+#include "platform/render/TextLayout.h"
+#include "platform/ui/Text.h"
 #include "toolkit/animation/KToggle.h"
 #include "toolkit/ui/KUI_Button.h"
 #include "toolkit/ui/KUI_RadioButton.h"
@@ -39,7 +41,7 @@ std::vector<std::string> AnswersOf(platform::GameObject* row) {
     return out;
 }
 
-TEST_F(FeedbackTest, EachQuestionGetsItsScalesBoxesAndShortScalesASpacer) {
+TEST_F(FeedbackTest, EachQuestionGetsItsScalesBoxesAndShortScalesStandInTheMiddle) {
     SetQuestions(R"({
       "rateFeedback": {"feedbackOptions": ["1", "2", "3", "4", "5"]},
       "expectationFeedback": {"feedbackOptions": ["Below", "Met", "Above"]},
@@ -57,14 +59,23 @@ TEST_F(FeedbackTest, EachQuestionGetsItsScalesBoxesAndShortScalesASpacer) {
         std::vector<std::string> answers;
         int spacers;
     };
-    for (const Case& c : {Case{0, {"1", "2", "3", "4", "5"}, 0}, Case{1, {"Below", "Met", "Above"}, 1},
-                          Case{2, {"Yes", "No"}, 1}}) {
+    rt.StepFrames(3);
+    for (const Case& c : {Case{0, {"1", "2", "3", "4", "5"}, 0}, Case{1, {"Below", "Met", "Above"}, 2},
+                          Case{2, {"Yes", "No"}, 2}}) {
         SCOPED_TRACE("question " + std::to_string(c.id));
         platform::GameObject* row = Find("FeedbackCanvas/Scroll/Viewport/Questions/Question " +
                                          std::to_string(c.id) + "/Answers");
         ASSERT_NE(row, nullptr);
         EXPECT_EQ(AnswersOf(row), c.answers);
         EXPECT_EQ(CountSpacers(row), c.spacers);
+        // The answers stand in the middle of their card: the row's centre is
+        // halfway between the first answer and the last.
+        std::string why;
+        auto rowAt = platform::ScriptPlayer::ScreenCentreOf(row, &why);
+        auto first = platform::ScriptPlayer::ScreenCentreOf(Find(Answer(c.id, c.answers.front())), &why);
+        auto last = platform::ScriptPlayer::ScreenCentreOf(Find(Answer(c.id, c.answers.back())), &why);
+        ASSERT_TRUE(rowAt && first && last) << why;
+        EXPECT_NEAR((first->x + last->x) / 2, rowAt->x, 2.0f);
     }
     ASSERT_EQ(survey->dataResults.size(), 3u);
     // The send row follows the questions.
@@ -164,6 +175,52 @@ TEST_F(FeedbackTest, AnIncompleteSurveyIsStoredNotSentAndSaysSo) {
     Tap("FeedbackCanvas/NotAnswered/Card/Close");
     rt.StepSeconds(1);
     EXPECT_FALSE(Find("FeedbackCanvas/NotAnswered")->activeSelf()) << "closed and switched off";
+}
+
+TEST_F(FeedbackTest, TheNoticeSaysWhichQuestionsAreLeftAndMarksThem) {
+    SetQuestions(kTwoQuestions);
+    UseGuide();
+    app::FeedbackController* survey = OpenSurvey(4);
+    ASSERT_NE(survey, nullptr);
+    const std::string q = "FeedbackCanvas/Scroll/Viewport/Questions/Question ";
+    const auto marked = [&](int id) {
+        return Find(q + std::to_string(id))->GetComponent<app::FeedbackBox>()->needsAnswerShown();
+    };
+    EXPECT_FALSE(marked(4)) << "no mark before a try";
+    EXPECT_FALSE(Find(q + "4/NeedsAnswer")->activeSelf()) << "and no room taken";
+    Tap(SubmitPath());
+    EXPECT_TRUE(marked(4));
+    EXPECT_TRUE(marked(9));
+    const auto quoted = [](const char* q) { return "\u201c" + platform::TextLayout::EscapeRichText(q) + "\u201d"; };
+    EXPECT_EQ(survey->notAnsweredText->text(),
+              "2 questions still need an answer, marked below. The first is " + quoted("How was it?") + ".");
+    rt.StepSeconds(1);
+    Tap("FeedbackCanvas/NotAnswered/Card/Close");
+    rt.StepSeconds(1);
+    // Answering one takes its mark away; the notice then names the one left.
+    Tap(Answer(4, "Good"));
+    EXPECT_FALSE(marked(4));
+    EXPECT_TRUE(Find(q + "4/NeedsAnswer")->activeSelf()) << "faded, keeping its room";
+    EXPECT_TRUE(marked(9));
+    Tap(SubmitPath());
+    EXPECT_EQ(survey->notAnsweredText->text(),
+              "One question still needs an answer: " + quoted("Would you come back?") + ". It is marked below.");
+    EXPECT_TRUE(Outbox().Pending().empty());
+}
+
+TEST_F(FeedbackTest, ASurveyWithNoQuestionThatCanBeShownSendsNothing) {
+    SetQuestions(R"({"rateFeedback": {"feedbackOptions": ["Poor", "Good"]},
+      "data": [{"id": 1, "question": "Broken", "feedbackType": 7}, {"id": 2, "question": "Also", "feedbackType": 9}]})");
+    UseGuide();
+    app::FeedbackController* survey = OpenSurvey(4);
+    ASSERT_NE(survey, nullptr);
+    EXPECT_TRUE(survey->dataResults.empty());
+    EXPECT_TRUE(log.Contains(LogType::Error, "no question of the survey can be shown"));
+    EXPECT_FALSE(Find("FeedbackCanvas/Scroll/Viewport/Questions/SubmitRow")->activeSelf()) << "no send button";
+    survey->Submit();
+    rt.StepSeconds(1);
+    EXPECT_TRUE(Outbox().Pending().empty()) << "an empty list is never posted";
+    EXPECT_FALSE(survey->submittedPromptToggle->isOpen) << "and no thanks for nothing";
 }
 
 TEST_F(FeedbackTest, ACompleteSurveyIsQueuedAsTheFormsPayloadAndThanksTheVisitor) {
