@@ -1,8 +1,8 @@
 // The guide as a visitor meets it: the time from process start to the main
 // scene's first drawn frame (headless), against starting the same program only
 // to print its help; the peak memory of the sample tour, against that of the
-// first frame; and the frames of the sample tour played in this process
-// (scene loads aside), longest and 99th percentile against the median. The
+// first frame; and every frame of the sample tour played in this process,
+// scene loads included, longest and 99th percentile against the median. The
 // tour's camera scenes see frames made from the exhibition's own code and
 // sticker, as scripts/run makes them.
 #include <benchmark/benchmark.h>
@@ -176,7 +176,7 @@ void BM_SampleTourFrames(benchmark::State& state) {
         state.SkipWithError("cannot make the camera frames");
         return;
     }
-    std::vector<double> frames, cpuFrames;
+    std::vector<double> frames, cpuFrames, loadFrames;
     // The main thread's own time as well: on a loaded machine a frame's wall
     // time also holds the time the thread waited for a core.
     auto cpuMs = [] {
@@ -218,16 +218,19 @@ void BM_SampleTourFrames(benchmark::State& state) {
             bool loaded = false;
             auto id = platform::SceneManager::sceneLoaded().AddListener([&](platform::Scene*) { loaded = true; });
             rt.LoadSceneNow(0);
+            int sinceLoad = 0;
             while (!rt.quitRequested() && rt.frameCount() < 60 * 600) {
                 loaded = false;
                 auto start = Clock::now();
                 double cpuStart = cpuMs();
                 rt.Step();
                 double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-                if (!loaded) {
-                    frames.push_back(ms);
-                    cpuFrames.push_back(cpuMs() - cpuStart);
-                }
+                frames.push_back(ms);
+                cpuFrames.push_back(cpuMs() - cpuStart);
+                // The frame a scene was built in and the next few, while its
+                // pictures and targets arrive.
+                if (loaded) sinceLoad = 0;
+                if (sinceLoad++ < 10) loadFrames.push_back(ms);
             }
             platform::SceneManager::sceneLoaded().RemoveListener(id);
             if (rt.exitCode() != 0) state.SkipWithError("the sample tour failed");
@@ -243,6 +246,8 @@ void BM_SampleTourFrames(benchmark::State& state) {
     state.counters["p99_frame_ms"] = Percentile(frames, 0.99);
     state.counters["longest_frame_ms"] = longest;
     if (median > 0) state.counters["ratio_longest_to_median"] = longest / median;
+    state.counters["longest_scene_change_ms"] =
+        loadFrames.empty() ? 0 : *std::max_element(loadFrames.begin(), loadFrames.end());
     double cpuMedian = Percentile(cpuFrames, 0.5);
     double cpuLongest = cpuFrames.empty() ? 0 : *std::max_element(cpuFrames.begin(), cpuFrames.end());
     state.counters["median_frame_cpu_ms"] = cpuMedian;

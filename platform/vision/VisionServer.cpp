@@ -1,6 +1,10 @@
 #include "platform/vision/VisionServer.h"
 
+#include <chrono>
 #include <condition_variable>
+#include <filesystem>
+#include <future>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -12,6 +16,7 @@
 #include "platform/Log.h"
 #include "platform/Settings.h"
 #include "platform/Transform.h"
+#include "platform/Workers.h"
 #include "platform/vision/CameraFeed.h"
 #include "platform/vision/ImageTargetController.h"
 #include "platform/vision/ImageTracker.h"
@@ -45,6 +50,37 @@ bool PlainFileName(const std::string& s) {
            s.find('\\') == std::string::npos && s.find("..") == std::string::npos && s.find('\0') == std::string::npos;
 }
 
+// A target's model, built once per file and kept for the whole process: a scene
+// that comes back finds its targets ready at once. Built on the worker pool, so
+// no frame waits for a picture to be read or a code to be searched for.
+struct TargetLoad {
+    TargetPtr model;
+    std::string error;
+};
+using TargetFuture = std::shared_future<TargetLoad>;
+
+TargetFuture LoadTargetCached(const MediaModule& media, const std::string& path, const std::string& name) {
+    // The file's time and size in the key: content replaced on disk is built again.
+    std::error_code ec;
+    auto stamp = std::filesystem::last_write_time(path, ec).time_since_epoch().count();
+    auto size = ec ? 0 : std::filesystem::file_size(path, ec);
+    std::string key = path + '\n' + name + '\n' + std::to_string(ec ? 0 : stamp) + '\n' + std::to_string(ec ? 0 : size);
+    static std::mutex m;
+    static std::map<std::string, TargetFuture> cache;
+    std::lock_guard lock(m);
+    auto it = cache.find(key);
+    if (it != cache.end()) return it->second;
+    auto load = media.loadTarget;
+    TargetFuture f = Workers::Submit([load, path, name] {
+                         TargetLoad r;
+                         r.model = load(path, name, &r.error);
+                         return r;
+                     }).share();
+    // A missing file may appear later: only what exists is kept.
+    if (!ec) cache.emplace(key, f);
+    return f;
+}
+
 }  // namespace
 
 struct VisionServer::Entry {
@@ -52,6 +88,7 @@ struct VisionServer::Entry {
     uint64_t id = 0;
     bool live = false;
     bool loadTried = false;
+    std::optional<TargetFuture> loading;
     TargetPtr model;
     bool inView = false;      // test hook
     bool simulated = false;   // tracked through the test hook
@@ -208,26 +245,40 @@ void VisionServer::EarlyUpdate() {
 }
 
 void VisionServer::LoadPending() {
+    // On the fixed clock (unless told otherwise) a frame waits for its targets, so runs repeat.
+    bool wait = Runtime::Get().fixedClock() && ResultsWait();
     for (size_t i = 0; i < entries_.size(); ++i) {
         Entry& e = *entries_[i];
         ImageTargetController* c = e.controller.get();
-        if (!c || !e.live || e.loadTried) continue;
-        e.loadTried = true;
-        targetsChanged_ = true;
+        if (!c || !e.live) continue;
         std::string file = c->imageFileSource.path.empty() && !c->imageFileSource.name.empty()
                                ? c->imageFileSource.name + ".png"
                                : c->imageFileSource.path;
-        if (!PlainFileName(file)) {
-            c->loadError_ = "refused target '" + file + "': a plain file name in Targets is needed";
-            Debug::LogError("ImageTarget: " + c->loadError_, c);
-            continue;
+        if (!e.loadTried) {
+            e.loadTried = true;
+            if (!PlainFileName(file)) {
+                c->loadError_ = "refused target '" + file + "': a plain file name in Targets is needed";
+                Debug::LogError("ImageTarget: " + c->loadError_, c);
+                continue;
+            }
+            std::string error;
+            const MediaModule* media = Media(&error);
+            if (!media) {
+                c->loadError_ = "target '" + file + "': " + error;
+                Debug::LogError("ImageTarget: " + c->loadError_, c);
+                continue;
+            }
+            e.loading = LoadTargetCached(*media, Path::Combine(Path::Combine(Application::contentPath(), "Targets"), file),
+                                         c->imageFileSource.name.empty() ? file : c->imageFileSource.name);
         }
-        std::string error;
-        if (const MediaModule* media = Media(&error))
-            e.model = media->loadTarget(Path::Combine(Path::Combine(Application::contentPath(), "Targets"), file),
-                                        c->imageFileSource.name.empty() ? file : c->imageFileSource.name, &error);
+        if (!e.loading) continue;
+        if (!wait && e.loading->wait_for(std::chrono::seconds(0)) != std::future_status::ready) continue;
+        const TargetLoad& r = e.loading->get();
+        e.loading.reset();
+        e.model = r.model;
+        targetsChanged_ = true;
         if (!e.model) {
-            c->loadError_ = "target '" + file + "': " + error;
+            c->loadError_ = "target '" + file + "': " + r.error;
             Debug::LogError("ImageTarget: " + c->loadError_, c);
             continue;
         }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -140,6 +141,36 @@ TEST_F(ImageTargetTest, TestHooksDriveAFakeTargetWithoutACamera) {
     tracker->SetEnabled(true);
     rt.StepFrames(1);
     EXPECT_EQ(events, (std::vector<std::string>{"Sticker_7 found @2", "Sticker_7 lost @5", "Sticker_7 found @8"}));
+}
+
+// Frames that do not wait (as in a window): a target arrives from the worker
+// pool frames after its scene starts, and a second visit finds it built.
+TEST_F(ImageTargetTest, TargetsLoadBesideTheFramesAndAreKeptForTheNextVisit) {
+    testing_support::TempDir dir;
+    std::filesystem::create_directories(dir.File("content/Targets"));
+    // A file of its own, so no earlier test has it built already.
+    std::filesystem::copy_file(Content() + "/Targets/Sticker_4.png", dir.File("content/Targets/Sticker_4.png"));
+    platform::Application::SetContentPath(dir.File("content"));
+    VisionServer::SetSourceOverride("");
+    VisionServer::SetResultsWait(false);
+    auto* first = MakeTarget("Sticker_4");
+    MakeTracker();
+    rt.StepFrames(1);
+    // Reading and building a 1000-pixel picture takes far longer than a frame's start.
+    EXPECT_FALSE(first->targetReady());
+    for (int i = 0; i < 2000 && !first->targetReady(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        rt.StepFrames(1);
+    }
+    EXPECT_TRUE(first->targetReady());
+    GameObject::Destroy(first->gameObject());
+    rt.StepFrames(1);
+    auto* again = MakeTarget("Sticker_4");
+    rt.StepFrames(1);
+    EXPECT_TRUE(again->targetReady());
+    EXPECT_TRUE(again->loadError().empty());
+    VisionServer::SetResultsWait(true);
+    platform::Application::SetContentPath(Content());
 }
 
 TEST_F(ImageTargetTest, TargetNamesFromContentArePlainFileNames) {
