@@ -48,7 +48,12 @@ double g_firstFramePeakMiB = 0;
 
 std::string Program(const char* name) { return (fs::read_symlink("/proc/self/exe").parent_path() / name).string(); }
 std::string Guide() { return Program("quillmoor-guide"); }
-std::string Content() { return std::string(QM_SOURCE_DIR) + "/content"; }
+// QM_BENCH_CONTENT: another exhibition, such as the sample made larger by
+// tools/exhibition-scale/scale.py.
+std::string Content() {
+    const char* other = std::getenv("QM_BENCH_CONTENT");
+    return other && *other ? other : std::string(QM_SOURCE_DIR) + "/content";
+}
 
 std::string FreshFolder() {
     std::string tmpl = (fs::temp_directory_path() / "qm-bench-tour-XXXXXX").string();
@@ -123,7 +128,7 @@ void BM_StartToMainSceneFirstFrame(benchmark::State& state) {
     double peak = 0;
     auto start = Clock::now();
     for (auto _ : state) {
-        Outcome o = Run({"--headless", "--scene", "1", "--frames", "1", "--data-dir", data});
+        Outcome o = Run({"--headless", "--scene", "1", "--frames", "1", "--content", Content(), "--data-dir", data});
         if (!Succeeded(o)) {
             state.SkipWithError("the guide failed");
             break;
@@ -148,7 +153,8 @@ void BM_SampleTourPeakMemory(benchmark::State& state) {
     Outcome o;
     for (auto _ : state) {
         std::string data = FreshFolder();
-        o = Run({"--headless", "--script", Content() + "/Tour.txt", "--data-dir", data, "--camera", CameraFrames()});
+        o = Run({"--headless", "--script", Content() + "/Tour.txt", "--content", Content(), "--data-dir", data,
+                 "--camera", CameraFrames()});
         std::error_code ec;
         fs::remove_all(data, ec);
         if (!Succeeded(o)) {
