@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <opencv2/calib3d.hpp>
 #include <opencv2/core/hal/hal.hpp>
@@ -83,6 +85,61 @@ bool Plausible(const cv::Mat& h, cv::Size target, cv::Size frame, Outline* outli
     if (outline)
         for (int i = 0; i < 4; ++i) (*outline)[i] = {out[i].x, out[i].y};
     return true;
+}
+
+namespace {
+constexpr int kLookSide = 64, kLookCell = 8;
+}
+
+cv::Mat LookOf(const cv::Mat& gray) {
+    float scale = float(kLookSide) / float(std::max(gray.cols, gray.rows));
+    cv::Mat look;
+    cv::resize(gray, look, cv::Size(std::max(kLookCell, int(std::lround(gray.cols * scale))),
+                                    std::max(kLookCell, int(std::lround(gray.rows * scale)))),
+               0, 0, cv::INTER_AREA);
+    cv::GaussianBlur(look, look, cv::Size(0, 0), 1.0);
+    return look;
+}
+
+float Resemblance(const cv::Mat& frameGray, const cv::Mat& h, const TargetModel::Impl& target) {
+    const cv::Mat& look = target.look;
+    if (look.empty() || h.empty()) return 0;
+    // Taken back at twice the look's size and then halved, so a target larger
+    // than the look in the frame is averaged rather than sampled.
+    constexpr int up = 2;
+    cv::Matx33d s(double(target.width) / (look.cols * up), 0, 0, 0, double(target.height) / (look.rows * up), 0, 0, 0, 1);
+    cv::Mat hs = h * cv::Mat(s);
+    thread_local cv::Mat big, seen, inView, ones;
+    cv::Size bigSize(look.cols * up, look.rows * up);
+    cv::warpPerspective(frameGray, big, hs, bigSize, cv::INTER_LINEAR | cv::WARP_INVERSE_MAP, cv::BORDER_CONSTANT, 0);
+    ones.create(frameGray.size(), CV_8U);
+    ones.setTo(255);
+    cv::warpPerspective(ones, inView, hs, bigSize, cv::INTER_NEAREST | cv::WARP_INVERSE_MAP, cv::BORDER_CONSTANT, 0);
+    cv::resize(big, seen, look.size(), 0, 0, cv::INTER_AREA);
+    cv::GaussianBlur(seen, seen, cv::Size(0, 0), 1.0);
+    int counted = 0, agree = 0;
+    for (int y = 0; y + kLookCell <= look.rows; y += kLookCell)
+        for (int x = 0; x + kLookCell <= look.cols; x += kLookCell) {
+            cv::Rect cell(x, y, kLookCell, kLookCell);
+            cv::Rect bigCell(x * up, y * up, kLookCell * up, kLookCell * up);
+            if (cv::countNonZero(inView(bigCell)) < bigCell.area()) continue;
+            cv::Scalar mt, st, ms, ss;
+            cv::meanStdDev(look(cell), mt, st);
+            if (st[0] < 6) continue;  // a flat part of the target says nothing
+            ++counted;
+            cv::meanStdDev(seen(cell), ms, ss);
+            if (ss[0] < 3) continue;
+            double sum = 0;
+            for (int yy = 0; yy < kLookCell; ++yy) {
+                const uint8_t* a = look.ptr<uint8_t>(y + yy) + x;
+                const uint8_t* b = seen.ptr<uint8_t>(y + yy) + x;
+                for (int xx = 0; xx < kLookCell; ++xx) sum += (a[xx] - mt[0]) * (b[xx] - ms[0]);
+            }
+            double ncc = sum / (kLookCell * kLookCell * st[0] * ss[0]);
+            agree += ncc > 0.5;
+        }
+    if (counted < 8) return 0;
+    return float(agree) / float(counted);
 }
 
 TargetPose PoseOf(const Outline& o, cv::Size target, cv::Size frame, float fovDegrees) {
@@ -176,6 +233,22 @@ constexpr double kFitTolerance = 4;  // pixels, of the robust fit
 constexpr float kConsensusTolerance = 8;
 constexpr int kConsensusRounds = 2000;
 constexpr int kCodePoints = 80;  // followed on a code found
+// A fit is taken for its target only if the frame, taken back through it, looks
+// like the target in this share of its cells: a picture that holds part of a
+// target (a sticker's own artwork, the panel it was cut from) matches features
+// there but not around them. A followed target is compared again now and then
+// and let go below a lower share.
+constexpr float kMinResemblance = 0.4f;
+constexpr float kKeepResemblance = 0.3f;
+constexpr int kCheckEvery = 5;  // followed frames between comparisons
+// A followed point must come back to where it started when tracked back, and
+// its place is then measured again on the target's own picture as the fit shows
+// it, so the outline cannot creep away from the target frame by frame.
+constexpr float kRoundTrip = 1.0f;    // pixels
+constexpr float kAnchorShift = 4.0f;  // pixels, most a point moves when anchored
+// The frame's features are spread over a grid of cells, each given a share of
+// them, so one busy target cannot take all and leave none for another.
+constexpr int kGridCols = 8, kGridRows = 6;
 
 std::shared_ptr<const TargetModel> Fail(std::string* error, std::string why) {
     if (error) *error = std::move(why);
@@ -202,6 +275,8 @@ std::shared_ptr<const TargetModel> TargetModel::Load(const std::string& path, co
             impl->codeBox = codes[0].second;
             impl->width = file.cols;
             impl->height = file.rows;
+            impl->gray = vision::Normalised(file);
+            impl->look = vision::LookOf(impl->gray);
             return std::shared_ptr<const TargetModel>(new TargetModel(std::move(impl)));
         }
         float scale = float(kTargetSide) / float(std::max(file.cols, file.rows));
@@ -212,6 +287,7 @@ std::shared_ptr<const TargetModel> TargetModel::Load(const std::string& path, co
         impl->width = gray.cols;
         impl->height = gray.rows;
         impl->scaleToFile = 1 / scale;
+        impl->look = vision::LookOf(gray);
         // Two copies, the second a third the size: the frame may show the target
         // anywhere from a fifth of its width to all of it, more than one pyramid spans.
         for (float copy : {1.0f, 1.0f / 3.0f}) {
@@ -246,10 +322,11 @@ struct Recognizer::Impl {
         std::vector<cv::Point2f> targetPoints;  // feature-picture pixels
         std::vector<cv::Point2f> framePoints;   // in the previous frame
         int seenStreak = 0, missStreak = 0;
+        int sinceCheck = 0;
     };
     std::vector<Follow> follows;
     int framesSinceSearch = 1 << 20;
-    cv::Ptr<cv::ORB> orb = vision::MakeOrb(kFrameFeatures);
+    cv::Ptr<cv::ORB> orb = vision::MakeOrb(kFrameFeatures * 2);
     // Descriptors of every picture target, searched together.
     vision::DescriptorIndex index;
 
@@ -269,6 +346,98 @@ struct Recognizer::Impl {
     std::vector<Candidates> candidates;
     std::vector<vision::PointPair> pairs;
     cv::Mat codeMask;
+    std::vector<cv::KeyPoint> detected;
+    cv::Mat synth;
+
+    // The strongest features of each grid cell up to its share, then the
+    // strongest of the rest while the budget lasts.
+    void SpreadOver(cv::Size frameSize, int budget) {
+        std::sort(detected.begin(), detected.end(),
+                  [](const cv::KeyPoint& a, const cv::KeyPoint& b) { return a.response > b.response; });
+        int share = (budget + kGridCols * kGridRows - 1) / (kGridCols * kGridRows);
+        std::vector<int> taken(size_t(kGridCols * kGridRows), 0);
+        std::vector<uint8_t> used(detected.size(), 0);
+        keypoints.clear();
+        for (size_t i = 0; i < detected.size() && int(keypoints.size()) < budget; ++i) {
+            int cx = std::clamp(int(detected[i].pt.x * kGridCols / frameSize.width), 0, kGridCols - 1);
+            int cy = std::clamp(int(detected[i].pt.y * kGridRows / frameSize.height), 0, kGridRows - 1);
+            int& n = taken[size_t(cy * kGridCols + cx)];
+            if (n >= share) continue;
+            ++n;
+            used[i] = 1;
+            keypoints.push_back(detected[i]);
+        }
+        for (size_t i = 0; i < detected.size() && int(keypoints.size()) < budget; ++i)
+            if (!used[i]) keypoints.push_back(detected[i]);
+    }
+
+    // One followed target into this frame: its points tracked there and back,
+    // then anchored on its own picture; false when it cannot be held.
+    bool FollowOne(size_t t, cv::Size size, Outline* outline) {
+        auto& f = follows[t];
+        std::vector<cv::Point2f> next, back;
+        std::vector<uint8_t> status, backStatus;
+        std::vector<float> err;
+        cv::calcOpticalFlowPyrLK(previous, gray, f.framePoints, next, status, err, cv::Size(15, 15), 2);
+        cv::calcOpticalFlowPyrLK(gray, previous, next, back, backStatus, err, cv::Size(15, 15), 2);
+        std::vector<cv::Point2f> tp, fp;
+        for (size_t i = 0; i < next.size(); ++i) {
+            cv::Point2f d = back[i] - f.framePoints[i];
+            if (status[i] && backStatus[i] && d.x * d.x + d.y * d.y <= kRoundTrip * kRoundTrip && next[i].x >= 0 &&
+                next[i].y >= 0 && next[i].x < size.width && next[i].y < size.height) {
+                tp.push_back(f.targetPoints[i]);
+                fp.push_back(next[i]);
+            }
+        }
+        cv::Mat h;
+        if (!Solve(t, tp, fp, size, kMinInliers, outline, &f, &h)) return false;
+        Anchor(t, h, size, outline, &f);
+        if (++f.sinceCheck >= kCheckEvery) {
+            f.sinceCheck = 0;
+            if (vision::Resemblance(gray, h, targets[t]->impl()) < kKeepResemblance) return false;
+        }
+        return true;
+    }
+
+    // The target's picture drawn where the fit puts it, and each followed point
+    // found again from there into the frame: its place now rests on the target
+    // itself, not on the frames before.
+    void Anchor(size_t t, cv::Mat& h, cv::Size size, Outline* outline, Follow* f) {
+        const auto& m = targets[t]->impl();
+        if (m.gray.empty() || f->targetPoints.empty()) return;
+        float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+        for (auto& c : *outline) x0 = std::min(x0, c.x), y0 = std::min(y0, c.y), x1 = std::max(x1, c.x), y1 = std::max(y1, c.y);
+        cv::Rect roi = cv::Rect(cv::Point(int(x0) - 16, int(y0) - 16), cv::Point(int(x1) + 17, int(y1) + 17)) &
+                       cv::Rect(0, 0, size.width, size.height);
+        if (roi.width < 32 || roi.height < 32) return;
+        cv::Matx33d shift(1, 0, -roi.x, 0, 1, -roi.y, 0, 0, 1);
+        cv::Mat hr = cv::Mat(shift) * h;
+        cv::warpPerspective(m.gray, synth, hr, roi.size(), cv::INTER_LINEAR, cv::BORDER_CONSTANT, 0);
+        std::vector<cv::Point2f> projected, anchored;
+        cv::perspectiveTransform(f->targetPoints, projected, hr);
+        std::vector<uint8_t> status;
+        std::vector<float> err;
+        anchored = projected;
+        cv::calcOpticalFlowPyrLK(synth, gray(roi), projected, anchored, status, err, cv::Size(15, 15), 1,
+                                 cv::TermCriteria(cv::TermCriteria::COUNT | cv::TermCriteria::EPS, 20, 0.03),
+                                 cv::OPTFLOW_USE_INITIAL_FLOW);
+        std::vector<cv::Point2f> tp, fp;
+        for (size_t i = 0; i < projected.size(); ++i) {
+            cv::Point2f d = anchored[i] - projected[i];
+            if (!status[i] || d.x * d.x + d.y * d.y > kAnchorShift * kAnchorShift) continue;
+            tp.push_back(f->targetPoints[i]);
+            fp.push_back(anchored[i] + cv::Point2f(float(roi.x), float(roi.y)));
+        }
+        Outline better;
+        Follow kept;
+        cv::Mat hb;
+        if (Solve(t, tp, fp, size, kMinInliers, &better, &kept, &hb)) {
+            *outline = better;
+            h = hb;
+            f->targetPoints = std::move(kept.targetPoints);
+            f->framePoints = std::move(kept.framePoints);
+        }
+    }
 
     void Rebuild() {
         index.Clear();
@@ -285,7 +454,9 @@ struct Recognizer::Impl {
     // all targets at once, then a fit for each target they point to.
     void SearchPictures(cv::Size frameSize, std::vector<bool>& seen, std::vector<Outline>& outlines) {
         size_t n = targets.size();
-        orb->detectAndCompute(gray, cv::noArray(), keypoints, descriptors);
+        orb->detect(gray, detected);
+        SpreadOver(frameSize, kFrameFeatures);
+        orb->compute(gray, keypoints, descriptors);
         if (descriptors.rows < 2 || descriptors.cols != vision::DescriptorIndex::kBytes || !descriptors.isContinuous())
             return;
         skip.assign(n, 0);
@@ -312,8 +483,18 @@ struct Recognizer::Impl {
             auto& c = candidates[t];
             auto& f = follows[t];
             if (!Solve(t, c.targetPoints, c.framePoints, frameSize, kMinInliers, &outlines[t], &f)) continue;
-            seen[t] = true;
             Refine(t, keypoints, descriptors, frameSize, &outlines[t], &f);
+            float looks = vision::Resemblance(gray, HomographyOf(t, outlines[t]), targets[t]->impl());
+            if (std::getenv("QM_VISION_DEBUG"))
+                std::fprintf(stderr, "fit %s: %zu points, resemblance %.2f\n", targets[t]->name().c_str(),
+                             f.targetPoints.size(), looks);
+            if (looks < kMinResemblance) {
+                f.targetPoints.clear();
+                f.framePoints.clear();
+                continue;
+            }
+            seen[t] = true;
+            f.sinceCheck = 0;
         }
     }
 
@@ -329,6 +510,14 @@ struct Recognizer::Impl {
         cv::goodFeaturesToTrack(gray, f->framePoints, kCodePoints, 0.01, 4, codeMask);
         f->targetPoints.clear();
         if (!f->framePoints.empty()) cv::perspectiveTransform(f->framePoints, f->targetPoints, h.inv());
+    }
+
+    cv::Mat HomographyOf(size_t t, const Outline& outline) const {
+        const auto& m = targets[t]->impl();
+        std::vector<cv::Point2f> corners = {{0, 0}, {float(m.width), 0}, {float(m.width), float(m.height)}, {0, float(m.height)}};
+        std::vector<cv::Point2f> at;
+        for (auto& c : outline) at.emplace_back(c.x, c.y);
+        return cv::getPerspectiveTransform(corners, at);
     }
 
     // The first fit may rest on one corner of the picture; match again near where
@@ -381,7 +570,7 @@ struct Recognizer::Impl {
     }
 
     bool Solve(size_t t, const std::vector<cv::Point2f>& tp, const std::vector<cv::Point2f>& fp, cv::Size frameSize,
-               int minInliers, Outline* outline, Follow* keep) {
+               int minInliers, Outline* outline, Follow* keep, cv::Mat* fit = nullptr) {
         if (int(tp.size()) < minInliers) return false;
         pairs.resize(tp.size());
         for (size_t i = 0; i < tp.size(); ++i) pairs[i] = {tp[i].x, tp[i].y, fp[i].x, fp[i].y};
@@ -394,6 +583,7 @@ struct Recognizer::Impl {
         if (inliers < minInliers) return false;
         const auto& m = targets[t]->impl();
         if (!vision::Plausible(h, {m.width, m.height}, frameSize, outline)) return false;
+        if (fit) *fit = h;
         if (keep) {
             keep->targetPoints.clear();
             keep->framePoints.clear();
@@ -454,18 +644,8 @@ const std::vector<Recognizer::State>& Recognizer::Process(const CameraFrame& fra
     if (o.followBetweenFrames && !m.previous.empty() && m.previous.size() == gray.size()) {
         for (size_t t = 0; t < n; ++t) {
             auto& f = m.follows[t];
-            if (!f.active || f.framePoints.size() < 8) continue;
-            std::vector<cv::Point2f> next;
-            std::vector<uint8_t> status;
-            std::vector<float> err;
-            cv::calcOpticalFlowPyrLK(m.previous, gray, f.framePoints, next, status, err, cv::Size(15, 15), 2);
-            std::vector<cv::Point2f> tp, fp;
-            for (size_t i = 0; i < next.size(); ++i)
-                if (status[i] && next[i].x >= 0 && next[i].y >= 0 && next[i].x < size.width && next[i].y < size.height) {
-                    tp.push_back(f.targetPoints[i]);
-                    fp.push_back(next[i]);
-                }
-            if (m.Solve(t, tp, fp, size, 8, &outlines[t], &f)) {
+            if (!f.active || int(f.framePoints.size()) < kMinInliers) continue;
+            if (m.FollowOne(t, size, &outlines[t])) {
                 seen[t] = true;
                 anyFollowed = true;
             }

@@ -49,7 +49,7 @@ public:
         int framesToLose = 3;
         // While something is followed, a search for the other targets runs on
         // every n-th frame only.
-        int searchEvery = 8;
+        int searchEvery = 4;
         float horizontalFovDegrees = 60;  // of the camera, for the pose
     };
 

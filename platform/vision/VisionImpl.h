@@ -22,7 +22,8 @@ struct TargetModel::Impl {
     std::string codeText;
     int width = 0, height = 0;  // of the feature picture (the loaded one scaled)
     float scaleToFile = 1;      // feature picture pixels -> file pixels
-    cv::Mat gray;               // feature picture
+    cv::Mat gray;               // feature picture (code targets: the file as loaded)
+    cv::Mat look;               // a small, softened copy of it, to compare what a fit shows with
     std::vector<cv::Point2f> points;  // keypoints in feature-picture pixels
     std::vector<float> sizes;
     cv::Mat descriptors;              // ORB, one row per point
@@ -41,6 +42,13 @@ cv::Ptr<cv::ORB> MakeOrb(int features);
 bool Plausible(const cv::Mat& h, cv::Size target, cv::Size frame, Outline* outline);
 // Every printed code that can be read: its text and its corners.
 std::vector<std::pair<std::string, std::vector<cv::Point2f>>> FindCodes(const cv::Mat& gray);
+// A target's look: its picture small and softened, as Resemblance compares it.
+cv::Mat LookOf(const cv::Mat& gray);
+// How much of a target a fit shows: the frame taken back through `h` (target
+// picture -> frame) onto the target's look, compared cell by cell with it. The
+// share of the cells in view with detail that agree (0-1); a cell the frame
+// shows flat (a hand, a glare) disagrees. 0 when too little is in view.
+float Resemblance(const cv::Mat& frameGray, const cv::Mat& h, const TargetModel::Impl& target);
 TargetPose PoseOf(const Outline& outline, cv::Size target, cv::Size frame, float fovDegrees);
 // A decoded picture as a camera frame, and as grey for codes and targets.
 FramePtr FrameOfPicture(const Picture& picture, int64_t index);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -14,14 +15,76 @@ namespace targetframes {
 
 namespace {
 
+// Woven, grained and printed surfaces a gallery has besides its pictures.
+cv::Mat Texture(int which) {
+    constexpr int side = 600;
+    std::mt19937 rng(uint32_t(9000 + which));
+    std::uniform_real_distribution<float> u(0, 1);
+    cv::Mat img(side, side, CV_8UC3);
+    switch (which % 4) {
+        case 0: {  // a weave: over-and-under threads
+            cv::Scalar warp(60 + 120 * u(rng), 60 + 120 * u(rng), 60 + 120 * u(rng)), weft(200 * u(rng), 200 * u(rng), 200 * u(rng));
+            for (int y = 0; y < side; y += 6)
+                for (int x = 0; x < side; x += 6)
+                    cv::rectangle(img, cv::Rect(x, y, 6, 6), ((x / 6 + y / 6) % 2) ? warp : weft, -1);
+            break;
+        }
+        case 1: {  // wood or stone grain
+            cv::Mat n(side / 8, side / 8, CV_32F);
+            cv::randu(n, 0, 1);
+            cv::resize(n, n, cv::Size(side, side), 0, 0, cv::INTER_CUBIC);
+            for (int y = 0; y < side; ++y)
+                for (int x = 0; x < side; ++x) {
+                    float v = 0.5f + 0.5f * std::sin(float(x) * 0.05f + 12 * n.at<float>(y, x));
+                    img.at<cv::Vec3b>(y, x) = cv::Vec3b(uchar(60 + 60 * v), uchar(90 + 80 * v), uchar(120 + 100 * v));
+                }
+            break;
+        }
+        case 2: {  // printed text, as on a wall label
+            img.setTo(cv::Scalar(235, 240, 245));
+            for (int line = 0; line < 24; ++line) {
+                std::string words;
+                for (int k = 0; k < 30; ++k) words += char('a' + int(u(rng) * 26)), words += u(rng) < 0.2f ? " " : "";
+                cv::putText(img, words, cv::Point(10, 24 + line * 24), cv::FONT_HERSHEY_SIMPLEX, 0.6, cv::Scalar(30, 30, 30), 1,
+                            cv::LINE_AA);
+            }
+            break;
+        }
+        default: {  // speckled carpet
+            cv::randu(img, cv::Scalar(40, 40, 40), cv::Scalar(200, 160, 140));
+            cv::GaussianBlur(img, img, cv::Size(0, 0), 1.5);
+            break;
+        }
+    }
+    return img;
+}
+
 cv::Mat Picture(const std::string& path) {
     static std::mutex m;
     static std::map<std::string, cv::Mat> cache;
     std::lock_guard lock(m);
     auto it = cache.find(path);
     if (it != cache.end()) return it->second;
-    cv::Mat img = cv::imread(path, cv::IMREAD_COLOR);
-    if (img.empty()) throw std::runtime_error("cannot read picture '" + path + "'");
+    cv::Mat img;
+    if (path.rfind("texture:", 0) == 0) {
+        img = Texture(std::atoi(path.c_str() + 8));
+    } else {
+        img = cv::imread(path, cv::IMREAD_UNCHANGED);
+        if (img.empty()) throw std::runtime_error("cannot read picture '" + path + "'");
+        if (img.channels() == 1) cv::cvtColor(img, img, cv::COLOR_GRAY2BGR);
+        if (img.channels() == 4) {
+            // Cut-out artwork, shown on a screen's dark ground.
+            cv::Mat flat(img.size(), CV_8UC3);
+            for (int y = 0; y < img.rows; ++y)
+                for (int x = 0; x < img.cols; ++x) {
+                    cv::Vec4b p = img.at<cv::Vec4b>(y, x);
+                    float a = p[3] / 255.0f;
+                    flat.at<cv::Vec3b>(y, x) = cv::Vec3b(uchar(p[0] * a + 48 * (1 - a)), uchar(p[1] * a + 40 * (1 - a)),
+                                                         uchar(p[2] * a + 36 * (1 - a)));
+                }
+            img = flat;
+        }
+    }
     return cache[path] = img;
 }
 
@@ -94,7 +157,31 @@ Rendered Render(const Shot& shot) {
         for (int i = 0; i < 4; ++i) o[i] = {dst[i].x, dst[i].y};
         out.outlines.push_back(o);
     }
+    if (shot.glare > 0 && !out.outlines.empty()) {
+        // A lamp's reflection: a bright, soft-edged patch over a part of the first target.
+        const auto& o = out.outlines[0];
+        cv::Point2f c((o[0].x * 3 + o[2].x * 2) / 5, (o[0].y * 2 + o[2].y * 3) / 5);
+        float r = 0.2f * std::hypot(o[2].x - o[0].x, o[2].y - o[0].y);
+        cv::Mat spot(size, CV_32F, cv::Scalar(0));
+        cv::ellipse(spot, c, cv::Size2f(r, r * 0.6f), 30, 0, 360, cv::Scalar(1), -1, cv::LINE_AA);
+        cv::GaussianBlur(spot, spot, cv::Size(0, 0), r * 0.25f);
+        for (int y = 0; y < size.height; ++y)
+            for (int x = 0; x < size.width; ++x) {
+                float a = std::min(1.0f, spot.at<float>(y, x) * shot.glare * 1.3f);
+                cv::Vec3b& p = img.at<cv::Vec3b>(y, x);
+                for (int k = 0; k < 3; ++k) p[k] = uchar(std::min(255.0f, p[k] * (1 - a) + 255 * a + 40 * a));
+            }
+    }
     if (shot.light != 1) img.convertTo(img, -1, shot.light, 0);
+    if (shot.motion > 1) {
+        int n = int(std::ceil(shot.motion)) | 1;
+        cv::Mat k(n, n, CV_32F, cv::Scalar(0));
+        float a = shot.motionAngle * float(CV_PI / 180);
+        cv::Point2f c(float(n / 2), float(n / 2)), d(std::cos(a) * shot.motion / 2, std::sin(a) * shot.motion / 2);
+        cv::line(k, c - d, c + d, cv::Scalar(1), 1, cv::LINE_AA);
+        k /= cv::sum(k)[0];
+        cv::filter2D(img, img, -1, k, cv::Point(-1, -1), 0, cv::BORDER_REFLECT);
+    }
     if (shot.blur > 0) cv::GaussianBlur(img, img, cv::Size(0, 0), shot.blur);
     if (shot.noise > 0) {
         cv::Mat n(size, CV_16SC3);
@@ -105,11 +192,108 @@ Rendered Render(const Shot& shot) {
         wide += n;
         wide.convertTo(img, CV_8UC3);
     }
+    if (shot.jpegQuality > 0) {
+        std::vector<uchar> bytes;
+        cv::imencode(".jpg", img, bytes, {cv::IMWRITE_JPEG_QUALITY, shot.jpegQuality});
+        img = cv::imdecode(bytes, cv::IMREAD_COLOR);
+    }
     cv::Mat rgb;
     cv::cvtColor(img, rgb, cv::COLOR_BGR2RGB);
     out.frame.width = size.width;
     out.frame.height = size.height;
     out.frame.rgb.assign(rgb.data, rgb.data + rgb.total() * 3);
+    return out;
+}
+
+const std::vector<std::string>& Conditions() {
+    static const std::vector<std::string> all = {"easy",  "tilt-x-60", "tilt-y-60", "hand", "motion-blur", "jpeg-30",
+                                                 "glare", "small",     "side-by-side"};
+    return all;
+}
+
+const std::vector<std::string>& HardConditions() {
+    static const std::vector<std::string> hard(Conditions().begin() + 1, Conditions().end());
+    return hard;
+}
+
+std::vector<VisitFrame> Visit(const std::string& condition, const std::vector<std::string>& pictures, bool code,
+                              const std::string& wall, int frames, uint32_t seed) {
+    if (std::find(Conditions().begin(), Conditions().end(), condition) == Conditions().end())
+        throw std::invalid_argument("unknown condition '" + condition + "'");
+    if (pictures.empty() || (condition == "side-by-side" && pictures.size() < 2))
+        throw std::invalid_argument("condition '" + condition + "' needs more pictures");
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<float> u(-1, 1);
+    // Each visit its own framing, so a table of them spans sizes, turns and slants.
+    float size = 0.45f + 0.12f * u(rng), x0 = 0.5f + 0.06f * u(rng), y0 = 0.5f + 0.05f * u(rng);
+    float roll0 = 8 * u(rng), tiltX0 = 12 * u(rng), tiltY0 = 12 * u(rng);
+    std::vector<VisitFrame> out;
+    int moving = frames / 2;
+    for (int k = 0; k < frames; ++k) {
+        // The camera settles: it moves for the first half, then holds still.
+        float m = float(std::max(0, moving - k)) / float(std::max(1, moving));
+        VisitFrame vf;
+        vf.still = k >= moving;
+        Shot& s = vf.shot;
+        s.background = wall;
+        s.seed = seed * 31 + uint32_t(k);
+        s.noise = 2;
+        Placement p;
+        p.picture = pictures[0];
+        p.size = size * (1 - 0.04f * m);
+        p.centreX = x0 + 0.03f * m;
+        p.centreY = y0 - 0.02f * m;
+        p.roll = roll0 + 3 * m;
+        p.tiltX = tiltX0 + 3 * m;
+        p.tiltY = tiltY0 - 3 * m;
+        // Seen from the side, either way about: a code beside a panel, a sticker low on a wall.
+        float side = seed % 2 ? 1.0f : -1.0f;
+        if (condition == "tilt-x-60") p.tiltX = side * (60 - 2 * m), p.tiltY = 0;
+        if (condition == "tilt-y-60") p.tiltY = side * (60 - 2 * m), p.tiltX = 0;
+        if (condition == "tilt-x-60" || condition == "tilt-y-60") p.size = 0.55f + 0.05f * m;
+        if (condition == "hand" && (!code || k >= 2)) p.cover = 0.3f;
+        if (condition == "motion-blur") {
+            s.motion = 9 + 3 * m;
+            s.motionAngle = float(int(seed * 37) % 180);
+        }
+        if (condition == "jpeg-30") s.jpegQuality = 30;
+        if (condition == "glare") s.glare = 0.7f;
+        if (condition == "small") p.size = 0.15f * float(s.width) / float(s.height);
+        s.targets = {p};
+        if (condition == "side-by-side") {
+            Placement a = p, b = p;
+            b.picture = pictures[1];
+            a.size = b.size = 0.42f;
+            a.centreX = 0.27f + 0.02f * m;
+            b.centreX = 0.73f + 0.02f * m;
+            a.centreY = b.centreY = 0.5f;
+            a.tiltX = b.tiltX = a.tiltY = b.tiltY = 0;
+            s.targets = {a, b};
+        }
+        out.push_back(vf);
+    }
+    return out;
+}
+
+std::vector<Shot> Negative(const std::string& picture, const std::string& wall, int frames, uint32_t seed) {
+    std::vector<Shot> out;
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<float> u(-1, 1);
+    float size = 0.6f + 0.2f * u(rng), roll = 8 * u(rng), tilt = 15 * u(rng);
+    for (int k = 0; k < frames; ++k) {
+        Shot s;
+        s.background = wall;
+        s.seed = seed * 31 + uint32_t(k);
+        s.noise = 2;
+        Placement p;
+        p.picture = picture;
+        p.size = size;
+        p.centreX = 0.5f + 0.01f * float(k);
+        p.roll = roll;
+        p.tiltY = tilt;
+        s.targets = {p};
+        out.push_back(s);
+    }
     return out;
 }
 

@@ -30,6 +30,10 @@ struct Shot {
     float blur = 0;     // Gaussian sigma, pixels
     float noise = 0;    // standard deviation, grey levels
     float light = 1;    // brightness factor: 0.35 dim, 1.6 bright
+    float motion = 0;       // length of a straight motion smear, pixels
+    float motionAngle = 0;  // its direction, degrees
+    float glare = 0;        // strength of a bright reflection over the first target, 0-1
+    int jpegQuality = 0;    // the frame passed through JPEG at this quality; 0: not
     uint32_t seed = 1;  // clutter and noise
 };
 
@@ -40,6 +44,29 @@ struct Rendered {
 
 // Throws std::runtime_error naming a picture that cannot be read.
 Rendered Render(const Shot& shot);
+
+// The conditions a gallery puts a target in, by name: "easy" (a handheld camera,
+// the target a third to three quarters of the frame) and the hard ones.
+const std::vector<std::string>& Conditions();
+const std::vector<std::string>& HardConditions();
+
+// One visit: `frames` frames with the pictures in view under a condition (two
+// pictures side by side for "side-by-side", else one; the second is ignored).
+// A hand covers pictures from the first frame, but a printed code only from the
+// third (`code`): a code half hidden before it was ever read cannot be read.
+// The last half of the frames are still. Throws std::invalid_argument for an
+// unknown condition.
+struct VisitFrame {
+    Shot shot;
+    bool still = false;
+};
+std::vector<VisitFrame> Visit(const std::string& condition, const std::vector<std::string>& pictures, bool code,
+                              const std::string& wall, int frames, uint32_t seed);
+
+// Pictures that are not targets, shown as a camera would see them: "texture:N"
+// makes a woven, grained or printed texture (N picks which) instead of a file,
+// and a picture with transparency is shown on a screen's dark ground.
+std::vector<Shot> Negative(const std::string& picture, const std::string& wall, int frames, uint32_t seed);
 
 // A frame as a picture file, PNG or JPEG by the name's extension; false with the reason.
 bool WriteImage(const platform::CameraFrame& frame, const std::string& path, std::string* error = nullptr);

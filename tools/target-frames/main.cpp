@@ -17,6 +17,9 @@ int main(int argc, char** argv) {
     int fps = 10;
     int perTarget = 6, gap = 3;
     std::vector<std::string> only;  // target names to pass over, in this order; empty: all
+    std::vector<std::string> conditions;  // --conditions: visits under each of these instead
+    bool negatives = false;
+    std::string extension = ".jpg";
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto value = [&]() -> std::string {
@@ -41,13 +44,39 @@ int main(int argc, char** argv) {
                 at = comma + 1;
             }
         }
+        else if (a == "--conditions") {
+            std::string list = value();
+            if (list == "all") list = "easy,hard";
+            for (size_t at = 0; at <= list.size();) {
+                size_t comma = list.find(',', at);
+                if (comma == std::string::npos) comma = list.size();
+                std::string c = list.substr(at, comma - at);
+                if (c == "hard") conditions.insert(conditions.end(), targetframes::HardConditions().begin(),
+                                                   targetframes::HardConditions().end());
+                else if (std::find(targetframes::Conditions().begin(), targetframes::Conditions().end(), c) !=
+                         targetframes::Conditions().end())
+                    conditions.push_back(c);
+                else if (!c.empty()) {
+                    std::fprintf(stderr, "quillmoor-target-frames: unknown condition '%s'\n", c.c_str());
+                    return 2;
+                }
+                at = comma + 1;
+            }
+        } else if (a == "--negatives") negatives = true;
+        else if (a == "--png") extension = ".png";
         else if (a == "--help") {
             std::printf("Usage: quillmoor-target-frames --out DIR [--content DIR] [--frames-per-target N] [--gap N]\n"
                         "                              [--only NAME,NAME...] [--y4m FILE [--fps N]]\n"
+                        "                              [--conditions LIST] [--negatives] [--png]\n"
                         "Writes frame_NNNN.jpg: the camera passes over each picture of CONTENT/Targets in turn\n"
                         "(or only the named ones, in that order), with GAP frames of bare wall before each.\n"
                         "--y4m also writes them as one video (YUV 4:2:0, N frames a second, default 10), as a\n"
-                        "browser's fake camera plays it.\n");
+                        "browser's fake camera plays it.\n"
+                        "--conditions visits every target under each condition of LIST (comma-separated; 'hard'\n"
+                        "for all hard ones, 'all' for these and 'easy'):\n  ");
+            for (auto& c : targetframes::Conditions()) std::printf("%s ", c.c_str());
+            std::printf("\n--negatives adds visits of every other picture of the exhibition and of textures.\n"
+                        "With either, truth.csv names what each frame shows. --png writes PNG frames, not JPEG.\n");
             return 0;
         } else {
             std::fprintf(stderr, "quillmoor-target-frames: unknown flag '%s'\n", a.c_str());
@@ -115,13 +144,64 @@ int main(int argc, char** argv) {
             std::exit(1);
         }
         char name[32];
-        std::snprintf(name, sizeof name, "frame_%04d.jpg", index++);
+        std::snprintf(name, sizeof name, "frame_%04d%s", index++, extension.c_str());
         std::string error;
         if (!targetframes::WriteImage(r.frame, (fs::path(out) / name).string(), &error)) {
             std::fprintf(stderr, "quillmoor-target-frames: %s\n", error.c_str());
             std::exit(1);
         }
     };
+    if (!conditions.empty() || negatives) {
+        // Each target under each condition, then the negatives; what every frame
+        // shows goes to truth.csv (frame, condition, targets separated by '+').
+        FILE* truth = std::fopen((fs::path(out) / "truth.csv").string().c_str(), "w");
+        if (!truth) {
+            std::fprintf(stderr, "quillmoor-target-frames: cannot write %s/truth.csv\n", out.c_str());
+            return 1;
+        }
+        std::fprintf(truth, "frame,condition,targets\n");
+        auto stemOf = [](const std::string& p) { return fs::path(p).stem().string(); };
+        auto mark = [&](const std::string& condition, const std::string& what) {
+            std::fprintf(truth, "%d,%s,%s\n", index, condition.c_str(), what.c_str());
+        };
+        uint32_t seed = 1;
+        for (const auto& c : conditions)
+            for (size_t t = 0; t < pictures.size(); ++t) {
+                std::vector<std::string> pair = {pictures[t], pictures[(t + 1) % pictures.size()]};
+                if (c == "side-by-side" && pictures.size() < 2) continue;
+                targetframes::Shot wall;
+                if (!walls.empty()) wall.background = walls[seed % walls.size()];
+                wall.seed = seed;
+                for (int g = 0; g < gap; ++g) mark(c, ""), write(wall);
+                bool code = stemOf(pictures[t]).rfind("QR_", 0) == 0;
+                for (auto& vf : targetframes::Visit(c, pair, code, wall.background, perTarget, seed++)) {
+                    mark(c, stemOf(pictures[t]) + (c == "side-by-side" ? "+" + stemOf(pair[1]) : ""));
+                    write(vf.shot);
+                }
+            }
+        if (negatives) {
+            std::vector<std::string> others;
+            for (const char* folder : {"TapestryImages", "CollectableImages", "RegularAV9Images"})
+                for (auto& e : fs::directory_iterator(fs::path(content) / folder, ec))
+                    if (e.path().extension() == ".png") others.push_back(e.path().string());
+            std::sort(others.begin(), others.end());
+            for (int k = 0; k < 4; ++k) others.push_back("texture:" + std::to_string(k));
+            for (const auto& p : others) {
+                std::string bg = walls.empty() ? std::string() : walls[seed % walls.size()];
+                for (auto& shot : targetframes::Negative(p, bg, perTarget, seed++)) {
+                    mark("negative", "");
+                    write(shot);
+                }
+            }
+        }
+        if (std::fclose(truth) != 0 || (video && std::fclose(video) != 0)) {
+            std::fprintf(stderr, "quillmoor-target-frames: cannot finish writing into %s\n", out.c_str());
+            return 1;
+        }
+        std::printf("%d frames of %zu targets in %zu conditions%s in %s\n", index, pictures.size(), conditions.size(),
+                    negatives ? " and negatives" : "", out.c_str());
+        return 0;
+    }
     for (size_t t = 0; t < pictures.size(); ++t) {
         targetframes::Shot shot;
         if (!walls.empty()) shot.background = walls[t % walls.size()];
