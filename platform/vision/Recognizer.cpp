@@ -166,7 +166,7 @@ TargetPose PoseOf(const Outline& o, cv::Size target, cv::Size frame, float fovDe
     return pose;
 }
 
-std::vector<std::pair<std::string, std::vector<cv::Point2f>>> FindCodes(const cv::Mat& gray) {
+std::vector<std::pair<std::string, std::vector<cv::Point2f>>> FindCodes(const cv::Mat& gray, bool onePass) {
     // The plain detector locates codes but cannot read them; the contrib reader
     // reads them but, without its models, cannot say where. So: locate, turn
     // each one upright, read it there.
@@ -175,7 +175,7 @@ std::vector<std::pair<std::string, std::vector<cv::Point2f>>> FindCodes(const cv
     thread_local cv::wechat_qrcode::WeChatQRCode reader;
     std::vector<cv::Point2f> corners;
     try {
-        if (!detector.detectMulti(gray, corners)) corners.clear();
+        if (onePass || !detector.detectMulti(gray, corners)) corners.clear();
     } catch (const cv::Exception&) {
         corners.clear();
     }
@@ -225,6 +225,7 @@ namespace {
 constexpr int kTargetSide = 480;       // feature picture's longer side
 constexpr int kTargetFeatures = 500;   // per pyramid copy
 constexpr int kFrameFeatures = 1500;
+constexpr int kIdleFeatures = 1200;  // while nothing is in view
 constexpr int kMinFeatures = 40;
 constexpr int kMinInliers = 14;  // of a fit that finds a target
 constexpr double kFitTolerance = 4;  // pixels, of the robust fit
@@ -246,6 +247,7 @@ constexpr int kCheckEvery = 5;  // followed frames between comparisons
 // it, so the outline cannot creep away from the target frame by frame.
 constexpr float kRoundTrip = 1.0f;    // pixels
 constexpr float kAnchorShift = 4.0f;  // pixels, most a point moves when anchored
+constexpr float kAnchorMismatch = 24;  // mean grey difference around an anchored point
 // The frame's features are spread over a grid of cells, each given a share of
 // them, so one busy target cannot take all and leave none for another.
 constexpr int kGridCols = 8, kGridRows = 6;
@@ -288,18 +290,26 @@ std::shared_ptr<const TargetModel> TargetModel::Load(const std::string& path, co
         impl->height = gray.rows;
         impl->scaleToFile = 1 / scale;
         impl->look = vision::LookOf(gray);
-        // Two copies, the second a third the size: the frame may show the target
-        // anywhere from a fifth of its width to all of it, more than one pyramid spans.
-        for (float copy : {1.0f, 1.0f / 3.0f}) {
-            auto orb = vision::MakeOrb(kTargetFeatures);
+        // Copies of the picture as the camera may see it: whole, a third the size
+        // (the frame may show the target anywhere from a seventh of its width to
+        // all of it, more than one pyramid spans), and squeezed to half along
+        // either side, as a target seen 60 degrees from the side looks (the
+        // features are not made to survive such a slant).
+        struct Copy {
+            float sx, sy;
+            int features;
+        };
+        for (Copy copy : {Copy{1, 1, kTargetFeatures}, Copy{1.0f / 3, 1.0f / 3, kTargetFeatures},
+                          Copy{0.5f, 1, kTargetFeatures / 2}, Copy{1, 0.5f, kTargetFeatures / 2}}) {
+            auto orb = vision::MakeOrb(copy.features);
             cv::Mat img = gray;
-            if (copy != 1.0f) cv::resize(gray, img, cv::Size(), copy, copy, cv::INTER_AREA);
+            if (copy.sx != 1.0f || copy.sy != 1.0f) cv::resize(gray, img, cv::Size(), copy.sx, copy.sy, cv::INTER_AREA);
             std::vector<cv::KeyPoint> kps;
             cv::Mat desc;
             orb->detectAndCompute(img, cv::noArray(), kps, desc);
             for (size_t i = 0; i < kps.size(); ++i) {
-                impl->points.push_back(kps[i].pt / copy);
-                impl->sizes.push_back(kps[i].size / copy);
+                impl->points.emplace_back(kps[i].pt.x / copy.sx, kps[i].pt.y / copy.sy);
+                impl->sizes.push_back(kps[i].size / std::min(copy.sx, copy.sy));
             }
             if (!desc.empty()) impl->descriptors.push_back(desc);
         }
@@ -413,8 +423,12 @@ struct Recognizer::Impl {
         cv::Matx33d shift(1, 0, -roi.x, 0, 1, -roi.y, 0, 0, 1);
         cv::Mat hr = cv::Mat(shift) * h;
         cv::warpPerspective(m.gray, synth, hr, roi.size(), cv::INTER_LINEAR, cv::BORDER_CONSTANT, 0);
+        // The picture's own features where it has them (spread over all of it, so
+        // the far corners are held too), else the points followed on a code.
+        const std::vector<cv::Point2f>& from = m.points.empty() ? f->targetPoints : m.points;
+        std::vector<cv::Point2f> own(from.begin(), from.begin() + long(std::min<size_t>(from.size(), kTargetFeatures)));
         std::vector<cv::Point2f> projected, anchored;
-        cv::perspectiveTransform(f->targetPoints, projected, hr);
+        cv::perspectiveTransform(own, projected, hr);
         std::vector<uint8_t> status;
         std::vector<float> err;
         anchored = projected;
@@ -424,8 +438,10 @@ struct Recognizer::Impl {
         std::vector<cv::Point2f> tp, fp;
         for (size_t i = 0; i < projected.size(); ++i) {
             cv::Point2f d = anchored[i] - projected[i];
-            if (!status[i] || d.x * d.x + d.y * d.y > kAnchorShift * kAnchorShift) continue;
-            tp.push_back(f->targetPoints[i]);
+            // A point the frame shows unlike the picture there (glare, a hand) is not anchored.
+            if (!status[i] || d.x * d.x + d.y * d.y > kAnchorShift * kAnchorShift || err[i] > kAnchorMismatch) continue;
+            if (projected[i].x < 0 || projected[i].y < 0 || projected[i].x >= roi.width || projected[i].y >= roi.height) continue;
+            tp.push_back(own[i]);
             fp.push_back(anchored[i] + cv::Point2f(float(roi.x), float(roi.y)));
         }
         Outline better;
@@ -452,10 +468,10 @@ struct Recognizer::Impl {
 
     // Every picture target not seen yet: features of the frame matched against
     // all targets at once, then a fit for each target they point to.
-    void SearchPictures(cv::Size frameSize, std::vector<bool>& seen, std::vector<Outline>& outlines) {
+    void SearchPictures(cv::Size frameSize, std::vector<bool>& seen, std::vector<Outline>& outlines, int budget) {
         size_t n = targets.size();
         orb->detect(gray, detected);
-        SpreadOver(frameSize, kFrameFeatures);
+        SpreadOver(frameSize, budget);
         orb->compute(gray, keypoints, descriptors);
         if (descriptors.rows < 2 || descriptors.cols != vision::DescriptorIndex::kBytes || !descriptors.isContinuous())
             return;
@@ -658,13 +674,19 @@ const std::vector<Recognizer::State>& Recognizer::Process(const CameraFrame& fra
     for (size_t t = 0; t < n; ++t)
         trackedUnfollowed |= (m.states[t].tracked && !seen[t]) || (!m.states[t].tracked && m.follows[t].seenStreak > 0);
     bool search = !o.followBetweenFrames || !anyFollowed || trackedUnfollowed || ++m.framesSinceSearch >= o.searchEvery;
+    bool anyCode = std::any_of(m.targets.begin(), m.targets.end(),
+                               [](const TargetPtr& t) { return t->kind() == TargetKind::Code; });
+    // Nothing in view, tracked or half found: a lighter search (fewer features,
+    // one pass of the code locator) until something is seen; the next frame
+    // then searches in full, so a first sighting costs nothing in time.
+    bool idle = o.followBetweenFrames && !anyFollowed;
+    for (size_t t = 0; t < n && idle; ++t) idle = !m.states[t].tracked && m.follows[t].seenStreak == 0;
+    bool searchPictures = search, searchCodes = search && anyCode;
     if (search) {
         m.framesSinceSearch = 0;
-        bool anyCode = std::any_of(m.targets.begin(), m.targets.end(),
-                                   [](const TargetPtr& t) { return t->kind() == TargetKind::Code; });
-        if (!m.index.empty()) m.SearchPictures(size, seen, outlines);
-        if (anyCode) {
-            for (auto& [text, quad] : vision::FindCodes(gray)) {
+        if (!m.index.empty() && searchPictures) m.SearchPictures(size, seen, outlines, idle ? kIdleFeatures : kFrameFeatures);
+        if (searchCodes) {
+            for (auto& [text, quad] : vision::FindCodes(gray, idle)) {
                 for (size_t t = 0; t < n; ++t) {
                     if (seen[t] || m.targets[t]->kind() != TargetKind::Code || m.targets[t]->codeText() != text) continue;
                     // The code's own square, widened to the whole target picture.
@@ -702,7 +724,8 @@ const std::vector<Recognizer::State>& Recognizer::Process(const CameraFrame& fra
         auto& s = m.states[t];
         auto& f = m.follows[t];
         // A target neither followed nor searched for this frame keeps its streaks.
-        if (!search && !f.active) continue;
+        bool searchedForIt = m.targets[t]->kind() == TargetKind::Code ? searchCodes : searchPictures;
+        if (!searchedForIt && !f.active) continue;
         s.seen = seen[t];
         if (seen[t]) {
             f.seenStreak++;

@@ -40,8 +40,9 @@ cv::Mat Normalised(const cv::Mat& gray);
 cv::Ptr<cv::ORB> MakeOrb(int features);
 // A homography that maps a target onto a plausible quadrilateral of the frame.
 bool Plausible(const cv::Mat& h, cv::Size target, cv::Size frame, Outline* outline);
-// Every printed code that can be read: its text and its corners.
-std::vector<std::pair<std::string, std::vector<cv::Point2f>>> FindCodes(const cv::Mat& gray);
+// Every printed code that can be read: its text and its corners. `onePass`: the
+// single-code locator only (a third cheaper; enough to notice a first code).
+std::vector<std::pair<std::string, std::vector<cv::Point2f>>> FindCodes(const cv::Mat& gray, bool onePass = false);
 // A target's look: its picture small and softened, as Resemblance compares it.
 cv::Mat LookOf(const cv::Mat& gray);
 // How much of a target a fit shows: the frame taken back through `h` (target
