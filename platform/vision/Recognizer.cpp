@@ -166,13 +166,24 @@ TargetPose PoseOf(const Outline& o, cv::Size target, cv::Size frame, float fovDe
     return pose;
 }
 
+std::string ReadCodeAt(const cv::Mat& gray, const std::vector<cv::Point2f>& quad) {
+    thread_local cv::wechat_qrcode::WeChatQRCode reader;
+    constexpr float side = 200, margin = 40;
+    std::vector<cv::Point2f> upright = {{margin, margin}, {margin + side, margin}, {margin + side, margin + side}, {margin, margin + side}};
+    cv::Mat h = cv::getPerspectiveTransform(quad, upright), flat;
+    cv::warpPerspective(gray, flat, h, cv::Size(int(side + 2 * margin), int(side + 2 * margin)), cv::INTER_LINEAR,
+                        cv::BORDER_CONSTANT, cv::Scalar(255));
+    for (auto& text : reader.detectAndDecode(flat))
+        if (!text.empty()) return text;
+    return {};
+}
+
 std::vector<std::pair<std::string, std::vector<cv::Point2f>>> FindCodes(const cv::Mat& gray, bool onePass) {
     // The plain detector locates codes but cannot read them; the contrib reader
     // reads them but, without its models, cannot say where. So: locate, turn
     // each one upright, read it there.
     std::vector<std::pair<std::string, std::vector<cv::Point2f>>> out;
     thread_local cv::QRCodeDetector detector;
-    thread_local cv::wechat_qrcode::WeChatQRCode reader;
     std::vector<cv::Point2f> corners;
     try {
         if (onePass || !detector.detectMulti(gray, corners)) corners.clear();
@@ -193,16 +204,8 @@ std::vector<std::pair<std::string, std::vector<cv::Point2f>>> FindCodes(const cv
         // Clockwise on screen, or the upright copy would be mirrored and unreadable.
         cv::Point2f a = quad[1] - quad[0], b = quad[2] - quad[1];
         if (a.x * b.y - a.y * b.x < 0) std::swap(quad[1], quad[3]);
-        constexpr float side = 200, margin = 40;
-        std::vector<cv::Point2f> upright = {{margin, margin}, {margin + side, margin}, {margin + side, margin + side}, {margin, margin + side}};
-        cv::Mat h = cv::getPerspectiveTransform(quad, upright), flat;
-        cv::warpPerspective(gray, flat, h, cv::Size(int(side + 2 * margin), int(side + 2 * margin)), cv::INTER_LINEAR,
-                            cv::BORDER_CONSTANT, cv::Scalar(255));
-        for (auto& text : reader.detectAndDecode(flat))
-            if (!text.empty()) {
-                out.emplace_back(text, quad);
-                break;
-            }
+        std::string text = ReadCodeAt(gray, quad);
+        if (!text.empty()) out.emplace_back(text, quad);
     }
     return out;
 }
@@ -251,10 +254,46 @@ constexpr float kAnchorMismatch = 24;  // mean grey difference around an anchore
 // The frame's features are spread over a grid of cells, each given a share of
 // them, so one busy target cannot take all and leave none for another.
 constexpr int kGridCols = 8, kGridRows = 6;
+constexpr float kCanonSide = 400;
+// A code found by its features but too smeared to read: how much it must look
+// like one code, and by how much more than like any other.
+constexpr float kCodeResemblance = 0.6f;
+constexpr float kCodeMargin = 0.2f;
+constexpr int kCodeMatchDistance = 40;  // bits, of a code feature's match
 
 std::shared_ptr<const TargetModel> Fail(std::string* error, std::string why) {
     if (error) *error = std::move(why);
     return nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+// The features a target is recognised by, from copies of its picture as the
+// camera may see it: whole, a third the size (the frame may show the target
+// anywhere from a seventh of its width to all of it, more than one pyramid
+// spans), and squeezed to half along either side, as a target seen 60 degrees
+// from the side looks (the features are not made to survive such a slant).
+void LearnFeatures(const cv::Mat& gray, TargetModel::Impl* impl) {
+    struct Copy {
+        float sx, sy;
+        int features;
+    };
+    for (Copy copy : {Copy{1, 1, kTargetFeatures}, Copy{1.0f / 3, 1.0f / 3, kTargetFeatures},
+                      Copy{0.5f, 1, kTargetFeatures / 2}, Copy{1, 0.5f, kTargetFeatures / 2}}) {
+        auto orb = vision::MakeOrb(copy.features);
+        cv::Mat img = gray;
+        if (copy.sx != 1.0f || copy.sy != 1.0f) cv::resize(gray, img, cv::Size(), copy.sx, copy.sy, cv::INTER_AREA);
+        std::vector<cv::KeyPoint> kps;
+        cv::Mat desc;
+        orb->detectAndCompute(img, cv::noArray(), kps, desc);
+        for (size_t i = 0; i < kps.size(); ++i) {
+            impl->points.emplace_back(kps[i].pt.x / copy.sx, kps[i].pt.y / copy.sy);
+            impl->sizes.push_back(kps[i].size / std::min(copy.sx, copy.sy));
+        }
+        if (!desc.empty()) impl->descriptors.push_back(desc);
+    }
 }
 
 }  // namespace
@@ -279,6 +318,10 @@ std::shared_ptr<const TargetModel> TargetModel::Load(const std::string& path, co
             impl->height = file.rows;
             impl->gray = vision::Normalised(file);
             impl->look = vision::LookOf(impl->gray);
+            // Also by its features, for where the code locator fails (a code seen
+            // from the side, smeared): they find where a code is, its reading
+            // says which.
+            LearnFeatures(impl->gray, impl.get());
             return std::shared_ptr<const TargetModel>(new TargetModel(std::move(impl)));
         }
         float scale = float(kTargetSide) / float(std::max(file.cols, file.rows));
@@ -290,29 +333,7 @@ std::shared_ptr<const TargetModel> TargetModel::Load(const std::string& path, co
         impl->height = gray.rows;
         impl->scaleToFile = 1 / scale;
         impl->look = vision::LookOf(gray);
-        // Copies of the picture as the camera may see it: whole, a third the size
-        // (the frame may show the target anywhere from a seventh of its width to
-        // all of it, more than one pyramid spans), and squeezed to half along
-        // either side, as a target seen 60 degrees from the side looks (the
-        // features are not made to survive such a slant).
-        struct Copy {
-            float sx, sy;
-            int features;
-        };
-        for (Copy copy : {Copy{1, 1, kTargetFeatures}, Copy{1.0f / 3, 1.0f / 3, kTargetFeatures},
-                          Copy{0.5f, 1, kTargetFeatures / 2}, Copy{1, 0.5f, kTargetFeatures / 2}}) {
-            auto orb = vision::MakeOrb(copy.features);
-            cv::Mat img = gray;
-            if (copy.sx != 1.0f || copy.sy != 1.0f) cv::resize(gray, img, cv::Size(), copy.sx, copy.sy, cv::INTER_AREA);
-            std::vector<cv::KeyPoint> kps;
-            cv::Mat desc;
-            orb->detectAndCompute(img, cv::noArray(), kps, desc);
-            for (size_t i = 0; i < kps.size(); ++i) {
-                impl->points.emplace_back(kps[i].pt.x / copy.sx, kps[i].pt.y / copy.sy);
-                impl->sizes.push_back(kps[i].size / std::min(copy.sx, copy.sy));
-            }
-            if (!desc.empty()) impl->descriptors.push_back(desc);
-        }
+        LearnFeatures(gray, impl.get());
         if (impl->descriptors.rows < kMinFeatures)
             return Fail(error, "too little detail to recognise (" + std::to_string(impl->descriptors.rows) + " features)");
         return std::shared_ptr<const TargetModel>(new TargetModel(std::move(impl)));
@@ -339,6 +360,9 @@ struct Recognizer::Impl {
     cv::Ptr<cv::ORB> orb = vision::MakeOrb(kFrameFeatures * 2);
     // Descriptors of every picture target, searched together.
     vision::DescriptorIndex index;
+    // Those of the code targets, apart: the squares every code is made of look
+    // alike, and would take the picture matches' runner-up places.
+    vision::DescriptorIndex codeIndex;
 
     // Kept from frame to frame so a frame allocates next to nothing.
     cv::Mat gray, previous, scratch;
@@ -457,13 +481,81 @@ struct Recognizer::Impl {
 
     void Rebuild() {
         index.Clear();
+        codeIndex.Clear();
         for (const auto& t : targets) {
             const auto& m = t->impl();
-            bool picture = m.kind == TargetKind::Picture && m.descriptors.cols == vision::DescriptorIndex::kBytes &&
-                           m.descriptors.isContinuous();
+            bool usable = m.descriptors.cols == vision::DescriptorIndex::kBytes && m.descriptors.isContinuous();
+            bool picture = usable && m.kind == TargetKind::Picture, code = usable && m.kind == TargetKind::Code;
             index.Add(picture ? m.descriptors.ptr<uint8_t>() : nullptr, picture ? m.descriptors.rows : 0);
+            codeIndex.Add(code ? m.descriptors.ptr<uint8_t>() : nullptr, code ? m.descriptors.rows : 0);
         }
         candidates.assign(targets.size(), Candidates{});
+        toCanon.assign(targets.size(), cv::Mat());
+        for (size_t t = 0; t < targets.size(); ++t) {
+            const auto& m = targets[t]->impl();
+            if (m.kind == TargetKind::Code && m.codeBox.size() == 4) toCanon[t] = cv::getPerspectiveTransform(m.codeBox, Canon());
+        }
+    }
+
+    // Every code's own square, the same for all: feature matches of all codes
+    // meet there.
+    static std::vector<cv::Point2f> Canon() { return {{0, 0}, {kCanonSide, 0}, {kCanonSide, kCanonSide}, {0, kCanonSide}}; }
+    std::vector<cv::Mat> toCanon;  // per code target: its picture -> the common square
+
+    // Codes the locator did not find, found by their features instead: the
+    // matches of all codes fitted together locate a code, which is then read
+    // upright; a code too smeared to read counts when it looks like one code
+    // loaded and clearly unlike the others. Up to two codes a frame.
+    void SearchCodesByFeatures(cv::Size frameSize, std::vector<bool>& seen, std::vector<Outline>& outlines) {
+        size_t n = targets.size();
+        std::vector<cv::Point2f> tp, fp;
+        for (size_t t = 0; t < n; ++t) {
+            if (seen[t] || toCanon[t].empty() || candidates[t].targetPoints.empty()) continue;
+            std::vector<cv::Point2f> c;
+            cv::perspectiveTransform(candidates[t].targetPoints, c, toCanon[t]);
+            tp.insert(tp.end(), c.begin(), c.end());
+            fp.insert(fp.end(), candidates[t].framePoints.begin(), candidates[t].framePoints.end());
+        }
+        for (int round = 0; round < 2 && int(tp.size()) >= kMinInliers; ++round) {
+            pairs.resize(tp.size());
+            for (size_t i = 0; i < tp.size(); ++i) pairs[i] = {tp[i].x, tp[i].y, fp[i].x, fp[i].y};
+            if (!vision::AnyHomographyConsensus(pairs, kMinInliers, kConsensusTolerance, kConsensusRounds)) return;
+            std::vector<uint8_t> mask;
+            cv::Mat h = cv::findHomography(tp, fp, cv::RANSAC, kFitTolerance, mask, 500, 0.995);
+            if (h.empty() || std::count(mask.begin(), mask.end(), 1) < kMinInliers) return;
+            std::vector<cv::Point2f> quad;
+            cv::perspectiveTransform(Canon(), quad, h);
+            std::string text = vision::ReadCodeAt(gray, quad);
+            int chosen = -1;
+            for (size_t t = 0; t < n && chosen < 0; ++t)
+                if (!seen[t] && !toCanon[t].empty() && !text.empty() && targets[t]->codeText() == text) chosen = int(t);
+            if (chosen < 0 && text.empty()) {
+                float best = 0, second = 0;
+                for (size_t t = 0; t < n; ++t) {
+                    if (seen[t] || toCanon[t].empty()) continue;
+                    float r = vision::Resemblance(gray, h * toCanon[t], targets[t]->impl());
+                    if (r > best) second = best, best = r, chosen = int(t);
+                    else second = std::max(second, r);
+                }
+                if (best < kCodeResemblance || best - second < kCodeMargin) chosen = -1;
+            }
+            if (chosen >= 0) {
+                size_t t = size_t(chosen);
+                cv::Mat ht = h * toCanon[t];
+                const auto& ti = targets[t]->impl();
+                if (vision::Plausible(ht, {ti.width, ti.height}, frameSize, &outlines[t])) {
+                    seen[t] = true;
+                    follows[t].sinceCheck = 0;
+                    if (options.followBetweenFrames) PointsOnCode(ht, quad, &follows[t]);
+                }
+            }
+            // The next round on what this code did not explain.
+            std::vector<cv::Point2f> tp2, fp2;
+            for (size_t i = 0; i < mask.size(); ++i)
+                if (!mask[i]) tp2.push_back(tp[i]), fp2.push_back(fp[i]);
+            tp.swap(tp2);
+            fp.swap(fp2);
+        }
     }
 
     // Every picture target not seen yet: features of the frame matched against
@@ -493,6 +585,18 @@ struct Recognizer::Impl {
             auto& c = candidates[size_t(who)];
             c.targetPoints.push_back(ti.points[row]);
             c.framePoints.push_back(keypoints[q].pt);
+        }
+        // Codes share their layout (corner squares, timing rows), so no runner-up
+        // test between them: a close match is kept, their reading tells them apart.
+        if (!codeIndex.empty()) {
+            codeIndex.NearestTwo(descriptors.ptr<uint8_t>(), descriptors.rows, skip, nearest);
+            for (size_t q = 0; q < nearest.size(); ++q) {
+                const vision::TwoBest& b = nearest[q];
+                if (b.best < 0 || b.bestDistance > kCodeMatchDistance) continue;
+                size_t who = size_t(codeIndex.owner(b.best));
+                candidates[who].targetPoints.push_back(targets[who]->impl().points[size_t(codeIndex.row(b.best))]);
+                candidates[who].framePoints.push_back(keypoints[q].pt);
+            }
         }
         for (size_t t = 0; t < n; ++t) {
             if (seen[t] || targets[t]->kind() != TargetKind::Picture) continue;
@@ -684,7 +788,7 @@ const std::vector<Recognizer::State>& Recognizer::Process(const CameraFrame& fra
     bool searchPictures = search, searchCodes = search && anyCode;
     if (search) {
         m.framesSinceSearch = 0;
-        if (!m.index.empty() && searchPictures) m.SearchPictures(size, seen, outlines, idle ? kIdleFeatures : kFrameFeatures);
+        if ((!m.index.empty() || !m.codeIndex.empty()) && searchPictures) m.SearchPictures(size, seen, outlines, idle ? kIdleFeatures : kFrameFeatures);
         if (searchCodes) {
             for (auto& [text, quad] : vision::FindCodes(gray, idle)) {
                 for (size_t t = 0; t < n; ++t) {
@@ -697,6 +801,7 @@ const std::vector<Recognizer::State>& Recognizer::Process(const CameraFrame& fra
                     if (o.followBetweenFrames) m.PointsOnCode(h, quad, &m.follows[t]);
                 }
             }
+            if (searchPictures && !m.codeIndex.empty()) m.SearchCodesByFeatures(size, seen, outlines);
         }
     }
 

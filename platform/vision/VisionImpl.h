@@ -40,6 +40,9 @@ cv::Mat Normalised(const cv::Mat& gray);
 cv::Ptr<cv::ORB> MakeOrb(int features);
 // A homography that maps a target onto a plausible quadrilateral of the frame.
 bool Plausible(const cv::Mat& h, cv::Size target, cv::Size frame, Outline* outline);
+// The text of the code whose square is `quad` in the frame (corners clockwise
+// from its top-left), read upright; empty when it cannot be read.
+std::string ReadCodeAt(const cv::Mat& gray, const std::vector<cv::Point2f>& quad);
 // Every printed code that can be read: its text and its corners. `onePass`: the
 // single-code locator only (a third cheaper; enough to notice a first code).
 std::vector<std::pair<std::string, std::vector<cv::Point2f>>> FindCodes(const cv::Mat& gray, bool onePass = false);

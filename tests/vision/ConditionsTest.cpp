@@ -139,6 +139,7 @@ TEST(RecognitionConditions, EachTargetIsFoundInTimeOutlinedAndLostWhenItLeaves) 
                     for (int corner = 0; corner < 4; ++corner) {
                         auto got = states[t].outline[size_t(corner)], truth = rendered.outlines[p][size_t(corner)];
                         worst = std::max(worst, std::hypot(got.x - truth.x, got.y - truth.y));
+                        if (std::getenv("QM_VISION_DEBUG")) std::fprintf(stderr, "frame %zu corner %d off %.1f\n", k, corner, std::hypot(got.x - truth.x, got.y - truth.y));
                     }
                 }
             }
