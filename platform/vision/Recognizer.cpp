@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <optional>
 #include <opencv2/calib3d.hpp>
 #include <opencv2/core/hal/hal.hpp>
@@ -240,11 +238,13 @@ constexpr int kCodePoints = 80;  // followed on a code found
 // A fit is taken for its target only if the frame, taken back through it, looks
 // like the target in this share of its cells: a picture that holds part of a
 // target (a sticker's own artwork, the panel it was cut from) matches features
-// there but not around them. A followed target is compared again now and then
-// and let go below a lower share.
+// there but not around them. A followed target is compared again on every
+// frame (a fraction of a millisecond) and let go below a lower share: points
+// that slid onto the wall behind a target that left agree with each other
+// (the wall is flat too) but not with the target.
 constexpr float kMinResemblance = 0.4f;
-constexpr float kKeepResemblance = 0.3f;
-constexpr int kCheckEvery = 5;  // followed frames between comparisons
+constexpr float kKeepResemblance = 0.2f;
+constexpr int kCheckEvery = 1;  // followed frames between comparisons
 // A followed point must come back to where it started when tracked back, and
 // its place is then measured again on the target's own picture as the fit shows
 // it, so the outline cannot creep away from the target frame by frame.
@@ -259,7 +259,10 @@ constexpr float kCanonSide = 400;
 // like one code, and by how much more than like any other.
 constexpr float kCodeResemblance = 0.6f;
 constexpr float kCodeMargin = 0.2f;
-constexpr int kCodeMatchDistance = 40;  // bits, of a code feature's match
+constexpr int kCodeMatchDistance = 30;  // bits, of a code feature's match
+// Agreeing matches a code's fit needs before it is read: fewer are mostly
+// chance among the many alike squares, and each reading tried costs.
+constexpr int kCodeMinInliers = 20;
 
 std::shared_ptr<const TargetModel> Fail(std::string* error, std::string why) {
     if (error) *error = std::move(why);
@@ -273,18 +276,22 @@ namespace {
 // The features a target is recognised by, from copies of its picture as the
 // camera may see it: whole, a third the size (the frame may show the target
 // anywhere from a seventh of its width to all of it, more than one pyramid
-// spans), and squeezed to half along either side, as a target seen 60 degrees
-// from the side looks (the features are not made to survive such a slant).
+// spans), squeezed to half along either side, as a target seen 60 degrees
+// from the side looks (the features are not made to survive such a slant), and
+// half the size and softened, as a camera in motion smears it.
 void LearnFeatures(const cv::Mat& gray, TargetModel::Impl* impl) {
     struct Copy {
         float sx, sy;
         int features;
+        float blur = 0;
     };
     for (Copy copy : {Copy{1, 1, kTargetFeatures}, Copy{1.0f / 3, 1.0f / 3, kTargetFeatures},
-                      Copy{0.5f, 1, kTargetFeatures / 2}, Copy{1, 0.5f, kTargetFeatures / 2}}) {
+                      Copy{0.5f, 1, kTargetFeatures / 2}, Copy{1, 0.5f, kTargetFeatures / 2},
+                      Copy{0.5f, 0.5f, kTargetFeatures / 2, 2.5f}}) {
         auto orb = vision::MakeOrb(copy.features);
         cv::Mat img = gray;
         if (copy.sx != 1.0f || copy.sy != 1.0f) cv::resize(gray, img, cv::Size(), copy.sx, copy.sy, cv::INTER_AREA);
+        if (copy.blur > 0) cv::GaussianBlur(img, img, cv::Size(0, 0), copy.blur);
         std::vector<cv::KeyPoint> kps;
         cv::Mat desc;
         orb->detectAndCompute(img, cv::noArray(), kps, desc);
@@ -516,13 +523,14 @@ struct Recognizer::Impl {
             tp.insert(tp.end(), c.begin(), c.end());
             fp.insert(fp.end(), candidates[t].framePoints.begin(), candidates[t].framePoints.end());
         }
-        for (int round = 0; round < 2 && int(tp.size()) >= kMinInliers; ++round) {
+        for (int round = 0; round < 2 && int(tp.size()) >= kCodeMinInliers; ++round) {
             pairs.resize(tp.size());
             for (size_t i = 0; i < tp.size(); ++i) pairs[i] = {tp[i].x, tp[i].y, fp[i].x, fp[i].y};
-            if (!vision::AnyHomographyConsensus(pairs, kMinInliers, kConsensusTolerance, kConsensusRounds)) return;
+            if (!vision::AnyHomographyConsensus(pairs, kCodeMinInliers, kConsensusTolerance, kConsensusRounds)) return;
             std::vector<uint8_t> mask;
-            cv::Mat h = cv::findHomography(tp, fp, cv::RANSAC, kFitTolerance, mask, 500, 0.995);
-            if (h.empty() || std::count(mask.begin(), mask.end(), 1) < kMinInliers) return;
+            // Most of these matches are wrong (squares match squares anywhere), so more rounds.
+            cv::Mat h = cv::findHomography(tp, fp, cv::RANSAC, kFitTolerance, mask, 4000, 0.999);
+            if (h.empty() || std::count(mask.begin(), mask.end(), 1) < kCodeMinInliers) return;
             std::vector<cv::Point2f> quad;
             cv::perspectiveTransform(Canon(), quad, h);
             std::string text = vision::ReadCodeAt(gray, quad);
@@ -605,9 +613,6 @@ struct Recognizer::Impl {
             if (!Solve(t, c.targetPoints, c.framePoints, frameSize, kMinInliers, &outlines[t], &f)) continue;
             Refine(t, keypoints, descriptors, frameSize, &outlines[t], &f);
             float looks = vision::Resemblance(gray, HomographyOf(t, outlines[t]), targets[t]->impl());
-            if (std::getenv("QM_VISION_DEBUG"))
-                std::fprintf(stderr, "fit %s: %zu points, resemblance %.2f\n", targets[t]->name().c_str(),
-                             f.targetPoints.size(), looks);
             if (looks < kMinResemblance) {
                 f.targetPoints.clear();
                 f.framePoints.clear();
