@@ -243,7 +243,7 @@ constexpr int kCodePoints = 80;  // followed on a code found
 // that slid onto the wall behind a target that left agree with each other
 // (the wall is flat too) but not with the target.
 constexpr float kMinResemblance = 0.4f;
-constexpr float kKeepResemblance = 0.2f;
+constexpr float kKeepResemblance = 0.3f;
 constexpr int kCheckEvery = 1;  // followed frames between comparisons
 // A followed point must come back to where it started when tracked back, and
 // its place is then measured again on the target's own picture as the fit shows
@@ -262,7 +262,7 @@ constexpr float kCodeMargin = 0.2f;
 constexpr int kCodeMatchDistance = 30;  // bits, of a code feature's match
 // Agreeing matches a code's fit needs before it is read: fewer are mostly
 // chance among the many alike squares, and each reading tried costs.
-constexpr int kCodeMinInliers = 20;
+constexpr int kCodeMinInliers = 16;
 
 std::shared_ptr<const TargetModel> Fail(std::string* error, std::string why) {
     if (error) *error = std::move(why);

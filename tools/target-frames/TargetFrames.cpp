@@ -165,8 +165,11 @@ Rendered Render(const Shot& shot) {
         cv::Mat spot(size, CV_32F, cv::Scalar(0));
         cv::ellipse(spot, c, cv::Size2f(r, r * 0.6f), 30, 0, 360, cv::Scalar(1), -1, cv::LINE_AA);
         cv::GaussianBlur(spot, spot, cv::Size(0, 0), r * 0.25f);
-        for (int y = 0; y < size.height; ++y)
-            for (int x = 0; x < size.width; ++x) {
+        // Only near the patch: the soft edge is gone three of its blurs away.
+        cv::Rect near = cv::Rect(cv::Point(int(c.x - 2 * r), int(c.y - 2 * r)), cv::Point(int(c.x + 2 * r), int(c.y + 2 * r))) &
+                        cv::Rect(0, 0, size.width, size.height);
+        for (int y = near.y; y < near.y + near.height; ++y)
+            for (int x = near.x; x < near.x + near.width; ++x) {
                 float a = std::min(1.0f, spot.at<float>(y, x) * shot.glare * 1.3f);
                 cv::Vec3b& p = img.at<cv::Vec3b>(y, x);
                 for (int k = 0; k < 3; ++k) p[k] = uchar(std::min(255.0f, p[k] * (1 - a) + 255 * a + 40 * a));
