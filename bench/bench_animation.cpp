@@ -12,12 +12,12 @@
 #include <new>
 #include <vector>
 
-#include "platform/Log.h"
-#include "platform/Runtime.h"
-#include "platform/Time.h"
-#include "platform/ui/CanvasGroup.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/RectTransform.h"
+#include "platform/core/Log.h"
+#include "platform/core/Runtime.h"
+#include "platform/core/Time.h"
+#include "platform/scene/ui/CanvasGroup.h"
+#include "platform/scene/ui/Image.h"
+#include "platform/scene/ui/RectTransform.h"
 #include "toolkit/animation/KToggle.h"
 #include "toolkit/animation/TM_CanvasGroup.h"
 #include "toolkit/animation/TM_Image.h"

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <vector>
 
-#include "platform/audio/AudioMixer.h"
+#include "platform/services/audio/AudioMixer.h"
 
 using namespace platform;
 

@@ -10,8 +10,8 @@
 #include <cmath>
 #include <vector>
 
-#include "platform/Log.h"
-#include "platform/Runtime.h"
+#include "platform/core/Log.h"
+#include "platform/core/Runtime.h"
 #include "toolkit/graph/KGraph.h"
 
 using namespace platform;

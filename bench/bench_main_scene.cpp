@@ -22,16 +22,17 @@
 #include "app/screens/TapastryListCanvas.h"
 #include "app/state/AppData.h"
 #include "app/state/Data_Controller.h"
-#include "platform/Application.h"
-#include "platform/GameObject.h"
-#include "platform/Log.h"
-#include "platform/Runtime.h"
-#include "platform/Scene.h"
-#include "platform/input/InputSystem.h"
-#include "platform/render/RenderSystem.h"
-#include "platform/render/Screen.h"
-#include "platform/ui/UISystem.h"
-#include "platform/world/Physics.h"
+#include "platform/core/Application.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/core/Runtime.h"
+#include "platform/core/Scene.h"
+#include "platform/services/input/InputSystem.h"
+#include "platform/scene/draw/SceneRenderer.h"
+#include "platform/services/render/RenderSystem.h"
+#include "platform/services/render/Screen.h"
+#include "platform/scene/ui/UISystem.h"
+#include "platform/scene/world/Physics.h"
 #include "toolkit/touch/OrbitCamera.h"
 
 namespace {
@@ -65,7 +66,7 @@ struct MainScene {
         rt.AddSubsystem(std::make_unique<platform::InputSystem>());
         rt.AddSubsystem(std::make_unique<platform::PhysicsSystem>());
         rt.AddSubsystem(std::make_unique<platform::UISystem>());
-        rt.AddSubsystem(platform::RenderSystem::CreateHeadless(540, 960));
+        rt.AddSubsystem(platform::RenderSystem::CreateHeadless(std::make_unique<platform::SceneRenderer>(), 540, 960));
         app::RegisterTemplates();
         rt.SetBuildList({{"Splash", app::BuildSplashScene}, {"Main", app::BuildMainScene}});
         rt.LoadSceneNow(1);

@@ -19,10 +19,10 @@
 #include <string>
 #include <thread>
 
-#include "platform/GameObject.h"
-#include "platform/Log.h"
-#include "platform/Runtime.h"
-#include "platform/net/Http.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/core/Runtime.h"
+#include "platform/services/net/Http.h"
 #include "toolkit/network/KNetwork.h"
 
 using Clock = std::chrono::steady_clock;

@@ -14,11 +14,11 @@
 #include <utility>
 #include <vector>
 
-#include "platform/GameObject.h"
-#include "platform/Log.h"
-#include "platform/Runtime.h"
-#include "platform/world/Collider2D.h"
-#include "platform/world/Physics.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/core/Runtime.h"
+#include "platform/scene/world/Collider2D.h"
+#include "platform/scene/world/Physics.h"
 
 using namespace platform;
 

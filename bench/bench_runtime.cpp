@@ -9,10 +9,10 @@
 #include <memory>
 #include <vector>
 
-#include "platform/Component.h"
-#include "platform/FrameTask.h"
-#include "platform/Log.h"
-#include "platform/Runtime.h"
+#include "platform/core/Component.h"
+#include "platform/core/FrameTask.h"
+#include "platform/core/Log.h"
+#include "platform/core/Runtime.h"
 
 using namespace platform;
 

@@ -21,10 +21,10 @@
 
 #include "app/state/AppData.h"
 #include "app/state/Data_Controller.h"
-#include "platform/Application.h"
-#include "platform/Files.h"
-#include "platform/Json.h"
-#include "platform/Log.h"
+#include "platform/core/Application.h"
+#include "platform/core/Files.h"
+#include "platform/core/Json.h"
+#include "platform/core/Log.h"
 
 using namespace app;
 using Clock = std::chrono::steady_clock;

@@ -8,17 +8,18 @@
 #include <string>
 #include <vector>
 
-#include "platform/Log.h"
-#include "platform/Runtime.h"
-#include "platform/render/Painter.h"
-#include "platform/render/RenderSystem.h"
-#include "platform/render/Screen.h"
-#include "platform/ui/Canvas.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/LayoutGroup.h"
-#include "platform/ui/RectTransform.h"
-#include "platform/ui/Text.h"
-#include "platform/ui/UISystem.h"
+#include "platform/core/Log.h"
+#include "platform/core/Runtime.h"
+#include "platform/services/render/Painter.h"
+#include "platform/scene/draw/SceneRenderer.h"
+#include "platform/services/render/RenderSystem.h"
+#include "platform/services/render/Screen.h"
+#include "platform/scene/ui/Canvas.h"
+#include "platform/scene/ui/Image.h"
+#include "platform/scene/ui/LayoutGroup.h"
+#include "platform/scene/ui/RectTransform.h"
+#include "platform/scene/ui/Text.h"
+#include "platform/scene/ui/UISystem.h"
 
 using namespace platform;
 
@@ -87,7 +88,7 @@ void BM_FrameWith500ImagesAnd200Labels(benchmark::State& state) {
     Debug::SetPrintEnabled(false);
     Runtime rt;
     rt.AddSubsystem(std::make_unique<UISystem>());
-    RenderSystem* render = rt.AddSubsystem(RenderSystem::CreateHeadless(540, 960));
+    RenderSystem* render = rt.AddSubsystem(RenderSystem::CreateHeadless(std::make_unique<SceneRenderer>(), 540, 960));
     RectTransform* root = CreateUIObject("Canvas");
     root->gameObject()->AddComponent<Canvas>();
     auto sprite = TestSprite();

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/Files.h"
+#include "platform/core/Files.h"
 
 extern char** environ;
 

@@ -7,7 +7,7 @@
 #include <sys/wait.h>
 
 #include "TestSupport.h"
-#include "platform/Files.h"
+#include "platform/core/Files.h"
 
 namespace testing_support {
 

@@ -5,9 +5,9 @@
 #include "app/state/Pref.h"
 #include "app/state/SceneChanger.h"
 #include "app/state/Usage.h"
-#include "platform/GameObject.h"
-#include "platform/Log.h"
-#include "platform/Random.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/core/Random.h"
 #include "toolkit/animation/KCouroutine.h"
 
 namespace app {

@@ -3,14 +3,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/Component.h"
-#include "platform/Events.h"
-#include "platform/FrameTask.h"
-#include "platform/Object.h"
-#include "platform/Transform.h"
-#include "platform/Vector.h"
-#include "platform/vision/CameraSource.h"
-#include "platform/vision/ImageTargetController.h"
+#include "platform/core/Component.h"
+#include "platform/core/Events.h"
+#include "platform/core/FrameTask.h"
+#include "platform/core/Object.h"
+#include "platform/core/Transform.h"
+#include "platform/core/Vector.h"
+#include "platform/services/media/CameraSource.h"
+#include "platform/scene/vision/ImageTargetController.h"
 #include "toolkit/animation/KToggle.h"
 
 namespace platform {

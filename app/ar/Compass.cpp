@@ -5,12 +5,12 @@
 #include <sstream>
 #include <string>
 
-#include "platform/GameObject.h"
-#include "platform/Log.h"
-#include "platform/Transform.h"
-#include "platform/device/DeviceInfo.h"
-#include "platform/device/Location.h"
-#include "platform/ui/Text.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/core/Transform.h"
+#include "platform/services/device/DeviceInfo.h"
+#include "platform/services/device/Location.h"
+#include "platform/scene/ui/Text.h"
 
 namespace app {
 

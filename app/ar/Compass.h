@@ -5,10 +5,10 @@
 #include <span>
 #include <vector>
 
-#include "platform/Component.h"
-#include "platform/FrameTask.h"
-#include "platform/Object.h"
-#include "platform/world/Camera.h"
+#include "platform/core/Component.h"
+#include "platform/core/FrameTask.h"
+#include "platform/core/Object.h"
+#include "platform/scene/world/Camera.h"
 
 namespace platform {
 class RichTextLabel;

@@ -2,12 +2,12 @@
 
 #include "app/ar/ARTracking.h"
 
-#include "platform/GameObject.h"
-#include "platform/Log.h"
-#include "platform/Random.h"
-#include "platform/Time.h"
-#include "platform/world/Camera.h"
-#include "platform/world/Renderer.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/core/Random.h"
+#include "platform/core/Time.h"
+#include "platform/scene/world/Camera.h"
+#include "platform/scene/world/Renderer.h"
 #include "toolkit/core/Extentions.h"
 
 namespace app {

@@ -3,12 +3,12 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/Component.h"
-#include "platform/FrameTask.h"
-#include "platform/Object.h"
-#include "platform/Transform.h"
-#include "platform/anim/Animator.h"
-#include "platform/audio/AudioSource.h"
+#include "platform/core/Component.h"
+#include "platform/core/FrameTask.h"
+#include "platform/core/Object.h"
+#include "platform/core/Transform.h"
+#include "platform/scene/anim/Animator.h"
+#include "platform/services/audio/AudioSource.h"
 
 namespace app {
 

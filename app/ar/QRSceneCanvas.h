@@ -5,11 +5,11 @@
 
 #include "app/ar/ARTracking.h"
 #include "app/state/TrailData.h"
-#include "platform/Component.h"
-#include "platform/audio/AudioSource.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/Text.h"
-#include "platform/vision/ImageTracker.h"
+#include "platform/core/Component.h"
+#include "platform/services/audio/AudioSource.h"
+#include "platform/scene/ui/Image.h"
+#include "platform/scene/ui/Text.h"
+#include "platform/scene/vision/ImageTracker.h"
 #include "toolkit/animation/KToggle.h"
 
 class TM_TR_Scale;

@@ -1,7 +1,7 @@
 #include "app/ar/TrackerModules.h"
 
 #include "app/ar/ARTracking.h"
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 #include "toolkit/animation/KCouroutine.h"
 
 namespace app {

@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/Component.h"
-#include "platform/FrameTask.h"
-#include "platform/Object.h"
-#include "platform/anim/Animator.h"
-#include "platform/audio/AudioClip.h"
-#include "platform/audio/AudioSource.h"
-#include "platform/video/VideoPlayer.h"
+#include "platform/core/Component.h"
+#include "platform/core/FrameTask.h"
+#include "platform/core/Object.h"
+#include "platform/scene/anim/Animator.h"
+#include "platform/services/audio/AudioClip.h"
+#include "platform/services/audio/AudioSource.h"
+#include "platform/scene/video/VideoPlayer.h"
 #include "toolkit/animation/KToggle.h"
 
 namespace app {

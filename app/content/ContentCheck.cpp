@@ -7,12 +7,12 @@
 #include <set>
 
 #include "app/state/TrailData.h"
-#include "platform/Files.h"
-#include "platform/Json.h"
-#include "platform/audio/AudioClip.h"
-#include "platform/render/Sprite.h"
-#include "platform/resources/Resources.h"
-#include "platform/vision/CodeReader.h"
+#include "platform/core/Files.h"
+#include "platform/core/Json.h"
+#include "platform/services/audio/AudioClip.h"
+#include "platform/services/render/Sprite.h"
+#include "platform/services/resources/Resources.h"
+#include "platform/services/media/CodeReader.h"
 #include "toolkit/graph/KGraph.h"
 #include "toolkit/ui/KUI_Transcript.h"
 #include "app/content/Records.h"

@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/Json.h"
+#include "platform/core/Json.h"
 
 namespace contentcheck {
 

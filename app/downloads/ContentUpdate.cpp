@@ -8,17 +8,17 @@
 #include <vector>
 
 #include "app/content/ContentCheck.h"
-#include "platform/Application.h"
-#include "platform/BackgroundWork.h"
-#include "platform/Files.h"
-#include "platform/GameObject.h"
-#include "platform/Hash.h"
-#include "platform/Json.h"
-#include "platform/Log.h"
-#include "platform/Runtime.h"
-#include "platform/Settings.h"
-#include "platform/resources/AssetBundle.h"
-#include "platform/resources/Resources.h"
+#include "platform/core/Application.h"
+#include "platform/core/BackgroundWork.h"
+#include "platform/core/Files.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Hash.h"
+#include "platform/core/Json.h"
+#include "platform/core/Log.h"
+#include "platform/core/Runtime.h"
+#include "platform/core/Settings.h"
+#include "platform/services/resources/AssetBundle.h"
+#include "platform/services/resources/Resources.h"
 #include "toolkit/network/KNetworkSettings.h"
 
 namespace app {

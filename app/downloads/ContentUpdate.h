@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/Component.h"
+#include "platform/core/Component.h"
 #include "toolkit/network/KNetwork.h"
 
 namespace app {

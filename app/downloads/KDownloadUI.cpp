@@ -3,14 +3,14 @@
 #include <cstdio>
 
 #include "app/state/AppData.h"
-#include "platform/GameObject.h"
-#include "platform/Log.h"
-#include "platform/audio/AudioClip.h"
-#include "platform/render/Sprite.h"
-#include "platform/render/Texture.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/services/audio/AudioClip.h"
+#include "platform/services/render/Sprite.h"
+#include "platform/services/render/Texture.h"
 #include "toolkit/ui/KUI_Button.h"
-#include "platform/render/TextLayout.h"
-#include "platform/Transform.h"
+#include "platform/services/render/TextLayout.h"
+#include "platform/core/Transform.h"
 
 namespace app {
 

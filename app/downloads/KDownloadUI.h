@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "app/downloads/KDownloader.h"
-#include "platform/Component.h"
-#include "platform/Object.h"
-#include "platform/audio/AudioSource.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/Text.h"
+#include "platform/core/Component.h"
+#include "platform/core/Object.h"
+#include "platform/services/audio/AudioSource.h"
+#include "platform/scene/ui/Image.h"
+#include "platform/scene/ui/Text.h"
 #include "toolkit/ui/KUI_Prompt.h"
 #include "toolkit/ui/KUI_SelectionSubmitList.h"
 

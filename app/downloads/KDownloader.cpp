@@ -6,9 +6,9 @@
 #include <unordered_set>
 
 #include "app/state/AppData.h"
-#include "platform/Files.h"
-#include "platform/Json.h"
-#include "platform/Log.h"
+#include "platform/core/Files.h"
+#include "platform/core/Json.h"
+#include "platform/core/Log.h"
 #include "toolkit/network/KNetworkSettings.h"
 
 namespace app {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/state/KDownloads.h"
-#include "platform/Component.h"
+#include "platform/core/Component.h"
 #include "toolkit/network/DownloadStatus.h"
 #include "toolkit/network/KNetwork.h"
 

@@ -1,8 +1,8 @@
 #include "app/feedback/FeedbackBox.h"
 
-#include "platform/GameObject.h"
-#include "platform/ui/CanvasGroup.h"
-#include "platform/ui/Text.h"
+#include "platform/core/GameObject.h"
+#include "platform/scene/ui/CanvasGroup.h"
+#include "platform/scene/ui/Text.h"
 #include "toolkit/ui/KUI_RadioButton.h"
 
 namespace app {

@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "app/feedback/FeedbackData.h"
-#include "platform/Component.h"
-#include "platform/Object.h"
+#include "platform/core/Component.h"
+#include "platform/core/Object.h"
 
 namespace platform {
 class HorizontalLayoutGroup;

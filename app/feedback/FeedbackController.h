@@ -9,8 +9,8 @@
 #include "app/feedback/FeedbackData.h"
 #include "app/feedback/TickBox.h"
 #include "app/state/AppData.h"
-#include "platform/Component.h"
-#include "platform/Object.h"
+#include "platform/core/Component.h"
+#include "platform/core/Object.h"
 #include "toolkit/core/KPool.h"
 
 class KToggle;

@@ -1,8 +1,8 @@
 #include "app/feedback/FeedbackIdleController.h"
 
 #include "app/state/SceneChanger.h"
-#include "platform/Time.h"
-#include "platform/input/Input.h"
+#include "platform/core/Time.h"
+#include "platform/services/input/Input.h"
 
 namespace app {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/Component.h"
-#include "platform/ui/EventSystem.h"
+#include "platform/core/Component.h"
+#include "platform/scene/ui/EventSystem.h"
 
 namespace app {
 

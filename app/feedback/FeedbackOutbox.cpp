@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <random>
 
-#include "platform/Application.h"
-#include "platform/Files.h"
-#include "platform/Json.h"
-#include "platform/Log.h"
+#include "platform/core/Application.h"
+#include "platform/core/Files.h"
+#include "platform/core/Json.h"
+#include "platform/core/Log.h"
 
 namespace app {
 

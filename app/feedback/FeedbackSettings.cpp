@@ -1,6 +1,6 @@
 #include "app/feedback/FeedbackSettings.h"
 
-#include "platform/Settings.h"
+#include "platform/core/Settings.h"
 
 namespace app {
 

@@ -1,9 +1,9 @@
 #include "app/feedback/RateBox.h"
 
-#include "platform/GameObject.h"
-#include "platform/Log.h"
-#include "platform/ui/InputField.h"
-#include "platform/ui/Text.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/scene/ui/InputField.h"
+#include "platform/scene/ui/Text.h"
 #include "toolkit/animation/KToggle.h"
 #include "toolkit/ui/KBUI_LayoutBase.h"
 #include "toolkit/ui/KUI_Button.h"

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "app/state/AVType.h"
-#include "platform/Component.h"
-#include "platform/Object.h"
+#include "platform/core/Component.h"
+#include "platform/core/Object.h"
 
 class KToggle;
 

@@ -1,7 +1,7 @@
 #include "app/feedback/TickBox.h"
 
 #include "app/feedback/FeedbackBox.h"
-#include "platform/ui/Text.h"
+#include "platform/scene/ui/Text.h"
 #include "toolkit/ui/KUI_RadioButton.h"
 
 namespace app {

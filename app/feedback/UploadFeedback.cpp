@@ -2,9 +2,9 @@
 
 #include <memory>
 
-#include "platform/Files.h"
-#include "platform/Log.h"
-#include "platform/net/Http.h"
+#include "platform/core/Files.h"
+#include "platform/core/Log.h"
+#include "platform/services/net/Http.h"
 
 namespace app {
 

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "app/feedback/FeedbackOutbox.h"
-#include "platform/Component.h"
-#include "platform/FrameTask.h"
+#include "platform/core/Component.h"
+#include "platform/core/FrameTask.h"
 #include "toolkit/network/KNetwork.h"
 
 namespace app {

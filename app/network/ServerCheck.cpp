@@ -2,10 +2,10 @@
 
 #include <cstdio>
 
-#include "platform/Application.h"
-#include "platform/GameObject.h"
-#include "platform/Launch.h"
-#include "platform/Runtime.h"
+#include "platform/core/Application.h"
+#include "platform/core/GameObject.h"
+#include "platform/host/Launch.h"
+#include "platform/core/Runtime.h"
 #include "toolkit/network/KNetwork.h"
 #include "toolkit/network/KNetworkSettings.h"
 

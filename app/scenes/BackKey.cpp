@@ -3,12 +3,12 @@
 #include <vector>
 
 #include "app/scenes/ClickAction.h"
-#include "platform/GameObject.h"
-#include "platform/Runtime.h"
-#include "platform/Transform.h"
-#include "platform/input/Input.h"
-#include "platform/input/ScriptPlayer.h"
-#include "platform/ui/EventSystem.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Runtime.h"
+#include "platform/core/Transform.h"
+#include "platform/services/input/Input.h"
+#include "platform/host/ScriptPlayer.h"
+#include "platform/scene/ui/EventSystem.h"
 #include "toolkit/ui/KUI_Button.h"
 
 namespace app {

@@ -3,8 +3,8 @@
 #include <functional>
 #include <optional>
 
-#include "platform/Component.h"
-#include "platform/ui/EventSystem.h"
+#include "platform/core/Component.h"
+#include "platform/scene/ui/EventSystem.h"
 
 namespace platform {
 class GameObject;

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/Component.h"
-#include "platform/Events.h"
-#include "platform/ui/EventSystem.h"
+#include "platform/core/Component.h"
+#include "platform/core/Events.h"
+#include "platform/scene/ui/EventSystem.h"
 
 namespace app {
 

@@ -1,13 +1,13 @@
 #include "app/scenes/DeveloperConsole.h"
 
 #include "app/scenes/SceneStyle.h"
-#include "platform/GameObject.h"
-#include "platform/Scene.h"
-#include "platform/Settings.h"
-#include "platform/ui/Canvas.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/RectTransform.h"
-#include "platform/ui/Text.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Scene.h"
+#include "platform/core/Settings.h"
+#include "platform/scene/ui/Canvas.h"
+#include "platform/scene/ui/Image.h"
+#include "platform/scene/ui/RectTransform.h"
+#include "platform/scene/ui/Text.h"
 #include "toolkit/core/KConsole.h"
 
 namespace app {

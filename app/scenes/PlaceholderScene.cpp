@@ -1,13 +1,13 @@
 #include "app/scenes/PlaceholderScene.h"
 
 #include "app/scenes/SceneStyle.h"
-#include "platform/GameObject.h"
-#include "platform/ui/Canvas.h"
-#include "platform/ui/EventSystem.h"
-#include "platform/ui/GraphicRaycaster.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/RectTransform.h"
-#include "platform/ui/Text.h"
+#include "platform/core/GameObject.h"
+#include "platform/scene/ui/Canvas.h"
+#include "platform/scene/ui/EventSystem.h"
+#include "platform/scene/ui/GraphicRaycaster.h"
+#include "platform/scene/ui/Image.h"
+#include "platform/scene/ui/RectTransform.h"
+#include "platform/scene/ui/Text.h"
 
 namespace app {
 

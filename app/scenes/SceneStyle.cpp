@@ -1,20 +1,20 @@
 #include "app/scenes/SceneStyle.h"
 
-#include "platform/ui/Accessible.h"
+#include "platform/scene/ui/Accessible.h"
 
 #include <memory>
 #include <string>
 
-#include "platform/GameObject.h"
-#include "platform/render/Sprite.h"
-#include "platform/render/Texture.h"
-#include "platform/resources/Resources.h"
-#include "platform/ui/CanvasGroup.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/LayoutElement.h"
-#include "platform/ui/LayoutGroup.h"
-#include "platform/ui/RectTransform.h"
-#include "platform/ui/Text.h"
+#include "platform/core/GameObject.h"
+#include "platform/services/render/Sprite.h"
+#include "platform/services/render/Texture.h"
+#include "platform/services/resources/Resources.h"
+#include "platform/scene/ui/CanvasGroup.h"
+#include "platform/scene/ui/Image.h"
+#include "platform/scene/ui/LayoutElement.h"
+#include "platform/scene/ui/LayoutGroup.h"
+#include "platform/scene/ui/RectTransform.h"
+#include "platform/scene/ui/Text.h"
 #include "toolkit/animation/KToggle.h"
 #include "toolkit/animation/TM_CanvasGroup.h"
 #include "toolkit/animation/TM_RectTransform.h"

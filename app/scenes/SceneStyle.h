@@ -4,11 +4,11 @@
 #include <string>
 #include <string_view>
 
-#include "platform/AnimationCurve.h"
-#include "platform/Color.h"
-#include "platform/Vector.h"
-#include "platform/render/TextLayout.h"
-#include "platform/ui/TextAnchor.h"
+#include "platform/core/AnimationCurve.h"
+#include "platform/core/Color.h"
+#include "platform/core/Vector.h"
+#include "platform/services/render/TextLayout.h"
+#include "platform/services/render/TextAnchor.h"
 
 namespace platform {
 class Image;

@@ -5,7 +5,7 @@
 
 #include "app/screens/TrailPages.h"
 #include "app/state/TrailData.h"
-#include "platform/Object.h"
+#include "platform/core/Object.h"
 
 namespace platform {
 class Collider2D;

@@ -4,8 +4,8 @@
 
 #include "app/screens/TrailPages.h"
 #include "app/state/TrailData.h"
-#include "platform/Events.h"
-#include "platform/Object.h"
+#include "platform/core/Events.h"
+#include "platform/core/Object.h"
 
 namespace platform {
 class Image;

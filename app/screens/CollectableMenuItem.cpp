@@ -1,8 +1,8 @@
 #include "app/screens/CollectableMenuItem.h"
 
 #include "app/state/Pref.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/Text.h"
+#include "platform/scene/ui/Image.h"
+#include "platform/scene/ui/Text.h"
 #include "toolkit/animation/KToggle.h"
 #include "toolkit/ui/KUI_Button.h"
 

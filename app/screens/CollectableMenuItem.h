@@ -3,9 +3,9 @@
 #include <functional>
 #include <string>
 
-#include "platform/Color.h"
-#include "platform/Component.h"
-#include "platform/Object.h"
+#include "platform/core/Color.h"
+#include "platform/core/Component.h"
+#include "platform/core/Object.h"
 
 namespace platform {
 class Image;

@@ -2,11 +2,11 @@
 
 #include "app/screens/Hiding.h"
 #include "app/state/Pref.h"
-#include "platform/GameObject.h"
-#include "platform/Log.h"
-#include "platform/Quaternion.h"
-#include "platform/ui/Image.h"
-#include "platform/world/Collider2D.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/core/Quaternion.h"
+#include "platform/scene/ui/Image.h"
+#include "platform/scene/world/Collider2D.h"
 #include "toolkit/animation/KToggle.h"
 #include "toolkit/touch/KTouchUIMove.h"
 

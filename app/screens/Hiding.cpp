@@ -1,6 +1,6 @@
 #include "app/screens/Hiding.h"
 
-#include "platform/GameObject.h"
+#include "platform/core/GameObject.h"
 #include "toolkit/animation/KToggle.h"
 
 namespace app {

@@ -1,7 +1,7 @@
 #include "app/screens/IntroductionCard.h"
 
-#include "platform/GameObject.h"
-#include "platform/ui/Image.h"
+#include "platform/core/GameObject.h"
+#include "platform/scene/ui/Image.h"
 #include "toolkit/animation/KToggle.h"
 
 namespace app {

@@ -1,6 +1,6 @@
 #include "app/screens/PictureCrop.h"
 
-#include "platform/render/Sprite.h"
+#include "platform/services/render/Sprite.h"
 
 namespace app {
 

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "platform/Vector.h"
+#include "platform/core/Vector.h"
 
 namespace platform {
 class Sprite;

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "app/state/TrailData.h"
-#include "platform/Color.h"
-#include "platform/Object.h"
+#include "platform/core/Color.h"
+#include "platform/core/Object.h"
 #include "toolkit/animation/KSwipe.h"
 #include "toolkit/animation/KToggle.h"
 #include "toolkit/touch/OrbitCamera.h"

@@ -2,16 +2,16 @@
 
 #include <string>
 
-#include "platform/ui/Accessible.h"
+#include "platform/scene/ui/Accessible.h"
 
 #include "app/screens/Hiding.h"
 #include "app/screens/PictureCrop.h"
 #include "app/state/Pref.h"
-#include "platform/GameObject.h"
-#include "platform/render/Sprite.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/RectTransform.h"
-#include "platform/ui/Text.h"
+#include "platform/core/GameObject.h"
+#include "platform/services/render/Sprite.h"
+#include "platform/scene/ui/Image.h"
+#include "platform/scene/ui/RectTransform.h"
+#include "platform/scene/ui/Text.h"
 #include "toolkit/animation/KToggle.h"
 
 namespace app {

@@ -7,12 +7,12 @@
 
 #include "app/screens/Hiding.h"
 #include "app/state/Pref.h"
-#include "platform/GameObject.h"
-#include "platform/Transform.h"
-#include "platform/ui/RectTransform.h"
-#include "platform/ui/Text.h"
-#include "platform/world/Camera.h"
-#include "platform/world/SpriteRenderer.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Transform.h"
+#include "platform/scene/ui/RectTransform.h"
+#include "platform/scene/ui/Text.h"
+#include "platform/scene/world/Camera.h"
+#include "platform/scene/world/SpriteRenderer.h"
 #include "toolkit/animation/KToggle.h"
 #include "toolkit/animation/TM_Sprite.h"
 

@@ -3,10 +3,10 @@
 #include <functional>
 
 #include "app/state/AVType.h"
-#include "platform/Color.h"
-#include "platform/Component.h"
-#include "platform/Object.h"
-#include "platform/Vector.h"
+#include "platform/core/Color.h"
+#include "platform/core/Component.h"
+#include "platform/core/Object.h"
+#include "platform/core/Vector.h"
 
 class KToggle;
 

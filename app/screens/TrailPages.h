@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "app/state/TrailData.h"
-#include "platform/Component.h"
+#include "platform/core/Component.h"
 
 namespace app {
 

@@ -5,8 +5,8 @@
 #include "app/screens/Hiding.h"
 #include "app/screens/TapastryListCanvas.h"
 #include "app/state/AppData.h"
-#include "platform/GameObject.h"
-#include "platform/Log.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
 #include "toolkit/animation/KToggle.h"
 
 namespace app {

@@ -3,8 +3,8 @@
 #include <functional>
 
 #include "app/state/AVType.h"
-#include "platform/Component.h"
-#include "platform/Object.h"
+#include "platform/core/Component.h"
+#include "platform/core/Object.h"
 
 class KToggle;
 

@@ -1,9 +1,9 @@
 #include "app/selfie/SelfieCamera.h"
 
-#include "platform/GameObject.h"
-#include "platform/Log.h"
-#include "platform/ui/Text.h"
-#include "platform/vision/VisionServer.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/scene/ui/Text.h"
+#include "platform/scene/vision/VisionServer.h"
 #include "toolkit/animation/KToggle.h"
 
 namespace app {

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "platform/Component.h"
-#include "platform/Object.h"
-#include "platform/vision/CameraSource.h"
+#include "platform/core/Component.h"
+#include "platform/core/Object.h"
+#include "platform/services/media/CameraSource.h"
 
 namespace platform {
 class GameObject;

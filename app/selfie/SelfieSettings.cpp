@@ -1,6 +1,6 @@
 #include "app/selfie/SelfieSettings.h"
 
-#include "platform/Settings.h"
+#include "platform/core/Settings.h"
 
 namespace app {
 

@@ -1,6 +1,6 @@
 #include "app/state/ContentLimits.h"
 
-#include "platform/Settings.h"
+#include "platform/core/Settings.h"
 
 namespace app {
 

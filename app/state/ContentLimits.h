@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/Application.h"
+#include "platform/core/Application.h"
 
 namespace app {
 

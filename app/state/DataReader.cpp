@@ -1,9 +1,9 @@
 #include "app/state/DataReader.h"
 
-#include "platform/FrameTask.h"
-#include "platform/GameObject.h"
-#include "platform/Object.h"
-#include "platform/TextLoader.h"
+#include "platform/core/FrameTask.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Object.h"
+#include "platform/services/net/TextLoader.h"
 
 using namespace platform;
 

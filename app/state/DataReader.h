@@ -4,10 +4,10 @@
 #include <optional>
 #include <string>
 
-#include "platform/Component.h"
-#include "platform/Files.h"
-#include "platform/Json.h"
-#include "platform/Log.h"
+#include "platform/core/Component.h"
+#include "platform/core/Files.h"
+#include "platform/core/Json.h"
+#include "platform/core/Log.h"
 
 namespace app {
 

@@ -1,11 +1,11 @@
 #include "app/state/Pref.h"
 
-#include "platform/GameObject.h"
-#include "platform/Log.h"
-#include "platform/Runtime.h"
-#include "platform/audio/AudioClip.h"
-#include "platform/render/Sprite.h"
-#include "platform/resources/Resources.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/core/Runtime.h"
+#include "platform/services/audio/AudioClip.h"
+#include "platform/services/render/Sprite.h"
+#include "platform/services/resources/Resources.h"
 #include "toolkit/graph/KGraph.h"
 
 namespace app {

@@ -7,9 +7,9 @@
 #include <string_view>
 
 #include "app/state/AVType.h"
-#include "platform/Component.h"
-#include "platform/Object.h"
-#include "platform/Vector.h"
+#include "platform/core/Component.h"
+#include "platform/core/Object.h"
+#include "platform/core/Vector.h"
 #include "toolkit/core/KPool.h"
 #include "toolkit/ui/KUI_Transcript.h"
 

@@ -1,11 +1,11 @@
 #include "app/state/SceneChanger.h"
 
-#include "platform/GameObject.h"
-#include "platform/Log.h"
-#include "platform/Runtime.h"
-#include "platform/Scene.h"
-#include "platform/resources/ObjectTemplate.h"
-#include "platform/resources/Resources.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/core/Runtime.h"
+#include "platform/core/Scene.h"
+#include "platform/services/resources/ObjectTemplate.h"
+#include "platform/services/resources/Resources.h"
 #include "toolkit/animation/KToggle.h"
 
 namespace app {

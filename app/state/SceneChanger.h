@@ -5,9 +5,9 @@
 #include <mutex>
 #include <string>
 
-#include "platform/Component.h"
-#include "platform/Events.h"
-#include "platform/Object.h"
+#include "platform/core/Component.h"
+#include "platform/core/Events.h"
+#include "platform/core/Object.h"
 
 class KToggle;
 

@@ -1,7 +1,7 @@
 #include "app/state/Settings_UI.h"
 
 #include "app/state/Data_Controller.h"
-#include "platform/Scene.h"
+#include "platform/core/Scene.h"
 
 namespace app {
 

@@ -1,9 +1,9 @@
 #include "app/state/TrailData.h"
 
-#include "platform/Application.h"
-#include "platform/Files.h"
-#include "platform/Log.h"
-#include "platform/resources/Resources.h"
+#include "platform/core/Application.h"
+#include "platform/core/Files.h"
+#include "platform/core/Log.h"
+#include "platform/services/resources/Resources.h"
 
 namespace app::detail {
 

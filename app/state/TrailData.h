@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "app/state/ContentLimits.h"
-#include "platform/Json.h"
-#include "platform/Vector.h"
+#include "platform/core/Json.h"
+#include "platform/core/Vector.h"
 
 namespace app {
 

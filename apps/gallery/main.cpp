@@ -2,7 +2,7 @@
 // guide scene uses (the order is app::gallery::Scenes()).
 #include "app/scenes/Templates.h"
 #include "app/scenes/gallery/GalleryScenes.h"
-#include "platform/Launch.h"
+#include "platform/host/Launch.h"
 
 int main(int argc, char** argv) {
     platform::AppInfo app;

@@ -7,7 +7,7 @@
 #include "app/scenes/MainScene.h"
 #include "app/scenes/SplashScene.h"
 #include "app/scenes/Templates.h"
-#include "platform/Launch.h"
+#include "platform/host/Launch.h"
 
 int main(int argc, char** argv) {
     platform::AppInfo app;

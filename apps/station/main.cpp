@@ -1,7 +1,7 @@
 // The unattended feedback station: station splash 0, survey 1.
 #include "app/scenes/FeedbackScene.h"
 #include "app/scenes/Templates.h"
-#include "platform/Launch.h"
+#include "platform/host/Launch.h"
 
 int main(int argc, char** argv) {
     platform::AppInfo app;

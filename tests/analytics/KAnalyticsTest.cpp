@@ -4,10 +4,10 @@
 #include <fstream>
 
 #include "TestSupport.h"
-#include "platform/Application.h"
-#include "platform/Files.h"
-#include "platform/GameObject.h"
-#include "platform/Json.h"
+#include "platform/core/Application.h"
+#include "platform/core/Files.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Json.h"
 #include "toolkit/analytics/KAnalytics.h"
 #include "toolkit/analytics/KAnalyticsClock.h"
 #include "toolkit/analytics/KAnalyticsController.h"

@@ -4,14 +4,15 @@
 #include <vector>
 
 #include "TestSupport.h"
-#include "platform/Files.h"
-#include "platform/GameObject.h"
-#include "platform/anim/Animator.h"
-#include "platform/render/RenderSystem.h"
-#include "platform/render/Sprite.h"
-#include "platform/render/Texture.h"
-#include "platform/world/Camera.h"
-#include "platform/world/SpriteRenderer.h"
+#include "platform/core/Files.h"
+#include "platform/core/GameObject.h"
+#include "platform/scene/anim/Animator.h"
+#include "platform/scene/draw/SceneRenderer.h"
+#include "platform/services/render/RenderSystem.h"
+#include "platform/services/render/Sprite.h"
+#include "platform/services/render/Texture.h"
+#include "platform/scene/world/Camera.h"
+#include "platform/scene/world/SpriteRenderer.h"
 
 using namespace platform;
 
@@ -58,7 +59,7 @@ TEST(AnimatorScreenshotTest, AClipPlaysVisiblyInAHeadlessSequence) {
     Runtime rt;
     rt.UseFixedClock(1.0 / 60.0);
     testing_support::TempDir shots;
-    auto* render = rt.AddSubsystem(RenderSystem::CreateHeadless(100, 100));
+    auto* render = rt.AddSubsystem(RenderSystem::CreateHeadless(std::make_unique<SceneRenderer>(), 100, 100));
 
     auto* cam = GameObject::Create("Camera")->AddComponent<Camera>();
     cam->orthographic = true;

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "TestSupport.h"
-#include "platform/GameObject.h"
-#include "platform/anim/Animator.h"
+#include "platform/core/GameObject.h"
+#include "platform/scene/anim/Animator.h"
 
 using namespace platform;
 using testing_support::RuntimeTest;

@@ -4,12 +4,12 @@
 #include <vector>
 
 #include "TestSupport.h"
-#include "platform/GameObject.h"
-#include "platform/anim/Animator.h"
-#include "platform/render/Sprite.h"
-#include "platform/render/Texture.h"
-#include "platform/ui/Image.h"
-#include "platform/world/SpriteRenderer.h"
+#include "platform/core/GameObject.h"
+#include "platform/scene/anim/Animator.h"
+#include "platform/services/render/Sprite.h"
+#include "platform/services/render/Texture.h"
+#include "platform/scene/ui/Image.h"
+#include "platform/scene/world/SpriteRenderer.h"
 
 using namespace platform;
 

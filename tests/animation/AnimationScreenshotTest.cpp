@@ -5,15 +5,16 @@
 #include <vector>
 
 #include "TestSupport.h"
-#include "platform/Files.h"
-#include "platform/GameObject.h"
-#include "platform/Runtime.h"
-#include "platform/render/RenderSystem.h"
-#include "platform/render/Texture.h"
-#include "platform/ui/Canvas.h"
-#include "platform/ui/CanvasGroup.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/RectTransform.h"
+#include "platform/core/Files.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Runtime.h"
+#include "platform/scene/draw/SceneRenderer.h"
+#include "platform/services/render/RenderSystem.h"
+#include "platform/services/render/Texture.h"
+#include "platform/scene/ui/Canvas.h"
+#include "platform/scene/ui/CanvasGroup.h"
+#include "platform/scene/ui/Image.h"
+#include "platform/scene/ui/RectTransform.h"
 #include "toolkit/animation/KState.h"
 #include "toolkit/animation/KToggle.h"
 #include "toolkit/animation/SSC_Transform.h"
@@ -33,7 +34,7 @@ namespace {
 class AnimationScreenshotTest : public testing_support::RuntimeTest {
 protected:
     AnimationScreenshotTest() {
-        render = rt.AddSubsystem(RenderSystem::CreateHeadless(540, 960));
+        render = rt.AddSubsystem(RenderSystem::CreateHeadless(std::make_unique<SceneRenderer>(), 540, 960));
         Files::CreateDirectories(folder);
         GameObject* canvasObject = GameObject::Create("Canvas");
         canvasObject->AddComponent<Canvas>();

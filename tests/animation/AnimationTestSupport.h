@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Component.h"
-#include "platform/Time.h"
+#include "platform/core/Component.h"
+#include "platform/core/Time.h"
 
 namespace animation_test {
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "TestSupport.h"
-#include "platform/Runtime.h"
-#include "platform/ui/Text.h"
+#include "platform/core/Runtime.h"
+#include "platform/scene/ui/Text.h"
 #include "toolkit/animation/KToggle.h"
 #include "toolkit/animation/KToggleProgressToTimeRemaining.h"
 

@@ -7,8 +7,8 @@
 
 #include "AnimationTestSupport.h"
 #include "TestSupport.h"
-#include "platform/Runtime.h"
-#include "platform/Time.h"
+#include "platform/core/Runtime.h"
+#include "platform/core/Time.h"
 #include "toolkit/animation/KAnimation_Base.h"
 #include "toolkit/animation/KCouroutine.h"
 

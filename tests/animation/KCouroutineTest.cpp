@@ -8,9 +8,9 @@
 
 #include "AnimationTestSupport.h"
 #include "TestSupport.h"
-#include "platform/Component.h"
-#include "platform/Runtime.h"
-#include "platform/Time.h"
+#include "platform/core/Component.h"
+#include "platform/core/Runtime.h"
+#include "platform/core/Time.h"
 #include "toolkit/animation/KCouroutine.h"
 
 using namespace platform;

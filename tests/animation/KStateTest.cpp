@@ -6,13 +6,13 @@
 
 #include "AnimationTestSupport.h"
 #include "TestSupport.h"
-#include "platform/Runtime.h"
+#include "platform/core/Runtime.h"
 #include "toolkit/animation/KState.h"
 #include "toolkit/animation/SSC_Transform.h"
 #include "toolkit/animation/SSC_UI.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/CanvasGroup.h"
-#include "platform/ui/RectTransform.h"
+#include "platform/scene/ui/Image.h"
+#include "platform/scene/ui/CanvasGroup.h"
+#include "platform/scene/ui/RectTransform.h"
 
 using namespace platform;
 using animation_test::Journal;

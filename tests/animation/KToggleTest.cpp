@@ -8,7 +8,7 @@
 
 #include "AnimationTestSupport.h"
 #include "TestSupport.h"
-#include "platform/Runtime.h"
+#include "platform/core/Runtime.h"
 #include "toolkit/animation/KToggle.h"
 #include "toolkit/animation/TM_Time.h"
 #include "toolkit/animation/TM_Transform.h"

@@ -5,7 +5,7 @@
 
 #include "AnimationTestSupport.h"
 #include "TestSupport.h"
-#include "platform/Runtime.h"
+#include "platform/core/Runtime.h"
 #include "toolkit/animation/Animation_Sequancer.h"
 #include "toolkit/animation/KToggle.h"
 

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "TestSupport.h"
-#include "platform/GameObject.h"
-#include "platform/Runtime.h"
-#include "platform/Time.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Runtime.h"
+#include "platform/core/Time.h"
 #include "toolkit/animation/KToggle.h"
 #include "toolkit/animation/TM_Time.h"
 #include "toolkit/animation/TM_Transform.h"

@@ -11,14 +11,14 @@
 #include "app/ar/TrackerModules.h"
 #include "app/state/AppData.h"
 #include "app/state/Data_Controller.h"
-#include "platform/Application.h"
-#include "platform/GameObject.h"
-#include "platform/anim/Animator.h"
-#include "platform/audio/AudioClip.h"
-#include "platform/resources/Resources.h"
-#include "platform/video/VideoPlayer.h"
+#include "platform/core/Application.h"
+#include "platform/core/GameObject.h"
+#include "platform/scene/anim/Animator.h"
+#include "platform/services/audio/AudioClip.h"
+#include "platform/services/resources/Resources.h"
+#include "platform/scene/video/VideoPlayer.h"
 #include "toolkit/animation/TM_Transform.h"
-#include "platform/vision/VisionServer.h"
+#include "platform/scene/vision/VisionServer.h"
 
 using namespace platform;
 using namespace app;

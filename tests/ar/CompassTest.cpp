@@ -9,12 +9,12 @@
 #include "TestSupport.h"
 #include "app/ar/Compass.h"
 #include "ar/FakeGpsd.h"
-#include "platform/Application.h"
-#include "platform/Files.h"
-#include "platform/GameObject.h"
-#include "platform/Time.h"
-#include "platform/device/Location.h"
-#include "platform/world/Camera.h"
+#include "platform/core/Application.h"
+#include "platform/core/Files.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Time.h"
+#include "platform/services/device/Location.h"
+#include "platform/scene/world/Camera.h"
 
 using namespace platform;
 using app::Compass;

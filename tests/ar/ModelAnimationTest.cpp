@@ -7,12 +7,12 @@
 #include "TestSupport.h"
 #include "app/ar/ARTracking.h"
 #include "app/ar/ModelAnimation.h"
-#include "platform/world/SpriteRenderer.h"
-#include "platform/GameObject.h"
-#include "platform/anim/AnimationClip.h"
-#include "platform/anim/Animator.h"
-#include "platform/anim/AnimatorController.h"
-#include "platform/world/Camera.h"
+#include "platform/scene/world/SpriteRenderer.h"
+#include "platform/core/GameObject.h"
+#include "platform/scene/anim/AnimationClip.h"
+#include "platform/scene/anim/Animator.h"
+#include "platform/scene/anim/AnimatorController.h"
+#include "platform/scene/world/Camera.h"
 
 using namespace platform;
 using app::Ember_AR_Animation;

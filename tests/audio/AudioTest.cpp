@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "TestSupport.h"
-#include "platform/Files.h"
-#include "platform/GameObject.h"
-#include "platform/audio/AudioClip.h"
-#include "platform/audio/AudioServer.h"
-#include "platform/audio/AudioSource.h"
+#include "platform/core/Files.h"
+#include "platform/core/GameObject.h"
+#include "platform/services/audio/AudioClip.h"
+#include "platform/services/audio/AudioServer.h"
+#include "platform/services/audio/AudioSource.h"
 
 using namespace platform;
 using testing_support::RuntimeTest;

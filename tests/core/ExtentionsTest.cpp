@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "TestSupport.h"
-#include "platform/Random.h"
+#include "platform/core/Random.h"
 #include "toolkit/core/ArrayExtention.h"
 #include "toolkit/core/Extentions.h"
 #include "toolkit/core/KMath.h"

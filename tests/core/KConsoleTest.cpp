@@ -4,11 +4,11 @@
 #include <vector>
 
 #include "TestSupport.h"
-#include "platform/GameObject.h"
-#include "platform/Log.h"
-#include "platform/render/TextLayout.h"
-#include "platform/ui/RectTransform.h"
-#include "platform/ui/Text.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/services/render/TextLayout.h"
+#include "platform/scene/ui/RectTransform.h"
+#include "platform/scene/ui/Text.h"
 #include "toolkit/core/KConsole.h"
 
 using namespace platform;

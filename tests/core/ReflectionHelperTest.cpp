@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "TestSupport.h"
-#include "platform/GameObject.h"
+#include "platform/core/GameObject.h"
 #include "toolkit/core/ReflectionHelper.h"
 
 using namespace platform;

@@ -1,15 +1,15 @@
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
-#include "platform/GameObject.h"
-#include "platform/input/InputSystem.h"
-#include "platform/render/Screen.h"
-#include "platform/ui/Canvas.h"
-#include "platform/ui/EventSystem.h"
-#include "platform/ui/GraphicRaycaster.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/RectTransform.h"
-#include "platform/ui/UISystem.h"
+#include "platform/core/GameObject.h"
+#include "platform/services/input/InputSystem.h"
+#include "platform/services/render/Screen.h"
+#include "platform/scene/ui/Canvas.h"
+#include "platform/scene/ui/EventSystem.h"
+#include "platform/scene/ui/GraphicRaycaster.h"
+#include "platform/scene/ui/Image.h"
+#include "platform/scene/ui/RectTransform.h"
+#include "platform/scene/ui/UISystem.h"
 #include "toolkit/core/UIExtentions.h"
 
 using namespace platform;

@@ -3,12 +3,12 @@
 #include <memory>
 
 #include "TestSupport.h"
-#include "platform/GameObject.h"
-#include "platform/render/Screen.h"
-#include "platform/ui/Canvas.h"
-#include "platform/ui/RectTransform.h"
-#include "platform/ui/UISystem.h"
-#include "platform/world/Camera.h"
+#include "platform/core/GameObject.h"
+#include "platform/services/render/Screen.h"
+#include "platform/scene/ui/Canvas.h"
+#include "platform/scene/ui/RectTransform.h"
+#include "platform/scene/ui/UISystem.h"
+#include "platform/scene/world/Camera.h"
 #include "toolkit/core/UIExtentions.h"
 
 using namespace platform;

@@ -15,9 +15,9 @@
 #include "TestSupport.h"
 #include "app/state/AppData.h"
 #include "app/state/Data_Controller.h"
-#include "platform/Application.h"
-#include "platform/Files.h"
-#include "platform/Json.h"
+#include "platform/core/Application.h"
+#include "platform/core/Files.h"
+#include "platform/core/Json.h"
 
 using namespace app;
 using platform::LogType;

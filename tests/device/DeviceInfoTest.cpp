@@ -5,10 +5,10 @@
 #include <string>
 
 #include "TestSupport.h"
-#include "platform/Application.h"
-#include "platform/Files.h"
-#include "platform/device/DeviceInfo.h"
-#include "platform/device/Location.h"
+#include "platform/core/Application.h"
+#include "platform/core/Files.h"
+#include "platform/services/device/DeviceInfo.h"
+#include "platform/services/device/Location.h"
 
 using namespace platform;
 using testing_support::LogCapture;

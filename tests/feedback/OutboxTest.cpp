@@ -9,7 +9,7 @@
 
 #include "TestSupport.h"
 #include "app/feedback/FeedbackOutbox.h"
-#include "platform/Files.h"
+#include "platform/core/Files.h"
 
 using app::FeedbackOutbox;
 using platform::Files;

@@ -3,14 +3,15 @@
 #include "FeedbackFixture.h"
 #include "app/feedback/RateBox.h"
 #include "app/state/Pref.h"
-#include "platform/render/RenderSystem.h"
-#include "platform/render/Texture.h"
-#include "platform/ui/Canvas.h"
-#include "platform/ui/EventSystem.h"
-#include "platform/ui/GraphicRaycaster.h"
+#include "platform/scene/draw/SceneRenderer.h"
+#include "platform/services/render/RenderSystem.h"
+#include "platform/services/render/Texture.h"
+#include "platform/scene/ui/Canvas.h"
+#include "platform/scene/ui/EventSystem.h"
+#include "platform/scene/ui/GraphicRaycaster.h"
 #include "toolkit/ui/KUI_Prompt.h"
-#include "platform/ui/InputField.h"
-#include "platform/ui/Text.h"
+#include "platform/scene/ui/InputField.h"
+#include "platform/scene/ui/Text.h"
 #include "toolkit/animation/KToggle.h"
 
 using namespace feedback_test;
@@ -78,7 +79,7 @@ TEST_F(RateBoxTest, TheReviewOpensIsLoggedOnSubmitAndTheBoxClosesWithItsCallback
     box->_KUItextInput->inputField->SetText("Lovely stitching & colours");
 
     // Looked at by a person: the open box with its review.
-    if (auto* render = rt.AddSubsystem(platform::RenderSystem::CreateHeadless(540, 960))) {
+    if (auto* render = rt.AddSubsystem(platform::RenderSystem::CreateHeadless(std::make_unique<platform::SceneRenderer>(), 540, 960))) {
         auto shot = render->DrawToTexture();
         auto png = shot ? shot->EncodeToPNG() : std::vector<uint8_t>{};
         const std::string out = std::string(QM_BINARY_DIR) + "/test-output/feedback";

@@ -5,8 +5,8 @@
 
 #include "GuideProgram.h"
 #include "feedback/SurveyScript.h"
-#include "platform/Files.h"
-#include "platform/render/Texture.h"
+#include "platform/core/Files.h"
+#include "platform/services/render/Texture.h"
 
 namespace {
 

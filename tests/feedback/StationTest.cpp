@@ -3,7 +3,7 @@
 #include "FeedbackFixture.h"
 #include "app/feedback/FeedbackIdleController.h"
 #include "app/feedback/FeedbackSplash.h"
-#include "platform/ui/CanvasGroup.h"
+#include "platform/scene/ui/CanvasGroup.h"
 #include "toolkit/animation/KToggle.h"
 
 using namespace feedback_test;

@@ -12,7 +12,7 @@
 
 #include <unistd.h>
 
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 
 namespace fuzz {
 

@@ -5,11 +5,11 @@
 #include <thread>
 
 #include "FuzzSupport.h"
-#include "platform/audio/AudioClip.h"
-#include "platform/render/Sprite.h"
-#include "platform/render/Texture.h"
-#include "platform/resources/AssetBundle.h"
-#include "platform/resources/Resources.h"
+#include "platform/services/audio/AudioClip.h"
+#include "platform/services/render/Sprite.h"
+#include "platform/services/render/Texture.h"
+#include "platform/services/resources/AssetBundle.h"
+#include "platform/services/resources/Resources.h"
 
 using namespace platform;
 

@@ -8,8 +8,8 @@
 #include "FuzzSupport.h"
 #include "app/downloads/ContentUpdate.h"
 #include "app/state/KDownloads.h"
-#include "platform/Application.h"
-#include "platform/Json.h"
+#include "platform/core/Application.h"
+#include "platform/core/Json.h"
 #include "toolkit/network/KNetwork.h"
 
 using namespace platform;

@@ -1,8 +1,8 @@
 // PNG and JPEG pictures as the guide loads them: a content sprite or texture.
 #include "FuzzSupport.h"
-#include "platform/render/Sprite.h"
-#include "platform/render/Texture.h"
-#include "platform/resources/Resources.h"
+#include "platform/services/render/Sprite.h"
+#include "platform/services/render/Texture.h"
+#include "platform/services/resources/Resources.h"
 
 using namespace platform;
 

@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "FuzzSupport.h"
-#include "platform/device/Location.h"
+#include "platform/services/device/Location.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Quiet();

@@ -4,9 +4,9 @@
 #include <filesystem>
 
 #include "FuzzSupport.h"
-#include "platform/Application.h"
-#include "platform/Files.h"
-#include "platform/Json.h"
+#include "platform/core/Application.h"
+#include "platform/core/Files.h"
+#include "platform/core/Json.h"
 #include "toolkit/network/KFileUpdater.h"
 #include "toolkit/network/KNetworkStatus.h"
 

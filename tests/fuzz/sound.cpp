@@ -1,7 +1,7 @@
 // WAV and Ogg Vorbis sounds as the guide loads them: a content sound.
 #include "FuzzSupport.h"
-#include "platform/audio/AudioClip.h"
-#include "platform/resources/Resources.h"
+#include "platform/services/audio/AudioClip.h"
+#include "platform/services/resources/Resources.h"
 
 using namespace platform;
 

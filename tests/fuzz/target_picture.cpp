@@ -3,7 +3,7 @@
 #include <fstream>
 
 #include "FuzzSupport.h"
-#include "platform/vision/Recognizer.h"
+#include "platform/services/media/Recognizer.h"
 
 using namespace platform;
 

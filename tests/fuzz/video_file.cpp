@@ -2,9 +2,9 @@
 #include <fstream>
 
 #include "FuzzSupport.h"
-#include "platform/GameObject.h"
-#include "platform/Runtime.h"
-#include "platform/video/VideoPlayer.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Runtime.h"
+#include "platform/scene/video/VideoPlayer.h"
 
 using namespace platform;
 

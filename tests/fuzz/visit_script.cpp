@@ -2,7 +2,7 @@
 #include <cctype>
 
 #include "FuzzSupport.h"
-#include "platform/input/ScriptPlayer.h"
+#include "platform/host/ScriptPlayer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Quiet();

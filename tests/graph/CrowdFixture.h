@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "TestSupport.h"
-#include "platform/GameObject.h"
-#include "platform/anim/AnimationClip.h"
-#include "platform/anim/Animator.h"
-#include "platform/anim/AnimatorController.h"
-#include "platform/resources/ObjectTemplate.h"
-#include "platform/world/NavMesh.h"
+#include "platform/core/GameObject.h"
+#include "platform/scene/anim/AnimationClip.h"
+#include "platform/scene/anim/Animator.h"
+#include "platform/scene/anim/AnimatorController.h"
+#include "platform/services/resources/ObjectTemplate.h"
+#include "platform/scene/world/NavMesh.h"
 #include "toolkit/graph/KCrowd.h"
 
 namespace crowd_test {

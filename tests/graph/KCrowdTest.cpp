@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "graph/CrowdFixture.h"
-#include "platform/Transform.h"
+#include "platform/core/Transform.h"
 
 using namespace platform;
 using namespace Kest;

@@ -4,8 +4,8 @@
 #include <set>
 
 #include "TestSupport.h"
-#include "platform/Files.h"
-#include "platform/Random.h"
+#include "platform/core/Files.h"
+#include "platform/core/Random.h"
 #include "toolkit/graph/KGraph.h"
 
 using namespace platform;

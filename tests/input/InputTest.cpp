@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/input/Input.h"
+#include "platform/services/input/Input.h"
 #include "ui/UiFixture.h"
 
 using namespace platform;

@@ -2,10 +2,10 @@
 
 #include <vector>
 
-#include "platform/input/Input.h"
+#include "platform/services/input/Input.h"
 #include "TestSupport.h"
-#include "platform/Runtime.h"
-#include "platform/input/InputSystem.h"
+#include "platform/core/Runtime.h"
+#include "platform/services/input/InputSystem.h"
 
 using namespace platform;
 

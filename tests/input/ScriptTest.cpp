@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "platform/Time.h"
-#include "platform/input/ScriptPlayer.h"
-#include "platform/ui/InputField.h"
-#include "platform/ui/Text.h"
+#include "platform/core/Time.h"
+#include "platform/host/ScriptPlayer.h"
+#include "platform/scene/ui/InputField.h"
+#include "platform/scene/ui/Text.h"
 #include "ui/UiFixture.h"
 
 using namespace platform;

@@ -3,9 +3,9 @@
 #include <mutex>
 
 #include "NetFixture.h"
-#include "platform/Files.h"
-#include "platform/GameObject.h"
-#include "platform/Json.h"
+#include "platform/core/Files.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Json.h"
 #include "toolkit/analytics/KAnalytics.h"
 #include "toolkit/analytics/KAnalyticsDataController.h"
 #include "toolkit/analytics/KAnalyticsUploader.h"

@@ -5,7 +5,7 @@
 
 #include "NetFixture.h"
 #include "ZipWriter.h"
-#include "platform/Files.h"
+#include "platform/core/Files.h"
 #include "toolkit/core/KProgressSave.h"
 #include "toolkit/network/AssetBundleReader.h"
 #include "toolkit/network/CMSDownloader.h"

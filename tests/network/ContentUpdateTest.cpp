@@ -22,14 +22,14 @@
 #include "app/state/AppData.h"
 #include "app/state/Data_Controller.h"
 #include "app/state/SceneChanger.h"
-#include "platform/Hash.h"
-#include "platform/input/InputSystem.h"
-#include "platform/render/Screen.h"
-#include "platform/resources/ObjectTemplate.h"
-#include "platform/resources/Resources.h"
-#include "platform/ui/Text.h"
-#include "platform/ui/UISystem.h"
-#include "platform/world/Physics.h"
+#include "platform/core/Hash.h"
+#include "platform/services/input/InputSystem.h"
+#include "platform/services/render/Screen.h"
+#include "platform/services/resources/ObjectTemplate.h"
+#include "platform/services/resources/Resources.h"
+#include "platform/scene/ui/Text.h"
+#include "platform/scene/ui/UISystem.h"
+#include "platform/scene/world/Physics.h"
 
 namespace net_testing {
 namespace {

@@ -2,7 +2,7 @@
 #include <vector>
 
 #include "NetFixture.h"
-#include "platform/Files.h"
+#include "platform/core/Files.h"
 #include "toolkit/network/KNetwork.h"
 
 using namespace net_testing;

@@ -3,7 +3,7 @@
 
 #include "ExhibitionServer.h"
 #include "NetFixture.h"
-#include "platform/Files.h"
+#include "platform/core/Files.h"
 #include "toolkit/network/KNetwork.h"
 
 using namespace net_testing;

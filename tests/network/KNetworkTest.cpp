@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "NetFixture.h"
-#include "platform/Files.h"
-#include "platform/TextLoader.h"
+#include "platform/core/Files.h"
+#include "platform/services/net/TextLoader.h"
 #include "toolkit/network/KNetwork.h"
 
 using namespace net_testing;

@@ -13,9 +13,9 @@
 #include <thread>
 
 #include "TestSupport.h"
-#include "platform/Application.h"
-#include "platform/GameObject.h"
-#include "platform/net/Http.h"
+#include "platform/core/Application.h"
+#include "platform/core/GameObject.h"
+#include "platform/services/net/Http.h"
 
 namespace net_testing {
 

@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "NetFixture.h"
-#include "platform/Files.h"
+#include "platform/core/Files.h"
 
 using namespace net_testing;
 

@@ -1,7 +1,7 @@
 #include <cstdlib>
 
 #include "NetFixture.h"
-#include "platform/Files.h"
+#include "platform/core/Files.h"
 #include "toolkit/network/KNetwork.h"
 
 using namespace net_testing;

@@ -5,9 +5,9 @@
 #include <thread>
 
 #include "TestSupport.h"
-#include "platform/BackgroundWork.h"
-#include "platform/Files.h"
-#include "platform/Hash.h"
+#include "platform/core/BackgroundWork.h"
+#include "platform/core/Files.h"
+#include "platform/core/Hash.h"
 
 using namespace platform;
 

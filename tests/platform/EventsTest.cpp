@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "TestSupport.h"
-#include "platform/Events.h"
-#include "platform/GameObject.h"
+#include "platform/core/Events.h"
+#include "platform/core/GameObject.h"
 
 using namespace platform;
 using testing_support::RuntimeTest;

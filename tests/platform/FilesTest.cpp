@@ -8,8 +8,8 @@
 #include <filesystem>
 
 #include "TestSupport.h"
-#include "platform/Application.h"
-#include "platform/Files.h"
+#include "platform/core/Application.h"
+#include "platform/core/Files.h"
 
 using namespace platform;
 using testing_support::TempDir;

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "TestSupport.h"
-#include "platform/Component.h"
-#include "platform/FrameTask.h"
-#include "platform/Runtime.h"
-#include "platform/Time.h"
+#include "platform/core/Component.h"
+#include "platform/core/FrameTask.h"
+#include "platform/core/Runtime.h"
+#include "platform/core/Time.h"
 
 using namespace platform;
 using testing_support::RuntimeTest;

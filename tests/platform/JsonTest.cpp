@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Json.h"
-#include "platform/Vector.h"
+#include "platform/core/Json.h"
+#include "platform/core/Vector.h"
 
 using namespace platform;
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/Launch.h"
+#include "platform/host/Launch.h"
 
 using namespace platform;
 

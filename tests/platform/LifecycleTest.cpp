@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "TestSupport.h"
-#include "platform/Component.h"
-#include "platform/GameObject.h"
-#include "platform/Runtime.h"
+#include "platform/core/Component.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Runtime.h"
 
 using namespace platform;
 using testing_support::RuntimeTest;

@@ -4,12 +4,12 @@
 #include <utility>
 #include <vector>
 
-#include "platform/AnimationCurve.h"
-#include "platform/Geometry.h"
-#include "platform/Mathf.h"
-#include "platform/Matrix4x4.h"
-#include "platform/Quaternion.h"
-#include "platform/Random.h"
+#include "platform/core/AnimationCurve.h"
+#include "platform/core/Geometry.h"
+#include "platform/core/Mathf.h"
+#include "platform/core/Matrix4x4.h"
+#include "platform/core/Quaternion.h"
+#include "platform/core/Random.h"
 
 using namespace platform;
 

@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "TestSupport.h"
-#include "platform/Component.h"
-#include "platform/Runtime.h"
+#include "platform/core/Component.h"
+#include "platform/core/Runtime.h"
 
 using namespace platform;
 using testing_support::RuntimeTest;

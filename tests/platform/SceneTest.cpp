@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
-#include "platform/Component.h"
-#include "platform/Runtime.h"
-#include "platform/Scene.h"
+#include "platform/core/Component.h"
+#include "platform/core/Runtime.h"
+#include "platform/core/Scene.h"
 
 using namespace platform;
 using testing_support::RuntimeTest;

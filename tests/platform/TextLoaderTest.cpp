@@ -1,9 +1,9 @@
 #include "TestSupport.h"
-#include "platform/Files.h"
-#include "platform/FrameTask.h"
-#include "platform/GameObject.h"
-#include "platform/TextLoader.h"
-#include "platform/Time.h"
+#include "platform/core/Files.h"
+#include "platform/core/FrameTask.h"
+#include "platform/core/GameObject.h"
+#include "platform/services/net/TextLoader.h"
+#include "platform/core/Time.h"
 
 using namespace platform;
 

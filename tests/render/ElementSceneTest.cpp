@@ -5,17 +5,17 @@
 
 #include <filesystem>
 
-#include "platform/Files.h"
-#include "platform/ui/CanvasGroup.h"
-#include "platform/ui/InputField.h"
-#include "platform/ui/LayoutGroup.h"
-#include "platform/ui/Mask.h"
-#include "platform/ui/RawImage.h"
-#include "platform/ui/ScrollRect.h"
-#include "platform/ui/Text.h"
-#include "platform/world/Camera.h"
-#include "platform/world/LineRenderer.h"
-#include "platform/world/SpriteRenderer.h"
+#include "platform/core/Files.h"
+#include "platform/scene/ui/CanvasGroup.h"
+#include "platform/scene/ui/InputField.h"
+#include "platform/scene/ui/LayoutGroup.h"
+#include "platform/scene/ui/Mask.h"
+#include "platform/scene/ui/RawImage.h"
+#include "platform/scene/ui/ScrollRect.h"
+#include "platform/scene/ui/Text.h"
+#include "platform/scene/world/Camera.h"
+#include "platform/scene/world/LineRenderer.h"
+#include "platform/scene/world/SpriteRenderer.h"
 #include "ui/UiFixture.h"
 
 using namespace platform;

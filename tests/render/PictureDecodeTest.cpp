@@ -5,9 +5,9 @@
 
 #include <future>
 
-#include "platform/Workers.h"
-#include "platform/render/Sprite.h"
-#include "platform/ui/Image.h"
+#include "platform/core/Workers.h"
+#include "platform/services/render/Sprite.h"
+#include "platform/scene/ui/Image.h"
 #include "ui/UiFixture.h"
 
 using namespace platform;

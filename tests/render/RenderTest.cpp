@@ -3,19 +3,19 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/Application.h"
-#include "platform/Files.h"
-#include "platform/Time.h"
-#include "platform/render/Painter.h"
-#include "platform/render/ScreenCapture.h"
-#include "platform/render/Sprite.h"
-#include "platform/ui/CanvasGroup.h"
-#include "platform/ui/Mask.h"
-#include "platform/ui/RawImage.h"
-#include "platform/ui/Text.h"
-#include "platform/world/Camera.h"
-#include "platform/world/LineRenderer.h"
-#include "platform/world/SpriteRenderer.h"
+#include "platform/core/Application.h"
+#include "platform/core/Files.h"
+#include "platform/core/Time.h"
+#include "platform/services/render/Painter.h"
+#include "platform/services/render/ScreenCapture.h"
+#include "platform/services/render/Sprite.h"
+#include "platform/scene/ui/CanvasGroup.h"
+#include "platform/scene/ui/Mask.h"
+#include "platform/scene/ui/RawImage.h"
+#include "platform/scene/ui/Text.h"
+#include "platform/scene/world/Camera.h"
+#include "platform/scene/world/LineRenderer.h"
+#include "platform/scene/world/SpriteRenderer.h"
 #include "ui/UiFixture.h"
 
 using namespace platform;

@@ -2,11 +2,11 @@
 
 #include <memory>
 
-#include "platform/GameObject.h"
-#include "platform/render/RenderTexture.h"
-#include "platform/render/Sprite.h"
-#include "platform/world/Camera.h"
-#include "platform/world/SpriteRenderer.h"
+#include "platform/core/GameObject.h"
+#include "platform/services/render/RenderTexture.h"
+#include "platform/services/render/Sprite.h"
+#include "platform/scene/world/Camera.h"
+#include "platform/scene/world/SpriteRenderer.h"
 #include "ui/UiFixture.h"
 
 using namespace platform;

@@ -8,13 +8,13 @@
 
 #include "TestSupport.h"
 #include "ZipWriter.h"
-#include "platform/Files.h"
-#include "platform/GameObject.h"
-#include "platform/audio/AudioClip.h"
-#include "platform/render/Sprite.h"
-#include "platform/render/Texture.h"
-#include "platform/resources/AssetBundle.h"
-#include "platform/resources/Resources.h"
+#include "platform/core/Files.h"
+#include "platform/core/GameObject.h"
+#include "platform/services/audio/AudioClip.h"
+#include "platform/services/render/Sprite.h"
+#include "platform/services/render/Texture.h"
+#include "platform/services/resources/AssetBundle.h"
+#include "platform/services/resources/Resources.h"
 
 using namespace platform;
 using testing_support::RuntimeTest;

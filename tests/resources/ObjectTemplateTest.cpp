@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "TestSupport.h"
-#include "platform/GameObject.h"
-#include "platform/Runtime.h"
-#include "platform/resources/ObjectTemplate.h"
-#include "platform/resources/Resources.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Runtime.h"
+#include "platform/services/resources/ObjectTemplate.h"
+#include "platform/services/resources/Resources.h"
 
 using namespace platform;
 using testing_support::RuntimeTest;

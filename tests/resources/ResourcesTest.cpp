@@ -4,12 +4,12 @@
 #include <vector>
 
 #include "TestSupport.h"
-#include "platform/Application.h"
-#include "platform/Files.h"
-#include "platform/audio/AudioClip.h"
-#include "platform/render/Sprite.h"
-#include "platform/render/Texture.h"
-#include "platform/resources/Resources.h"
+#include "platform/core/Application.h"
+#include "platform/core/Files.h"
+#include "platform/services/audio/AudioClip.h"
+#include "platform/services/render/Sprite.h"
+#include "platform/services/render/Texture.h"
+#include "platform/services/resources/Resources.h"
 
 using namespace platform;
 using testing_support::LogCapture;

@@ -4,10 +4,10 @@
 
 #include "TestSupport.h"
 #include "app/scenes/DeveloperConsole.h"
-#include "platform/Application.h"
-#include "platform/Files.h"
-#include "platform/Log.h"
-#include "platform/ui/Text.h"
+#include "platform/core/Application.h"
+#include "platform/core/Files.h"
+#include "platform/core/Log.h"
+#include "platform/scene/ui/Text.h"
 #include "toolkit/core/KConsole.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "ExhibitionServer.h"
 #include "GuideProgram.h"
-#include "platform/Files.h"
+#include "platform/core/Files.h"
 
 namespace {
 

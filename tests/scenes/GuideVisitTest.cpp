@@ -3,7 +3,7 @@
 #include <string>
 
 #include "GuideProgram.h"
-#include "platform/Files.h"
+#include "platform/core/Files.h"
 
 namespace {
 

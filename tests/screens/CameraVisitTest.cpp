@@ -7,10 +7,10 @@
 #include "app/state/AppData.h"
 #include "app/state/Data_Controller.h"
 #include "app/state/TrailData.h"
-#include "platform/Application.h"
-#include "platform/Files.h"
-#include "platform/Json.h"
-#include "platform/render/Texture.h"
+#include "platform/core/Application.h"
+#include "platform/core/Files.h"
+#include "platform/core/Json.h"
+#include "platform/services/render/Texture.h"
 
 namespace {
 

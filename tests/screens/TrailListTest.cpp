@@ -9,10 +9,10 @@
 #include "app/screens/TapestryPlectrum.h"
 #include "app/screens/TutorialController.h"
 #include "app/state/Pref.h"
-#include "platform/ui/Image.h"
-#include "platform/world/SpriteRenderer.h"
+#include "platform/scene/ui/Image.h"
+#include "platform/scene/world/SpriteRenderer.h"
 #include "toolkit/graph/KGraph.h"
-#include "platform/ui/Text.h"
+#include "platform/scene/ui/Text.h"
 #include "toolkit/animation/KSwipe.h"
 #include "toolkit/animation/KToggle.h"
 

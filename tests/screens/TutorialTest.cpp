@@ -5,7 +5,7 @@
 #include "app/screens/SideMenuCanvas.h"
 #include "app/screens/TapastryListCanvas.h"
 #include "app/screens/TutorialController.h"
-#include "platform/ui/Image.h"
+#include "platform/scene/ui/Image.h"
 #include "toolkit/animation/KToggle.h"
 
 namespace screens_test {

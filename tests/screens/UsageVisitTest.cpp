@@ -3,8 +3,8 @@
 #include <string>
 
 #include "GuideProgram.h"
-#include "platform/Files.h"
-#include "platform/Json.h"
+#include "platform/core/Files.h"
+#include "platform/core/Json.h"
 #include "toolkit/analytics/KSession.h"
 
 namespace {

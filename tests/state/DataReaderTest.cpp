@@ -1,7 +1,7 @@
 #include "TestSupport.h"
 #include "app/state/DataReader.h"
 #include "app/state/TrailData.h"
-#include "platform/GameObject.h"
+#include "platform/core/GameObject.h"
 
 using namespace app;
 using platform::LogType;

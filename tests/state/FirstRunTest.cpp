@@ -2,10 +2,10 @@
 #include "app/state/AppData.h"
 #include "app/state/Settings_UI.h"
 #include "app/state/TrailData.h"
-#include "platform/GameObject.h"
-#include "platform/Json.h"
-#include "platform/Runtime.h"
-#include "platform/Scene.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Json.h"
+#include "platform/core/Runtime.h"
+#include "platform/core/Scene.h"
 
 using namespace app;
 using platform::LogType;

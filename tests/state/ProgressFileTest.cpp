@@ -8,7 +8,7 @@
 #include "app/state/AppData.h"
 #include "app/state/Data_Controller.h"
 #include "toolkit/animation/KAnimation_Base.h"
-#include "platform/Json.h"
+#include "platform/core/Json.h"
 
 using namespace app;
 using platform::LogType;

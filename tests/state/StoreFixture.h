@@ -4,8 +4,8 @@
 
 #include "TestSupport.h"
 #include "app/state/Data_Controller.h"
-#include "platform/Application.h"
-#include "platform/Files.h"
+#include "platform/core/Application.h"
+#include "platform/core/Files.h"
 
 // A fresh data folder and a store that has not read it yet.
 class StoreTest : public ::testing::Test {

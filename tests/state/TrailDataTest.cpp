@@ -2,8 +2,8 @@
 
 #include "TestSupport.h"
 #include "app/state/TrailData.h"
-#include "platform/Files.h"
-#include "platform/Json.h"
+#include "platform/core/Files.h"
+#include "platform/core/Json.h"
 
 using namespace app;
 using platform::LogType;

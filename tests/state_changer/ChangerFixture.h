@@ -7,12 +7,12 @@
 #include "TestSupport.h"
 #include "app/state/Data_Controller.h"
 #include "app/state/SceneChanger.h"
-#include "platform/Application.h"
-#include "platform/GameObject.h"
-#include "platform/Runtime.h"
-#include "platform/Scene.h"
-#include "platform/Time.h"
-#include "platform/resources/ObjectTemplate.h"
+#include "platform/core/Application.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Runtime.h"
+#include "platform/core/Scene.h"
+#include "platform/core/Time.h"
+#include "platform/services/resources/ObjectTemplate.h"
 #include "toolkit/animation/KToggle.h"
 
 // A runtime with three plain scenes, a fresh data folder and a cover template

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "TestSupport.h"
-#include "platform/GameObject.h"
-#include "platform/resources/ObjectTemplate.h"
+#include "platform/core/GameObject.h"
+#include "platform/services/resources/ObjectTemplate.h"
 #include "toolkit/core/KPool.h"
 
 using namespace platform;

@@ -4,12 +4,12 @@
 
 #include "TestSupport.h"
 #include "app/state/Pref.h"
-#include "platform/Application.h"
-#include "platform/GameObject.h"
-#include "platform/audio/AudioClip.h"
-#include "platform/render/Sprite.h"
-#include "platform/resources/ObjectTemplate.h"
-#include "platform/resources/Resources.h"
+#include "platform/core/Application.h"
+#include "platform/core/GameObject.h"
+#include "platform/services/audio/AudioClip.h"
+#include "platform/services/render/Sprite.h"
+#include "platform/services/resources/ObjectTemplate.h"
+#include "platform/services/resources/Resources.h"
 #include "toolkit/graph/KGraph.h"
 
 using namespace platform;

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "ChangerFixture.h"
-#include "platform/Log.h"
-#include "platform/Time.h"
+#include "platform/core/Log.h"
+#include "platform/core/Time.h"
 
 using app::SceneChanger;
 using platform::GameObject;

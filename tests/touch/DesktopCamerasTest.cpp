@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "platform/GameObject.h"
-#include "platform/input/InputSystem.h"
-#include "platform/render/Screen.h"
+#include "platform/core/GameObject.h"
+#include "platform/services/input/InputSystem.h"
+#include "platform/services/render/Screen.h"
 #include "toolkit/touch/DesktopCameras.h"
 #include "ui/UiFixture.h"
 

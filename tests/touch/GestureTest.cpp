@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "TouchFixture.h"
-#include "platform/Mathf.h"
+#include "platform/core/Mathf.h"
 #include "toolkit/animation/KToggle.h"
 #include "toolkit/touch/KDTouchKToggle.h"
 #include "toolkit/touch/KDTouchRotate.h"

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "TouchFixture.h"
-#include "platform/Time.h"
-#include "platform/ui/Image.h"
+#include "platform/core/Time.h"
+#include "platform/scene/ui/Image.h"
 #include "toolkit/animation/KToggle.h"
 #include "toolkit/animation/TM_Transform.h"
 #include "toolkit/touch/KDTouchRotate.h"

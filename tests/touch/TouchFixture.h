@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/GameObject.h"
-#include "platform/input/InputSystem.h"
-#include "platform/world/Camera.h"
-#include "platform/world/Collider.h"
-#include "platform/world/Collider2D.h"
+#include "platform/core/GameObject.h"
+#include "platform/services/input/InputSystem.h"
+#include "platform/scene/world/Camera.h"
+#include "platform/scene/world/Collider.h"
+#include "platform/scene/world/Collider2D.h"
 #include "toolkit/touch/KTouch.h"
 #include "toolkit/touch/KTouchManagerBase.h"
 #include "toolkit/touch/KTouchable.h"

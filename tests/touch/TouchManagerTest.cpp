@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "TouchFixture.h"
-#include "platform/input/Input.h"
-#include "platform/ui/Image.h"
+#include "platform/services/input/Input.h"
+#include "platform/scene/ui/Image.h"
 
 using namespace platform;
 using touch_test::DoubleRecorder;

@@ -8,12 +8,12 @@
 #include <string>
 
 #include "TouchFixture.h"
-#include "platform/Files.h"
-#include "platform/input/ScriptPlayer.h"
-#include "platform/render/Sprite.h"
-#include "platform/render/Texture.h"
-#include "platform/ui/Image.h"
-#include "platform/world/SpriteRenderer.h"
+#include "platform/core/Files.h"
+#include "platform/host/ScriptPlayer.h"
+#include "platform/services/render/Sprite.h"
+#include "platform/services/render/Texture.h"
+#include "platform/scene/ui/Image.h"
+#include "platform/scene/world/SpriteRenderer.h"
 #include "toolkit/touch/KDTouchRotate.h"
 #include "toolkit/touch/KDTouchScale.h"
 #include "toolkit/touch/KTouchUIMove.h"

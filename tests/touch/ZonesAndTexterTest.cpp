@@ -4,12 +4,12 @@
 #include <vector>
 
 #include "TouchFixture.h"
-#include "platform/Time.h"
-#include "platform/audio/AudioClip.h"
-#include "platform/audio/AudioServer.h"
-#include "platform/audio/AudioSource.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/Text.h"
+#include "platform/core/Time.h"
+#include "platform/services/audio/AudioClip.h"
+#include "platform/services/audio/AudioServer.h"
+#include "platform/services/audio/AudioSource.h"
+#include "platform/scene/ui/Image.h"
+#include "platform/scene/ui/Text.h"
 #include "toolkit/animation/KTexter.h"
 #include "toolkit/touch/KTapZone.h"
 #include "toolkit/touch/KTriggerZone.h"

@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/input/Input.h"
-#include "platform/ui/CanvasGroup.h"
-#include "platform/ui/EventSystem.h"
-#include "platform/ui/GraphicRaycaster.h"
-#include "platform/ui/Mask.h"
-#include "platform/world/Camera.h"
+#include "platform/services/input/Input.h"
+#include "platform/scene/ui/CanvasGroup.h"
+#include "platform/scene/ui/EventSystem.h"
+#include "platform/scene/ui/GraphicRaycaster.h"
+#include "platform/scene/ui/Mask.h"
+#include "platform/scene/world/Camera.h"
 #include "ui/UiFixture.h"
 
 using namespace platform;

@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "UiFixture.h"
-#include "platform/FrameTask.h"
-#include "platform/audio/AudioClip.h"
-#include "platform/audio/AudioSource.h"
-#include "platform/render/Frontend.h"
+#include "platform/core/FrameTask.h"
+#include "platform/services/audio/AudioClip.h"
+#include "platform/services/audio/AudioSource.h"
+#include "platform/host/Frontend.h"
 #include "toolkit/animation/KToggle.h"
 #include "toolkit/animation/TM_Image.h"
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "platform/ui/LayoutGroup.h"
-#include "platform/ui/Text.h"
+#include "platform/scene/ui/LayoutGroup.h"
+#include "platform/scene/ui/Text.h"
 #include "ui/UiFixture.h"
 
 using namespace platform;

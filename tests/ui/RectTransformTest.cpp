@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "platform/ui/Canvas.h"
-#include "platform/ui/RectTransform.h"
+#include "platform/scene/ui/Canvas.h"
+#include "platform/scene/ui/RectTransform.h"
 #include "ui/UiFixture.h"
 
 using namespace platform;

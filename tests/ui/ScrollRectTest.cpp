@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "platform/ui/Mask.h"
-#include "platform/ui/ScrollRect.h"
+#include "platform/scene/ui/Mask.h"
+#include "platform/scene/ui/ScrollRect.h"
 #include "ui/UiFixture.h"
 
 using namespace platform;

@@ -3,10 +3,10 @@
 #include <cmath>
 #include <limits>
 
-#include "platform/render/Font.h"
-#include "platform/render/FontCache.h"
-#include "platform/render/TextLayout.h"
-#include "platform/ui/Text.h"
+#include "platform/services/render/Font.h"
+#include "platform/services/render/FontCache.h"
+#include "platform/services/render/TextLayout.h"
+#include "platform/scene/ui/Text.h"
 #include "ui/UiFixture.h"
 
 using namespace platform;

@@ -7,17 +7,18 @@
 #include <string>
 
 #include "TestSupport.h"
-#include "platform/GameObject.h"
-#include "platform/input/InputSystem.h"
-#include "platform/render/RenderSystem.h"
-#include "platform/render/Screen.h"
-#include "platform/ui/Canvas.h"
-#include "platform/ui/EventSystem.h"
-#include "platform/ui/GraphicRaycaster.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/RectTransform.h"
-#include "platform/ui/UISystem.h"
-#include "platform/world/Physics.h"
+#include "platform/core/GameObject.h"
+#include "platform/services/input/InputSystem.h"
+#include "platform/scene/draw/SceneRenderer.h"
+#include "platform/services/render/RenderSystem.h"
+#include "platform/services/render/Screen.h"
+#include "platform/scene/ui/Canvas.h"
+#include "platform/scene/ui/EventSystem.h"
+#include "platform/scene/ui/GraphicRaycaster.h"
+#include "platform/scene/ui/Image.h"
+#include "platform/scene/ui/RectTransform.h"
+#include "platform/scene/ui/UISystem.h"
+#include "platform/scene/world/Physics.h"
 
 namespace testing_support {
 
@@ -27,7 +28,7 @@ protected:
         input = rt.AddSubsystem(std::make_unique<platform::InputSystem>());
         rt.AddSubsystem(std::make_unique<platform::PhysicsSystem>());
         rt.AddSubsystem(std::make_unique<platform::UISystem>());
-        render = rt.AddSubsystem(platform::RenderSystem::CreateHeadless(540, 960));
+        render = rt.AddSubsystem(platform::RenderSystem::CreateHeadless(std::make_unique<platform::SceneRenderer>(), 540, 960));
     }
 
     platform::EventSystem* MakeEventSystem() {

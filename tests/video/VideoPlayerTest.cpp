@@ -6,9 +6,9 @@
 
 #include "TestClip.h"
 #include "TestSupport.h"
-#include "platform/GameObject.h"
-#include "platform/audio/AudioServer.h"
-#include "platform/video/VideoPlayer.h"
+#include "platform/core/GameObject.h"
+#include "platform/services/audio/AudioServer.h"
+#include "platform/scene/video/VideoPlayer.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 
 #include "TargetFrames.h"
 #include "TestSupport.h"
-#include "platform/ui/RawImage.h"
-#include "platform/ui/RectTransform.h"
-#include "platform/vision/CameraFeed.h"
-#include "platform/vision/VisionServer.h"
+#include "platform/scene/ui/RawImage.h"
+#include "platform/scene/ui/RectTransform.h"
+#include "platform/scene/vision/CameraFeed.h"
+#include "platform/scene/vision/VisionServer.h"
 #include "ui/UiFixture.h"
 
 namespace {

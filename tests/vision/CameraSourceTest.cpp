@@ -16,9 +16,9 @@
 #include "TargetFrames.h"
 #include "TestClip.h"
 #include "TestSupport.h"
-#include "platform/Files.h"
-#include "platform/vision/CameraSource.h"
-#include "platform/vision/V4l2Capture.h"
+#include "platform/core/Files.h"
+#include "platform/services/media/CameraSource.h"
+#include "platform/services/media/desktop/V4l2Capture.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "TestSupport.h"
-#include "platform/Files.h"
-#include "platform/vision/CodeReader.h"
+#include "platform/core/Files.h"
+#include "platform/services/media/CodeReader.h"
 
 namespace {
 

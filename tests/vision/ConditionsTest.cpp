@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "TargetFrames.h"
-#include "platform/vision/Recognizer.h"
+#include "platform/services/media/Recognizer.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <random>
 #include <vector>
 
-#include "platform/vision/Consensus.h"
+#include "platform/services/media/Consensus.h"
 
 namespace {
 

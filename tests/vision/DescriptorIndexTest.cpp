@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "platform/vision/DescriptorIndex.h"
+#include "platform/services/media/DescriptorIndex.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 
 #include "TargetFrames.h"
 #include "TestSupport.h"
-#include "platform/Application.h"
-#include "platform/GameObject.h"
-#include "platform/vision/ImageTargetController.h"
-#include "platform/vision/ImageTracker.h"
-#include "platform/vision/VisionServer.h"
+#include "platform/core/Application.h"
+#include "platform/core/GameObject.h"
+#include "platform/scene/vision/ImageTargetController.h"
+#include "platform/scene/vision/ImageTracker.h"
+#include "platform/scene/vision/VisionServer.h"
 
 namespace {
 

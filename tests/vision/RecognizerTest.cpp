@@ -9,7 +9,7 @@
 
 #include "TargetFrames.h"
 #include "TestSupport.h"
-#include "platform/vision/Recognizer.h"
+#include "platform/services/media/Recognizer.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Time.h"
+#include "platform/core/Time.h"
 #include "toolkit/ui/KUI_Button.h"
 #include "toolkit/ui/KUI_RadioButton.h"
 #include "toolkit/ui/KUI_RadioButtonMenu.h"

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/resources/ObjectTemplate.h"
+#include "platform/services/resources/ObjectTemplate.h"
 #include "toolkit/ui/KUI_KT_Carousel.h"
 #include "widgets/WidgetFixture.h"
 

@@ -4,19 +4,19 @@
 #include <string>
 #include <vector>
 
-#include "platform/Runtime.h"
-#include "platform/Time.h"
-#include "platform/render/Sprite.h"
-#include "platform/render/Texture.h"
-#include "platform/world/Camera.h"
+#include "platform/core/Runtime.h"
+#include "platform/core/Time.h"
+#include "platform/services/render/Sprite.h"
+#include "platform/services/render/Texture.h"
+#include "platform/scene/world/Camera.h"
 #include "toolkit/ui/KBUI_EventListener.h"
 #include "toolkit/ui/KBUI_LayoutBase.h"
 #include "toolkit/ui/KBUI_TitleText.h"
 #include "toolkit/ui/KUI_3DAnchor.h"
 #include "toolkit/ui/KUI_MultiPageLayout.h"
 #include "toolkit/ui/KUI_TypedText.h"
-#include "platform/audio/AudioClip.h"
-#include "platform/audio/AudioSource.h"
+#include "platform/services/audio/AudioClip.h"
+#include "platform/services/audio/AudioSource.h"
 #include "widgets/WidgetFixture.h"
 
 using namespace platform;

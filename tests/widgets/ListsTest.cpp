@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "WidgetFixture.h"
-#include "platform/resources/ObjectTemplate.h"
+#include "platform/services/resources/ObjectTemplate.h"
 #include "toolkit/animation/TM_RectTransform.h"
 #include "toolkit/ui/KBUI_ItemList.h"
 #include "toolkit/ui/KUI_List_KDownloadableButton.h"

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/Runtime.h"
-#include "platform/Time.h"
-#include "platform/audio/AudioClip.h"
-#include "platform/audio/AudioSource.h"
+#include "platform/core/Runtime.h"
+#include "platform/core/Time.h"
+#include "platform/services/audio/AudioClip.h"
+#include "platform/services/audio/AudioSource.h"
 #include "toolkit/animation/TM_RectTransform.h"
 #include "toolkit/ui/KUI_MediaPlayer.h"
 #include "toolkit/ui/KUI_Transcript.h"

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Scene.h"
-#include "platform/ui/Canvas.h"
+#include "platform/core/Scene.h"
+#include "platform/scene/ui/Canvas.h"
 #include "toolkit/animation/TM_RectTransform.h"
 #include "toolkit/ui/KUI_Button.h"
 #include "toolkit/ui/KUI_MoveSidePanel.h"

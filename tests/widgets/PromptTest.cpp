@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Runtime.h"
-#include "platform/ui/InputField.h"
+#include "platform/core/Runtime.h"
+#include "platform/scene/ui/InputField.h"
 #include "toolkit/ui/KUI_Prompt.h"
 #include "widgets/WidgetFixture.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/ScrollRect.h"
+#include "platform/scene/ui/ScrollRect.h"
 #include "toolkit/animation/KSwipe.h"
 #include "toolkit/animation/SSC_UI.h"
 #include "toolkit/animation/ScrollSwipe.h"

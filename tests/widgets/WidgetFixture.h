@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/GameObject.h"
-#include "platform/Time.h"
-#include "platform/render/Screen.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/RectTransform.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Time.h"
+#include "platform/services/render/Screen.h"
+#include "platform/scene/ui/Image.h"
+#include "platform/scene/ui/RectTransform.h"
 #include "toolkit/animation/KState.h"
 #include "toolkit/animation/KToggle.h"
 #include "ui/UiFixture.h"

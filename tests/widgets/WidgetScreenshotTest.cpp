@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/Files.h"
-#include "platform/Runtime.h"
-#include "platform/audio/AudioClip.h"
-#include "platform/audio/AudioSource.h"
-#include "platform/render/Texture.h"
+#include "platform/core/Files.h"
+#include "platform/core/Runtime.h"
+#include "platform/services/audio/AudioClip.h"
+#include "platform/services/audio/AudioSource.h"
+#include "platform/services/render/Texture.h"
 #include "toolkit/animation/KSwipe.h"
 #include "toolkit/animation/TM_CanvasGroup.h"
 #include "toolkit/animation/TM_Image.h"

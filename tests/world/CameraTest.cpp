@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
-#include "platform/GameObject.h"
-#include "platform/render/Screen.h"
-#include "platform/world/Camera.h"
-#include "platform/world/Material.h"
-#include "platform/world/SpriteRenderer.h"
+#include "platform/core/GameObject.h"
+#include "platform/services/render/Screen.h"
+#include "platform/scene/world/Camera.h"
+#include "platform/scene/world/Material.h"
+#include "platform/scene/world/SpriteRenderer.h"
 
 using namespace platform;
 

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "ui/UiFixture.h"
-#include "platform/world/Collider.h"
-#include "platform/world/Collider2D.h"
-#include "platform/world/Physics.h"
+#include "platform/scene/world/Collider.h"
+#include "platform/scene/world/Collider2D.h"
+#include "platform/scene/world/Physics.h"
 
 using namespace platform;
 using testing_support::UiTest;

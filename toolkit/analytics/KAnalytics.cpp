@@ -5,9 +5,9 @@
 #include <cmath>
 #include <optional>
 
-#include "platform/Application.h"
-#include "platform/Log.h"
-#include "platform/device/DeviceInfo.h"
+#include "platform/core/Application.h"
+#include "platform/core/Log.h"
+#include "platform/services/device/DeviceInfo.h"
 #include "toolkit/analytics/KAnalyticsClock.h"
 #include "toolkit/analytics/KAnalyticsDataController.h"
 

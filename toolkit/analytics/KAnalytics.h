@@ -6,7 +6,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "platform/Json.h"
+#include "platform/core/Json.h"
 #include "toolkit/analytics/KSession.h"
 #include "toolkit/analytics/KTimer.h"
 

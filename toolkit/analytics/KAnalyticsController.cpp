@@ -1,9 +1,9 @@
 #include "toolkit/analytics/KAnalyticsController.h"
 
-#include "platform/GameObject.h"
-#include "platform/Log.h"
-#include "platform/Scene.h"
-#include "platform/Settings.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/core/Scene.h"
+#include "platform/core/Settings.h"
 #include "toolkit/analytics/AnalyticsSettings.h"
 #include "toolkit/analytics/KAnalytics.h"
 #include "toolkit/analytics/KAnalyticsDataController.h"

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <ctime>
 
-#include "platform/Application.h"
-#include "platform/Files.h"
-#include "platform/Json.h"
-#include "platform/Log.h"
+#include "platform/core/Application.h"
+#include "platform/core/Files.h"
+#include "platform/core/Json.h"
+#include "platform/core/Log.h"
 
 using platform::Debug;
 using platform::Files;

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "platform/Files.h"
-#include "platform/Json.h"
-#include "platform/Log.h"
-#include "platform/net/Http.h"
+#include "platform/core/Files.h"
+#include "platform/core/Json.h"
+#include "platform/core/Log.h"
+#include "platform/services/net/Http.h"
 #include "toolkit/analytics/KAnalyticsDataController.h"
 
 using platform::Debug;

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Component.h"
-#include "platform/FrameTask.h"
+#include "platform/core/Component.h"
+#include "platform/core/FrameTask.h"
 #include "toolkit/analytics/KSession.h"
 
 namespace platform {

@@ -1,6 +1,6 @@
 #include "toolkit/analytics/KSession.h"
 
-#include "platform/Json.h"
+#include "platform/core/Json.h"
 
 std::string KSession::ToString() const {
     std::string out = "Session: " + device_id + "Length: ";

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "platform/GameObject.h"
-#include "platform/Log.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
 #include "toolkit/animation/KCouroutine.h"
 #include "toolkit/animation/KToggle.h"
 

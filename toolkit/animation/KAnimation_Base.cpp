@@ -1,8 +1,8 @@
 #include "toolkit/animation/KAnimation_Base.h"
 
-#include "platform/GameObject.h"
-#include "platform/Mathf.h"
-#include "platform/Time.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Mathf.h"
+#include "platform/core/Time.h"
 
 namespace KestAnimationBase {
 

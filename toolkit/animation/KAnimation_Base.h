@@ -5,10 +5,10 @@
 #include <memory>
 #include <optional>
 
-#include "platform/AnimationCurve.h"
-#include "platform/Component.h"
-#include "platform/FrameTask.h"
-#include "platform/Object.h"
+#include "platform/core/AnimationCurve.h"
+#include "platform/core/Component.h"
+#include "platform/core/FrameTask.h"
+#include "platform/core/Object.h"
 
 namespace Kest {
 

@@ -2,8 +2,8 @@
 
 #include <functional>
 
-#include "platform/Component.h"
-#include "platform/FrameTask.h"
+#include "platform/core/Component.h"
+#include "platform/core/FrameTask.h"
 
 // Helpers that build and start the routines the app needs over and over: wait
 // then act, act every frame for a while or while a condition holds, sweep a

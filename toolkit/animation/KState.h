@@ -6,8 +6,8 @@
 #include <typeinfo>
 #include <vector>
 
-#include "platform/AnimationCurve.h"
-#include "platform/Events.h"
+#include "platform/core/AnimationCurve.h"
+#include "platform/core/Events.h"
 #include "toolkit/animation/KAnimation_Base.h"
 #include "toolkit/animation/ReferenceReport.h"
 #include "toolkit/animation/S_SourceComponent.h"

@@ -3,10 +3,10 @@
 #include <cmath>
 #include <string>
 
-#include "platform/GameObject.h"
-#include "platform/Log.h"
-#include "platform/Mathf.h"
-#include "platform/render/Screen.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/core/Mathf.h"
+#include "platform/services/render/Screen.h"
 #include "toolkit/animation/KCouroutine.h"
 #include "toolkit/core/Extentions.h"
 

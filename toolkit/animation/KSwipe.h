@@ -3,12 +3,12 @@
 #include <functional>
 #include <vector>
 
-#include "platform/Component.h"
-#include "platform/Events.h"
-#include "platform/FrameTask.h"
-#include "platform/Object.h"
-#include "platform/Vector.h"
-#include "platform/ui/EventSystem.h"
+#include "platform/core/Component.h"
+#include "platform/core/Events.h"
+#include "platform/core/FrameTask.h"
+#include "platform/core/Object.h"
+#include "platform/core/Vector.h"
+#include "platform/scene/ui/EventSystem.h"
 #include "toolkit/animation/KState.h"
 #include "toolkit/animation/KToggle.h"
 

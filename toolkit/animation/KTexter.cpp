@@ -3,10 +3,10 @@
 #include <optional>
 #include <vector>
 
-#include "platform/Object.h"
-#include "platform/audio/AudioClip.h"
-#include "platform/audio/AudioSource.h"
-#include "platform/ui/Text.h"
+#include "platform/core/Object.h"
+#include "platform/services/audio/AudioClip.h"
+#include "platform/services/audio/AudioSource.h"
+#include "platform/scene/ui/Text.h"
 
 namespace Kest {
 

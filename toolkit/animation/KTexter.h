@@ -3,9 +3,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/Component.h"
-#include "platform/Events.h"
-#include "platform/FrameTask.h"
+#include "platform/core/Component.h"
+#include "platform/core/Events.h"
+#include "platform/core/FrameTask.h"
 
 namespace platform {
 class AudioClip;

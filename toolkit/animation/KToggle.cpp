@@ -1,8 +1,8 @@
 #include "toolkit/animation/KToggle.h"
 
-#include "platform/GameObject.h"
-#include "platform/Log.h"
-#include "platform/Mathf.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/core/Mathf.h"
 
 using platform::Mathf;
 

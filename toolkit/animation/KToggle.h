@@ -6,7 +6,7 @@
 #include <typeinfo>
 #include <vector>
 
-#include "platform/Events.h"
+#include "platform/core/Events.h"
 #include "toolkit/animation/KAnimation_Base.h"
 #include "toolkit/animation/T_Module.h"
 

@@ -3,8 +3,8 @@
 #include <string>
 #include <typeinfo>
 
-#include "platform/Component.h"
-#include "platform/Object.h"
+#include "platform/core/Component.h"
+#include "platform/core/Object.h"
 
 // Scenes set references in their builders; one that is missing is logged once,
 // naming the component it belongs to, and the owner skips it quietly after that.

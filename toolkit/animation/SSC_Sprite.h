@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/world/SpriteRenderer.h"
+#include "platform/scene/world/SpriteRenderer.h"
 #include "toolkit/animation/S_SourceComponent.h"
 #include "toolkit/animation/SSC_UI.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/Quaternion.h"
-#include "platform/Transform.h"
-#include "platform/Vector.h"
+#include "platform/core/Quaternion.h"
+#include "platform/core/Transform.h"
+#include "platform/core/Vector.h"
 #include "toolkit/animation/S_SourceComponent.h"
 
 // State sources on transforms: local position, Euler angles, rotation, scale.

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "platform/ui/CanvasGroup.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/RectTransform.h"
-#include "platform/ui/Text.h"
+#include "platform/scene/ui/CanvasGroup.h"
+#include "platform/scene/ui/Image.h"
+#include "platform/scene/ui/RectTransform.h"
+#include "platform/scene/ui/Text.h"
 #include "toolkit/animation/S_SourceComponent.h"
 #include "toolkit/animation/TM_Color.h"
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/Component.h"
-#include "platform/GameObject.h"
-#include "platform/Object.h"
+#include "platform/core/Component.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Object.h"
 #include "toolkit/animation/ReferenceReport.h"
 #include "toolkit/animation/S_VarModule.h"
 #include "toolkit/animation/T_Module.h"

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/AnimationCurve.h"
-#include "platform/Color.h"
-#include "platform/Quaternion.h"
-#include "platform/Vector.h"
+#include "platform/core/AnimationCurve.h"
+#include "platform/core/Color.h"
+#include "platform/core/Quaternion.h"
+#include "platform/core/Vector.h"
 
 // A stored value of one animated property in one state of a KState. The base
 // answers every getter with a default and ignores every setter; each record

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/Object.h"
-#include "platform/ui/ScrollRect.h"
+#include "platform/core/Object.h"
+#include "platform/scene/ui/ScrollRect.h"
 #include "toolkit/animation/KSwipe.h"
 
 namespace Kest {

@@ -1,6 +1,6 @@
 #include "toolkit/animation/TM_Anim.h"
 
-#include "platform/Mathf.h"
+#include "platform/core/Mathf.h"
 
 using platform::Animator;
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/anim/Animator.h"
+#include "platform/scene/anim/Animator.h"
 #include "toolkit/animation/T_Module.h"
 
 // Holds an animator state at the normalised time the toggle gives.

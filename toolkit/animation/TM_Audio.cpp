@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "platform/Mathf.h"
+#include "platform/core/Mathf.h"
 #include "toolkit/animation/KCouroutine.h"
 
 using platform::AudioSource;

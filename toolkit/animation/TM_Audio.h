@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/FrameTask.h"
-#include "platform/audio/AudioSource.h"
+#include "platform/core/FrameTask.h"
+#include "platform/services/audio/AudioSource.h"
 #include "toolkit/animation/T_Module.h"
 
 // Target base of the audio modules: the first audio source on the host or its

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ui/CanvasGroup.h"
+#include "platform/scene/ui/CanvasGroup.h"
 #include "toolkit/animation/T_Module.h"
 
 // Fades a whole UI subtree through its canvas group.

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Color.h"
+#include "platform/core/Color.h"
 #include "toolkit/animation/T_Module.h"
 
 // The colour modules of every colour target kind (UI image, sprite renderer,

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "platform/ui/Image.h"
+#include "platform/scene/ui/Image.h"
 #include "toolkit/animation/TM_Color.h"
 #include "toolkit/animation/T_Module.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ui/LayoutGroup.h"
+#include "platform/scene/ui/LayoutGroup.h"
 #include "toolkit/animation/T_Module.h"
 
 // Re-runs a vertical layout on every step (no curve), for lists whose items grow.

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "platform/world/LineRenderer.h"
+#include "platform/scene/world/LineRenderer.h"
 #include "toolkit/animation/T_Module.h"
 
 // Moves every point of a line between two recorded shapes.

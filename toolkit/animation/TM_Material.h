@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/world/Material.h"
-#include "platform/world/Renderer.h"
+#include "platform/scene/world/Material.h"
+#include "platform/scene/world/Renderer.h"
 #include "toolkit/animation/T_Module.h"
 
 // Modules on a named material property of the first renderer on the host or

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "platform/Vector.h"
-#include "platform/ui/RectTransform.h"
+#include "platform/core/Vector.h"
+#include "platform/scene/ui/RectTransform.h"
 #include "toolkit/animation/T_Module.h"
 
 // Modules on UI rectangles: anchored position and size. They ignore `enabled`.

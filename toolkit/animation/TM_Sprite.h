@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "platform/world/SpriteRenderer.h"
+#include "platform/scene/world/SpriteRenderer.h"
 #include "toolkit/animation/TM_Color.h"
 #include "toolkit/animation/T_Module.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ui/Text.h"
+#include "platform/scene/ui/Text.h"
 #include "toolkit/animation/TM_Color.h"
 
 // Colour modules on rich-text labels. The gradient base's HardLink looks at the

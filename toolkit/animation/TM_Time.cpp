@@ -1,7 +1,7 @@
 #include "toolkit/animation/TM_Time.h"
 
-#include "platform/Mathf.h"
-#include "platform/Time.h"
+#include "platform/core/Mathf.h"
+#include "platform/core/Time.h"
 
 using platform::Mathf;
 using platform::Time;

@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "platform/Quaternion.h"
-#include "platform/Transform.h"
-#include "platform/Vector.h"
+#include "platform/core/Quaternion.h"
+#include "platform/core/Transform.h"
+#include "platform/core/Vector.h"
 #include "toolkit/animation/T_Module.h"
 
 // Modules on the host's own transform (local position, Euler angles, rotation,

@@ -2,7 +2,7 @@
 
 #include <typeinfo>
 
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 
 bool T_Module::Link(platform::Component* /*host*/) {
     platform::Debug::Log("T_Module Link");

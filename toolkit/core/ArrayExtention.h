@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/Random.h"
+#include "platform/core/Random.h"
 
 namespace Kest {
 

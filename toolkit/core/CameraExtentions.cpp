@@ -1,9 +1,9 @@
 #include "toolkit/core/CameraExtentions.h"
 
-#include "platform/GameObject.h"
-#include "platform/render/Screen.h"
-#include "platform/world/Camera.h"
-#include "platform/world/Renderer.h"
+#include "platform/core/GameObject.h"
+#include "platform/services/render/Screen.h"
+#include "platform/scene/world/Camera.h"
+#include "platform/scene/world/Renderer.h"
 
 namespace Kest {
 

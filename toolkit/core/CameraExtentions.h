@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/Geometry.h"
-#include "platform/Vector.h"
+#include "platform/core/Geometry.h"
+#include "platform/core/Vector.h"
 
 namespace platform {
 class Camera;

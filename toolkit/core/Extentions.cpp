@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/Time.h"
-#include "platform/Transform.h"
+#include "platform/core/Time.h"
+#include "platform/core/Transform.h"
 
 using namespace platform;
 

@@ -4,10 +4,10 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Color.h"
-#include "platform/GameObject.h"
-#include "platform/Quaternion.h"
-#include "platform/Vector.h"
+#include "platform/core/Color.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Quaternion.h"
+#include "platform/core/Vector.h"
 
 namespace Kest {
 

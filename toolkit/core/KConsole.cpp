@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/render/TextLayout.h"
+#include "platform/services/render/TextLayout.h"
 
 namespace Kest::DeveloperTools::Console {
 

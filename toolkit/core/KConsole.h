@@ -4,11 +4,11 @@
 #include <deque>
 #include <string>
 
-#include "platform/Component.h"
-#include "platform/Events.h"
-#include "platform/Log.h"
-#include "platform/Object.h"
-#include "platform/ui/Text.h"
+#include "platform/core/Component.h"
+#include "platform/core/Events.h"
+#include "platform/core/Log.h"
+#include "platform/core/Object.h"
+#include "platform/scene/ui/Text.h"
 #include "toolkit/ui/KBUI_LayoutBase.h"
 
 namespace Kest::DeveloperTools::Console {

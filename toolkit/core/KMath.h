@@ -3,8 +3,8 @@
 #include <cmath>
 #include <vector>
 
-#include "platform/Random.h"
-#include "platform/Vector.h"
+#include "platform/core/Random.h"
+#include "platform/core/Vector.h"
 
 namespace Kest {
 

@@ -7,11 +7,11 @@
 #include <typeinfo>
 #include <vector>
 
-#include "platform/GameObject.h"
-#include "platform/Log.h"
-#include "platform/Object.h"
-#include "platform/Transform.h"
-#include "platform/resources/ObjectTemplate.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/core/Object.h"
+#include "platform/core/Transform.h"
+#include "platform/services/resources/ObjectTemplate.h"
 
 namespace Kest {
 

@@ -1,12 +1,12 @@
 #include "toolkit/core/UIExtentions.h"
 
-#include "platform/GameObject.h"
-#include "platform/input/Input.h"
-#include "platform/ui/Canvas.h"
-#include "platform/ui/EventSystem.h"
-#include "platform/ui/RectTransform.h"
-#include "platform/ui/RectTransformUtility.h"
-#include "platform/world/Camera.h"
+#include "platform/core/GameObject.h"
+#include "platform/services/input/Input.h"
+#include "platform/scene/ui/Canvas.h"
+#include "platform/scene/ui/EventSystem.h"
+#include "platform/scene/ui/RectTransform.h"
+#include "platform/scene/ui/RectTransformUtility.h"
+#include "platform/scene/world/Camera.h"
 
 namespace Kest {
 

@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/Component.h"
-#include "platform/FrameTask.h"
-#include "platform/Object.h"
-#include "platform/Vector.h"
-#include "platform/anim/Animator.h"
-#include "platform/resources/ObjectTemplate.h"
-#include "platform/world/Collider.h"
-#include "platform/world/NavMesh.h"
+#include "platform/core/Component.h"
+#include "platform/core/FrameTask.h"
+#include "platform/core/Object.h"
+#include "platform/core/Vector.h"
+#include "platform/scene/anim/Animator.h"
+#include "platform/services/resources/ObjectTemplate.h"
+#include "platform/scene/world/Collider.h"
+#include "platform/scene/world/NavMesh.h"
 #include "toolkit/graph/KGraph.h"
 
 namespace Kest {

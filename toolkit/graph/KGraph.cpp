@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/Json.h"
-#include "platform/Log.h"
-#include "platform/Random.h"
-#include "platform/Transform.h"
+#include "platform/core/Json.h"
+#include "platform/core/Log.h"
+#include "platform/core/Random.h"
+#include "platform/core/Transform.h"
 
 using namespace platform;
 

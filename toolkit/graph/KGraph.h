@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/Component.h"
-#include "platform/Vector.h"
+#include "platform/core/Component.h"
+#include "platform/core/Vector.h"
 
 namespace Kest {
 

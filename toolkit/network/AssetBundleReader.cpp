@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
-#include "platform/Files.h"
-#include "platform/Log.h"
+#include "platform/core/Files.h"
+#include "platform/core/Log.h"
 #include "toolkit/network/KNetwork.h"
 
 // What the loading task shares with its reader: the reader may be gone first.

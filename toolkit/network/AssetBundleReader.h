@@ -4,10 +4,10 @@
 #include <memory>
 #include <string>
 
-#include "platform/Component.h"
-#include "platform/FrameTask.h"
-#include "platform/Object.h"
-#include "platform/resources/AssetBundle.h"
+#include "platform/core/Component.h"
+#include "platform/core/FrameTask.h"
+#include "platform/core/Object.h"
+#include "platform/services/resources/AssetBundle.h"
 
 // Loads a bundle of content (a zip) from the download folder without blocking a
 // frame, reports the progress, and holds the bundle until it is unloaded.

@@ -2,8 +2,8 @@
 
 #include <optional>
 
-#include "platform/Log.h"
-#include "platform/net/Http.h"
+#include "platform/core/Log.h"
+#include "platform/services/net/Http.h"
 #include "toolkit/core/KProgressSave.h"
 #include "toolkit/network/KNetworkSettings.h"
 #include "toolkit/network/KNetworkStatus.h"

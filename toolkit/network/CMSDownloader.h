@@ -3,9 +3,9 @@
 #include <functional>
 #include <string>
 
-#include "platform/Component.h"
-#include "platform/FrameTask.h"
-#include "platform/Json.h"
+#include "platform/core/Component.h"
+#include "platform/core/FrameTask.h"
+#include "platform/core/Json.h"
 #include "toolkit/network/DownloadStatus.h"
 
 namespace KToolkit::Networking {

@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "platform/Application.h"
-#include "platform/Files.h"
-#include "platform/Json.h"
-#include "platform/Log.h"
-#include "platform/net/Http.h"
+#include "platform/core/Application.h"
+#include "platform/core/Files.h"
+#include "platform/core/Json.h"
+#include "platform/core/Log.h"
+#include "platform/services/net/Http.h"
 #include "toolkit/network/CMSDownloader.h"
 #include "toolkit/network/KNetworkStatus.h"
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/Component.h"
-#include "platform/FrameTask.h"
-#include "platform/Object.h"
+#include "platform/core/Component.h"
+#include "platform/core/FrameTask.h"
+#include "platform/core/Object.h"
 #include "toolkit/network/DownloadStatus.h"
 
 namespace platform {

@@ -1,8 +1,8 @@
 #include "toolkit/network/KNetwork.h"
 
-#include "platform/Application.h"
-#include "platform/Files.h"
-#include "platform/Log.h"
+#include "platform/core/Application.h"
+#include "platform/core/Files.h"
+#include "platform/core/Log.h"
 
 #include <set>
 

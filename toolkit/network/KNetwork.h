@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/Component.h"
-#include "platform/FrameTask.h"
-#include "platform/Json.h"
-#include "platform/Object.h"
-#include "platform/net/Http.h"
+#include "platform/core/Component.h"
+#include "platform/core/FrameTask.h"
+#include "platform/core/Json.h"
+#include "platform/core/Object.h"
+#include "platform/services/net/Http.h"
 #include "toolkit/network/DownloadStatus.h"
 #include "toolkit/network/KNetworkStatus.h"
 

@@ -1,6 +1,6 @@
 #include "toolkit/network/KNetworkSettings.h"
 
-#include "platform/Settings.h"
+#include "platform/core/Settings.h"
 
 namespace Kest {
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "platform/Component.h"
-#include "platform/Events.h"
-#include "platform/Object.h"
-#include "platform/Vector.h"
-#include "platform/input/Input.h"
-#include "platform/ui/RectTransform.h"
+#include "platform/core/Component.h"
+#include "platform/core/Events.h"
+#include "platform/core/Object.h"
+#include "platform/core/Vector.h"
+#include "platform/services/input/Input.h"
+#include "platform/scene/ui/RectTransform.h"
 #include "toolkit/animation/KToggle.h"
 
 namespace Kest {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Object.h"
+#include "platform/core/Object.h"
 #include "toolkit/touch/KDoubleTouchBase.h"
 
 class KToggle;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/Mathf.h"
+#include "platform/core/Mathf.h"
 #include "toolkit/core/Extentions.h"
 
 namespace Kest {

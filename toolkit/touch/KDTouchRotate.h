@@ -2,9 +2,9 @@
 
 #include <functional>
 
-#include "platform/Object.h"
-#include "platform/Transform.h"
-#include "platform/Vector.h"
+#include "platform/core/Object.h"
+#include "platform/core/Transform.h"
+#include "platform/core/Vector.h"
 #include "toolkit/touch/KDoubleTouchBase.h"
 #include "toolkit/touch/KTouchTypes.h"
 

@@ -2,10 +2,10 @@
 
 #include <functional>
 
-#include "platform/AnimationCurve.h"
-#include "platform/Object.h"
-#include "platform/Transform.h"
-#include "platform/Vector.h"
+#include "platform/core/AnimationCurve.h"
+#include "platform/core/Object.h"
+#include "platform/core/Transform.h"
+#include "platform/core/Vector.h"
 #include "toolkit/touch/KDoubleTouchBase.h"
 
 namespace Kest {

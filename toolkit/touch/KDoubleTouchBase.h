@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/Component.h"
-#include "platform/Events.h"
+#include "platform/core/Component.h"
+#include "platform/core/Events.h"
 #include "toolkit/core/KInteractable.h"
 #include "toolkit/touch/KTouch.h"
 #include "toolkit/touch/KTouchable.h"

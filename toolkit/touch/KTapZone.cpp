@@ -1,11 +1,11 @@
 #include "toolkit/touch/KTapZone.h"
 
-#include "platform/GameObject.h"
-#include "platform/input/Input.h"
-#include "platform/ui/EventSystem.h"
-#include "platform/world/Camera.h"
-#include "platform/world/Collider.h"
-#include "platform/world/Physics.h"
+#include "platform/core/GameObject.h"
+#include "platform/services/input/Input.h"
+#include "platform/scene/ui/EventSystem.h"
+#include "platform/scene/world/Camera.h"
+#include "platform/scene/world/Collider.h"
+#include "platform/scene/world/Physics.h"
 
 namespace Kest {
 

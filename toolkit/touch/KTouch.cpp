@@ -1,6 +1,6 @@
 #include "toolkit/touch/KTouch.h"
 
-#include "platform/world/Camera.h"
+#include "platform/scene/world/Camera.h"
 #include "toolkit/touch/KTouchManagerBase.h"
 
 namespace Kest {

@@ -2,10 +2,10 @@
 
 #include <memory>
 
-#include "platform/Geometry.h"
-#include "platform/Object.h"
-#include "platform/Vector.h"
-#include "platform/input/Input.h"
+#include "platform/core/Geometry.h"
+#include "platform/core/Object.h"
+#include "platform/core/Vector.h"
+#include "platform/services/input/Input.h"
 #include "toolkit/touch/KTouchable.h"
 
 namespace Kest {

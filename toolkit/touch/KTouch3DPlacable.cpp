@@ -2,8 +2,8 @@
 
 #include <functional>
 
-#include "platform/GameObject.h"
-#include "platform/Log.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
 #include "toolkit/touch/KDTouchRotate.h"
 #include "toolkit/touch/KDTouchScale.h"
 #include "toolkit/touch/KTouchMove.h"

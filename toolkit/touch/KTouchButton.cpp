@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/Log.h"
-#include "platform/ui/EventSystem.h"
+#include "platform/core/Log.h"
+#include "platform/scene/ui/EventSystem.h"
 #include "toolkit/animation/KCouroutine.h"
 
 namespace Kest {

@@ -3,8 +3,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/Events.h"
-#include "platform/Vector.h"
+#include "platform/core/Events.h"
+#include "platform/core/Vector.h"
 #include "toolkit/touch/KTouchBase.h"
 #include "toolkit/touch/iKCanListen.h"
 

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 #include "toolkit/animation/KToggle.h"
 #include "toolkit/animation/TM_Transform.h"
 

@@ -3,9 +3,9 @@
 #include <functional>
 #include <string>
 
-#include "platform/Events.h"
-#include "platform/Object.h"
-#include "platform/world/Collider2D.h"
+#include "platform/core/Events.h"
+#include "platform/core/Object.h"
+#include "platform/scene/world/Collider2D.h"
 #include "toolkit/touch/KTouchMove.h"
 
 class KToggle;

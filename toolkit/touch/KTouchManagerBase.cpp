@@ -2,14 +2,14 @@
 
 #include <algorithm>
 
-#include "platform/GameObject.h"
-#include "platform/Log.h"
-#include "platform/ui/EventSystem.h"
-#include "platform/ui/GraphicRaycaster.h"
-#include "platform/world/Camera.h"
-#include "platform/world/Collider.h"
-#include "platform/world/Collider2D.h"
-#include "platform/world/Physics.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/scene/ui/EventSystem.h"
+#include "platform/scene/ui/GraphicRaycaster.h"
+#include "platform/scene/world/Camera.h"
+#include "platform/scene/world/Collider.h"
+#include "platform/scene/world/Collider2D.h"
+#include "platform/scene/world/Physics.h"
 #include "toolkit/core/UIExtentions.h"
 
 namespace Kest {

@@ -4,10 +4,10 @@
 #include <memory>
 #include <vector>
 
-#include "platform/Component.h"
-#include "platform/Geometry.h"
-#include "platform/Object.h"
-#include "platform/input/Input.h"
+#include "platform/core/Component.h"
+#include "platform/core/Geometry.h"
+#include "platform/core/Object.h"
+#include "platform/services/input/Input.h"
 #include "toolkit/touch/KTouch.h"
 #include "toolkit/touch/KTouchable.h"
 

@@ -1,7 +1,7 @@
 #include "toolkit/touch/KTouchMove.h"
 
-#include "platform/Mathf.h"
-#include "platform/Time.h"
+#include "platform/core/Mathf.h"
+#include "platform/core/Time.h"
 
 namespace Kest {
 

@@ -3,10 +3,10 @@
 #include <functional>
 #include <optional>
 
-#include "platform/Geometry.h"
-#include "platform/Object.h"
-#include "platform/Transform.h"
-#include "platform/Vector.h"
+#include "platform/core/Geometry.h"
+#include "platform/core/Object.h"
+#include "platform/core/Transform.h"
+#include "platform/core/Vector.h"
 #include "toolkit/touch/KTouchBase.h"
 #include "toolkit/touch/KTouchTypes.h"
 

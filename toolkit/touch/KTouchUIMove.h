@@ -2,10 +2,10 @@
 
 #include <functional>
 
-#include "platform/Events.h"
-#include "platform/Object.h"
-#include "platform/Vector.h"
-#include "platform/world/Collider2D.h"
+#include "platform/core/Events.h"
+#include "platform/core/Object.h"
+#include "platform/core/Vector.h"
+#include "platform/scene/world/Collider2D.h"
 #include "toolkit/touch/KTouchBase.h"
 
 namespace Kest {

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "platform/Object.h"
+#include "platform/core/Object.h"
 
 namespace Kest {
 

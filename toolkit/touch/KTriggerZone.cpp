@@ -1,6 +1,6 @@
 #include "toolkit/touch/KTriggerZone.h"
 
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 
 namespace Kest {
 

@@ -3,18 +3,18 @@
 #include <cmath>
 #include <string>
 
-#include "platform/Application.h"
-#include "platform/GameObject.h"
-#include "platform/Log.h"
-#include "platform/Mathf.h"
-#include "platform/Quaternion.h"
-#include "platform/Time.h"
-#include "platform/Transform.h"
-#include "platform/input/Input.h"
-#include "platform/ui/EventSystem.h"
-#include "platform/world/Camera.h"
-#include "platform/world/Collider.h"
-#include "platform/world/Physics.h"
+#include "platform/core/Application.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/core/Mathf.h"
+#include "platform/core/Quaternion.h"
+#include "platform/core/Time.h"
+#include "platform/core/Transform.h"
+#include "platform/services/input/Input.h"
+#include "platform/scene/ui/EventSystem.h"
+#include "platform/scene/world/Camera.h"
+#include "platform/scene/world/Collider.h"
+#include "platform/scene/world/Physics.h"
 
 namespace Kest {
 

@@ -2,13 +2,13 @@
 
 #include <functional>
 
-#include "platform/AnimationCurve.h"
-#include "platform/Component.h"
-#include "platform/Events.h"
-#include "platform/Object.h"
-#include "platform/Vector.h"
-#include "platform/world/Camera.h"
-#include "platform/world/Collider.h"
+#include "platform/core/AnimationCurve.h"
+#include "platform/core/Component.h"
+#include "platform/core/Events.h"
+#include "platform/core/Object.h"
+#include "platform/core/Vector.h"
+#include "platform/scene/world/Camera.h"
+#include "platform/scene/world/Collider.h"
 
 namespace platform {
 class Camera;

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "platform/Component.h"
-#include "platform/Events.h"
-#include "platform/Object.h"
-#include "platform/Vector.h"
-#include "platform/ui/Canvas.h"
-#include "platform/ui/RectTransform.h"
+#include "platform/core/Component.h"
+#include "platform/core/Events.h"
+#include "platform/core/Object.h"
+#include "platform/core/Vector.h"
+#include "platform/scene/ui/Canvas.h"
+#include "platform/scene/ui/RectTransform.h"
 
 namespace Kest {
 

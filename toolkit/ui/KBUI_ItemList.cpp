@@ -1,7 +1,7 @@
 #include "toolkit/ui/KBUI_ItemList.h"
 
-#include "platform/GameObject.h"
-#include "platform/Log.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
 #include "toolkit/animation/KCouroutine.h"
 #include "toolkit/animation/TM_RectTransform.h"
 

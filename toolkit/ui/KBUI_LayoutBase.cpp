@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/GameObject.h"
-#include "platform/Log.h"
-#include "platform/render/Sprite.h"
-#include "platform/render/Texture.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/services/render/Sprite.h"
+#include "platform/services/render/Texture.h"
 
 namespace Kest {
 

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "platform/Component.h"
-#include "platform/Object.h"
-#include "platform/ui/Text.h"
+#include "platform/core/Component.h"
+#include "platform/core/Object.h"
+#include "platform/scene/ui/Text.h"
 #include "toolkit/animation/KToggle.h"
 
 namespace Kest {

@@ -3,14 +3,14 @@
 #include <functional>
 #include <string>
 
-#include "platform/Component.h"
-#include "platform/Object.h"
-#include "platform/Transform.h"
-#include "platform/Vector.h"
-#include "platform/ui/Canvas.h"
-#include "platform/ui/RectTransform.h"
-#include "platform/ui/Text.h"
-#include "platform/world/Camera.h"
+#include "platform/core/Component.h"
+#include "platform/core/Object.h"
+#include "platform/core/Transform.h"
+#include "platform/core/Vector.h"
+#include "platform/scene/ui/Canvas.h"
+#include "platform/scene/ui/RectTransform.h"
+#include "platform/scene/ui/Text.h"
+#include "platform/scene/world/Camera.h"
 #include "toolkit/animation/KToggle.h"
 
 namespace Kest {

@@ -1,6 +1,6 @@
 #include "toolkit/ui/KUI_Button.h"
 
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 
 namespace Kest {
 

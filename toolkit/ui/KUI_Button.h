@@ -3,11 +3,11 @@
 #include <functional>
 #include <string>
 
-#include "platform/Component.h"
-#include "platform/Events.h"
-#include "platform/Object.h"
-#include "platform/ui/EventSystem.h"
-#include "platform/ui/Text.h"
+#include "platform/core/Component.h"
+#include "platform/core/Events.h"
+#include "platform/core/Object.h"
+#include "platform/scene/ui/EventSystem.h"
+#include "platform/scene/ui/Text.h"
 #include "toolkit/animation/KState.h"
 #include "toolkit/animation/KToggle.h"
 

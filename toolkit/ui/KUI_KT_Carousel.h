@@ -3,9 +3,9 @@
 #include <memory>
 #include <vector>
 
-#include "platform/Object.h"
-#include "platform/Vector.h"
-#include "platform/resources/ObjectTemplate.h"
+#include "platform/core/Object.h"
+#include "platform/core/Vector.h"
+#include "platform/services/resources/ObjectTemplate.h"
 #include "toolkit/animation/KSwipe.h"
 #include "toolkit/animation/KToggle.h"
 

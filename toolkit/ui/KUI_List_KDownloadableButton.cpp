@@ -1,6 +1,6 @@
 #include "toolkit/ui/KUI_List_KDownloadableButton.h"
 
-#include "platform/GameObject.h"
+#include "platform/core/GameObject.h"
 
 namespace Kest {
 

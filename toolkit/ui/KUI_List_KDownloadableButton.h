@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/render/Sprite.h"
-#include "platform/ui/Image.h"
+#include "platform/services/render/Sprite.h"
+#include "platform/scene/ui/Image.h"
 #include "toolkit/animation/KToggle.h"
 #include "toolkit/ui/KUI_Button.h"
 

@@ -3,12 +3,12 @@
 #include <cmath>
 #include <cstdio>
 
-#include "platform/AnimationCurve.h"
-#include "platform/GameObject.h"
-#include "platform/Log.h"
-#include "platform/Mathf.h"
-#include "platform/ui/Canvas.h"
-#include "platform/ui/RectTransformUtility.h"
+#include "platform/core/AnimationCurve.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/core/Mathf.h"
+#include "platform/scene/ui/Canvas.h"
+#include "platform/scene/ui/RectTransformUtility.h"
 #include "toolkit/animation/KCouroutine.h"
 
 namespace Kest {

@@ -4,14 +4,14 @@
 #include <memory>
 #include <string>
 
-#include "platform/Component.h"
-#include "platform/FrameTask.h"
-#include "platform/Object.h"
-#include "platform/audio/AudioClip.h"
-#include "platform/audio/AudioSource.h"
-#include "platform/ui/Accessible.h"
-#include "platform/ui/RectTransform.h"
-#include "platform/ui/Text.h"
+#include "platform/core/Component.h"
+#include "platform/core/FrameTask.h"
+#include "platform/core/Object.h"
+#include "platform/services/audio/AudioClip.h"
+#include "platform/services/audio/AudioSource.h"
+#include "platform/scene/ui/Accessible.h"
+#include "platform/scene/ui/RectTransform.h"
+#include "platform/scene/ui/Text.h"
 #include "toolkit/animation/KToggle.h"
 #include "toolkit/animation/TM_RectTransform.h"
 #include "toolkit/ui/KUI_Button.h"

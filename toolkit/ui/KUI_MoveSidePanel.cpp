@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "platform/Log.h"
-#include "platform/ui/Canvas.h"
+#include "platform/core/Log.h"
+#include "platform/scene/ui/Canvas.h"
 
 namespace Kest {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/Object.h"
-#include "platform/Vector.h"
-#include "platform/ui/RectTransform.h"
+#include "platform/core/Object.h"
+#include "platform/core/Vector.h"
+#include "platform/scene/ui/RectTransform.h"
 #include "toolkit/animation/KToggle.h"
 #include "toolkit/animation/TM_RectTransform.h"
 #include "toolkit/ui/KBUI_LayoutBase.h"

@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/GameObject.h"
-#include "platform/Log.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
 #include "toolkit/animation/KCouroutine.h"
 
 namespace Kest {

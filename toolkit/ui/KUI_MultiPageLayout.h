@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "platform/Object.h"
-#include "platform/Vector.h"
-#include "platform/ui/RectTransform.h"
+#include "platform/core/Object.h"
+#include "platform/core/Vector.h"
+#include "platform/scene/ui/RectTransform.h"
 #include "toolkit/animation/KState.h"
 #include "toolkit/animation/SSC_UI.h"
 #include "toolkit/ui/KBUI_LayoutBase.h"

@@ -1,7 +1,7 @@
 #include "toolkit/ui/KUI_Prompt.h"
 
-#include "platform/GameObject.h"
-#include "platform/Log.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
 
 namespace Kest {
 

@@ -1,6 +1,6 @@
 #include "toolkit/ui/KUI_RadioButton.h"
 
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 #include "toolkit/animation/KCouroutine.h"
 
 namespace Kest {

@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "platform/Component.h"
-#include "platform/Events.h"
-#include "platform/Object.h"
+#include "platform/core/Component.h"
+#include "platform/core/Events.h"
+#include "platform/core/Object.h"
 #include "toolkit/animation/KToggle.h"
 #include "toolkit/ui/KUI_RadioButton.h"
 

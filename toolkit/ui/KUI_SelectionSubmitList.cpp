@@ -1,6 +1,6 @@
 #include "toolkit/ui/KUI_SelectionSubmitList.h"
 
-#include "platform/GameObject.h"
+#include "platform/core/GameObject.h"
 #include "toolkit/animation/KCouroutine.h"
 
 namespace Kest {

@@ -1,10 +1,10 @@
 #include "toolkit/ui/KUI_SimpleMenu.h"
 
-#include "platform/GameObject.h"
-#include "platform/Log.h"
-#include "platform/Scene.h"
-#include "platform/device/Process.h"
-#include "platform/ui/EventSystem.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/core/Scene.h"
+#include "platform/services/device/Process.h"
+#include "platform/scene/ui/EventSystem.h"
 
 namespace Kest {
 

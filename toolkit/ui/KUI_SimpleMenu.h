@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/Component.h"
-#include "platform/Events.h"
-#include "platform/Object.h"
-#include "platform/Transform.h"
+#include "platform/core/Component.h"
+#include "platform/core/Events.h"
+#include "platform/core/Object.h"
+#include "platform/core/Transform.h"
 #include "toolkit/animation/KToggle.h"
 #include "toolkit/ui/KBUI_LayoutBase.h"
 #include "toolkit/ui/KUI_Button.h"

@@ -3,10 +3,10 @@
 #include <charconv>
 #include <cmath>
 
-#include "platform/GameObject.h"
-#include "platform/ui/Accessible.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/LayoutGroup.h"
+#include "platform/core/GameObject.h"
+#include "platform/scene/ui/Accessible.h"
+#include "platform/scene/ui/Image.h"
+#include "platform/scene/ui/LayoutGroup.h"
 #include "toolkit/ui/KUI_Button.h"
 #include "toolkit/ui/KUI_MediaPlayer.h"
 

@@ -5,12 +5,12 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Color.h"
-#include "platform/Component.h"
-#include "platform/Object.h"
-#include "platform/ui/RectTransform.h"
-#include "platform/ui/ScrollRect.h"
-#include "platform/ui/Text.h"
+#include "platform/core/Color.h"
+#include "platform/core/Component.h"
+#include "platform/core/Object.h"
+#include "platform/scene/ui/RectTransform.h"
+#include "platform/scene/ui/ScrollRect.h"
+#include "platform/scene/ui/Text.h"
 
 namespace Kest {
 

@@ -1,7 +1,7 @@
 #include "toolkit/ui/KUI_TypedText.h"
 
-#include "platform/GameObject.h"
-#include "platform/Log.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
 #include "toolkit/animation/KCouroutine.h"
 #include "toolkit/animation/KTexter.h"
 

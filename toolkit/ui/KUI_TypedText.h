@@ -3,13 +3,13 @@
 #include <memory>
 #include <string>
 
-#include "platform/Component.h"
-#include "platform/Events.h"
-#include "platform/FrameTask.h"
-#include "platform/Object.h"
-#include "platform/audio/AudioClip.h"
-#include "platform/audio/AudioSource.h"
-#include "platform/ui/Text.h"
+#include "platform/core/Component.h"
+#include "platform/core/Events.h"
+#include "platform/core/FrameTask.h"
+#include "platform/core/Object.h"
+#include "platform/services/audio/AudioClip.h"
+#include "platform/services/audio/AudioSource.h"
+#include "platform/scene/ui/Text.h"
 
 namespace Kest {
 

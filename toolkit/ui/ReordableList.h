@@ -2,14 +2,14 @@
 
 #include <vector>
 
-#include "platform/AnimationCurve.h"
-#include "platform/Component.h"
-#include "platform/FrameTask.h"
-#include "platform/Object.h"
-#include "platform/ui/EventSystem.h"
-#include "platform/ui/LayoutGroup.h"
-#include "platform/ui/RectTransform.h"
-#include "platform/ui/ScrollRect.h"
+#include "platform/core/AnimationCurve.h"
+#include "platform/core/Component.h"
+#include "platform/core/FrameTask.h"
+#include "platform/core/Object.h"
+#include "platform/scene/ui/EventSystem.h"
+#include "platform/scene/ui/LayoutGroup.h"
+#include "platform/scene/ui/RectTransform.h"
+#include "platform/scene/ui/ScrollRect.h"
 #include "toolkit/animation/KSwipe.h"
 #include "toolkit/animation/KToggle.h"
 #include "toolkit/ui/KBUI_ItemList.h"

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/Application.h"
-#include "platform/Files.h"
+#include "platform/core/Application.h"
+#include "platform/core/Files.h"
 #include "app/content/ContentCheck.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/Hash.h"
+#include "platform/core/Hash.h"
 
 namespace qmserver {
 

@@ -7,9 +7,9 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
-#include "platform/vision/CameraSource.h"
-#include "platform/vision/Recognizer.h"
-#include "platform/vision/VisionImpl.h"
+#include "platform/services/media/CameraSource.h"
+#include "platform/services/media/Recognizer.h"
+#include "platform/services/media/VisionImpl.h"
 
 namespace targetcheck {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/vision/CameraFrame.h"
+#include "platform/services/media/CameraFrame.h"
 
 // How well each target picture of a content folder can be recognised, and what
 // the recognition makes of a camera sequence.

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/Application.h"
-#include "platform/Files.h"
+#include "platform/core/Application.h"
+#include "platform/core/Files.h"
 #include "tools/target-check/TargetCheck.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/vision/CameraFrame.h"
+#include "platform/services/media/CameraFrame.h"
 
 // Camera frames made from an exhibition's target pictures, with where each
 // target lies: the test and benchmark material of the image tracking.

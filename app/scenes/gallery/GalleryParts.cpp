@@ -1,11 +1,11 @@
 #include "app/scenes/gallery/GalleryParts.h"
 
 #include "app/scenes/SceneStyle.h"
-#include "platform/GameObject.h"
-#include "platform/render/Sprite.h"
-#include "platform/resources/Resources.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/RectTransform.h"
+#include "platform/core/GameObject.h"
+#include "platform/services/render/Sprite.h"
+#include "platform/services/resources/Resources.h"
+#include "platform/scene/ui/Image.h"
+#include "platform/scene/ui/RectTransform.h"
 #include "toolkit/animation/KToggle.h"
 #include "toolkit/ui/KUI_RadioButton.h"
 

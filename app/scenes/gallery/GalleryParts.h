@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/Color.h"
-#include "platform/Vector.h"
+#include "platform/core/Color.h"
+#include "platform/core/Vector.h"
 
 namespace platform {
 class GameObject;

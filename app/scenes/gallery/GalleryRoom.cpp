@@ -6,12 +6,12 @@
 #include <string>
 
 #include "app/scenes/SceneStyle.h"
-#include "platform/GameObject.h"
-#include "platform/render/Sprite.h"
-#include "platform/render/Texture.h"
-#include "platform/resources/Resources.h"
-#include "platform/world/Camera.h"
-#include "platform/world/SpriteRenderer.h"
+#include "platform/core/GameObject.h"
+#include "platform/services/render/Sprite.h"
+#include "platform/services/render/Texture.h"
+#include "platform/services/resources/Resources.h"
+#include "platform/scene/world/Camera.h"
+#include "platform/scene/world/SpriteRenderer.h"
 
 namespace app::gallery {
 

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Scene.h"
+#include "platform/core/Scene.h"
 
 namespace platform {
 class GameObject;

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "TestSupport.h"
-#include "platform/render/Texture.h"
+#include "platform/services/render/Texture.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include <set>
 #include <thread>
 
-#include "../ServerHarness.h"
+#include "tools/server/tests/ServerHarness.h"
 #include "tools/server/Database.h"
 
 namespace servertest {

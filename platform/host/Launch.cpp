@@ -1,0 +1,214 @@
+#include "platform/host/Launch.h"
+
+#include <csignal>
+#include <cstdio>
+#include <thread>
+
+#include "platform/core/Application.h"
+#include "platform/core/Files.h"
+#include "platform/core/Log.h"
+#include "platform/core/Runtime.h"
+#include "platform/host/Frontend.h"
+#include "platform/scene/vision/VisionServer.h"
+
+namespace platform {
+
+const std::vector<FlagSpec>& LaunchFlags() {
+    static const std::vector<FlagSpec> flags = {
+        {"--help", "", "show this help and exit"},
+        {"--headless", "", "run without a window on the fixed-step clock"},
+        {"--frames", "N", "stop after N frames"},
+        {"--seconds", "S", "stop after S seconds of frame time"},
+        {"--fixed-dt", "SECONDS", "length of one headless frame (default 0.016667)"},
+        {"--data-dir", "DIR", "persistent data folder (default $XDG_DATA_HOME/quillmoor or ~/.local/share/quillmoor)"},
+        {"--content", "DIR", "exhibition content folder (default the sample exhibition)"},
+        {"--scene", "INDEX", "build index of the first scene (default 0)"},
+        {"--script", "FILE", "play a scripted visit (commands in README.md)"},
+        {"--screenshots", "DIR", "save the script's screenshots, and the last frame as final.png, in DIR"},
+        {"--camera", "SOURCE", "camera: auto, /dev/videoN or N, a video file, or a folder of pictures (DIR or DIR@FPS)"},
+        {"--kiosk", "", "unattended: full screen on the first display, pointer hidden until it moves, closing refused; staff quit with Ctrl+Alt+Shift+Q"},
+    };
+    return flags;
+}
+
+namespace {
+
+std::optional<long> ParseLong(const std::string& s) {
+    if (s.empty()) return std::nullopt;
+    size_t used = 0;
+    try {
+        long v = std::stol(s, &used);
+        if (used != s.size()) return std::nullopt;
+        return v;
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+std::optional<double> ParseDouble(const std::string& s) {
+    if (s.empty()) return std::nullopt;
+    size_t used = 0;
+    try {
+        double v = std::stod(s, &used);
+        if (used != s.size() || !std::isfinite(v)) return std::nullopt;
+        return v;
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+void PrintHelp(const AppInfo& app) {
+    std::printf("Usage: %s [flags]\n%s\n\nFlags:\n", app.executable.c_str(), app.summary.c_str());
+    std::vector<FlagSpec> all = LaunchFlags();
+    all.insert(all.end(), app.flags.begin(), app.flags.end());
+    for (const auto& f : all) {
+        std::string left = f.name + (f.valueName.empty() ? "" : " " + f.valueName);
+        std::printf("  %-22s %s\n", left.c_str(), f.help.c_str());
+    }
+}
+
+int Usage(const AppInfo& app, const std::string& message) {
+    std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", app.executable.c_str(), message.c_str(), app.executable.c_str());
+    return 2;
+}
+
+const LaunchOptions* g_options = nullptr;
+volatile std::sig_atomic_t g_interrupted = 0;
+void OnSignal(int) { g_interrupted = 1; }
+
+}  // namespace
+
+ParseResult ParseLaunchOptions(const AppInfo& app, const std::vector<std::string>& args) {
+    LaunchOptions o;
+    o.contentDir = Application::DefaultContentPath();
+    const auto& flags = LaunchFlags();
+    for (size_t i = 0; i < args.size(); ++i) {
+        std::string arg = args[i];
+        std::string value;
+        bool inlineValue = false;
+        if (auto eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
+            value = arg.substr(eq + 1);
+            arg = arg.substr(0, eq);
+            inlineValue = true;
+        }
+        const FlagSpec* spec = nullptr;
+        for (const auto& f : flags)
+            if (f.name == arg) spec = &f;
+        for (const auto& f : app.flags)
+            if (f.name == arg) spec = &f;
+        if (!spec) return {std::nullopt, Usage(app, "unknown flag '" + args[i] + "'")};
+        if (spec->valueName.empty()) {
+            if (inlineValue) return {std::nullopt, Usage(app, arg + " takes no value")};
+        } else if (!inlineValue) {
+            if (i + 1 >= args.size()) return {std::nullopt, Usage(app, arg + " needs a value (" + spec->valueName + ")")};
+            value = args[++i];
+        }
+        auto bad = [&](const std::string& why) {
+            return ParseResult{std::nullopt, Usage(app, "bad value '" + value + "' for " + arg + ": " + why)};
+        };
+
+        if (arg == "--help") {
+            PrintHelp(app);
+            return {std::nullopt, 0};
+        } else if (arg == "--headless") {
+            o.headless = true;
+        } else if (arg == "--frames") {
+            auto v = ParseLong(value);
+            if (!v || *v < 0) return bad("expected a whole number of frames, 0 or more");
+            o.frames = *v;
+        } else if (arg == "--seconds") {
+            auto v = ParseDouble(value);
+            if (!v || *v < 0) return bad("expected seconds, 0 or more");
+            o.seconds = *v;
+        } else if (arg == "--fixed-dt") {
+            auto v = ParseDouble(value);
+            if (!v || *v <= 0 || *v > 1) return bad("expected seconds greater than 0 and at most 1");
+            o.fixedDt = *v;
+        } else if (arg == "--data-dir") {
+            if (value.empty()) return bad("expected a folder");
+            o.dataDir = value;
+        } else if (arg == "--content") {
+            if (value.empty()) return bad("expected a folder");
+            o.contentDir = value;
+        } else if (arg == "--scene") {
+            auto v = ParseLong(value);
+            if (!v || *v < 0) return bad("expected a build index, 0 or more");
+            if (*v >= static_cast<long>(app.buildList.size()))
+                return bad("this build has scenes 0 to " + std::to_string(app.buildList.size() - 1));
+            o.scene = static_cast<int>(*v);
+        } else {
+            o.extra[arg] = value;
+        }
+    }
+    return {o, 0};
+}
+
+const LaunchOptions* CurrentLaunchOptions() { return g_options; }
+
+int RunApp(const AppInfo& app, int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    ParseResult parsed = ParseLaunchOptions(app, args);
+    if (!parsed.options) return parsed.exitCode;
+    const LaunchOptions& o = *parsed.options;
+    g_options = &o;
+    struct Clear {
+        ~Clear() { g_options = nullptr; }
+    } clear;
+
+    if (!Files::DirectoryExists(o.contentDir)) {
+        std::fprintf(stderr, "%s: content folder '%s' does not exist\n", app.executable.c_str(), o.contentDir.c_str());
+        return 2;
+    }
+    Application::SetProductName(app.productName);
+    Application::SetHeadless(o.headless);
+    Application::SetContentPath(o.contentDir);
+    Application::SetPersistentDataPath(o.dataDir.empty() ? Application::DefaultDataPath() : o.dataDir);
+
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
+
+    Runtime rt;
+    if (o.headless) rt.UseFixedClock(o.fixedDt);
+    else rt.UseRealClock();
+    rt.SetBuildList(app.buildList);
+    FrontendOptions frontend;
+    frontend.headless = o.headless;
+    frontend.title = app.productName;
+    if (auto it = o.extra.find("--script"); it != o.extra.end()) frontend.scriptPath = it->second;
+    if (auto it = o.extra.find("--screenshots"); it != o.extra.end()) frontend.screenshotDir = it->second;
+    frontend.kiosk = o.extra.count("--kiosk") > 0;
+    if (int code = InstallFrontend(rt, frontend, app.executable)) return code;
+    if (auto it = o.extra.find("--camera"); it != o.extra.end()) VisionServer::SetSourceOverride(it->second);
+    if (app.onStart) app.onStart(rt);
+    // A scene the build lacks is logged by the loader; the run goes on empty, as the engine would.
+    rt.LoadSceneNow(o.scene);
+
+    using clock = std::chrono::steady_clock;
+    auto next = clock::now();
+    while (!rt.quitRequested() && !g_interrupted) {
+        if (o.frames && static_cast<long>(rt.frameCount()) >= *o.frames) break;
+        if (o.seconds && rt.unscaledTime() + 1e-9 >= *o.seconds) break;
+        rt.Step();
+        if (!o.headless) {
+            // Nothing moves: sleep until input, a timed wait or the heartbeat.
+            if (double idle = IdleSeconds(rt); idle > 0) {
+                WaitForWindowEvent(idle);
+                rt.WokeFromIdle();
+                next = clock::now();
+                continue;
+            }
+            // Real clock: keep to the target frame rate instead of spinning.
+            int fps = Application::targetFrameRate() > 0 ? Application::targetFrameRate() : 60;
+            next += std::chrono::microseconds(1000000 / fps);
+            auto now = clock::now();
+            if (next > now) std::this_thread::sleep_for(next - now);
+            else next = now;
+        }
+    }
+    FinishFrontend(rt, frontend);
+    int code = rt.exitCode();
+    rt.Shutdown();
+    return code;
+}
+
+}  // namespace platform

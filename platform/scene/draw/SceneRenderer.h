@@ -1,0 +1,30 @@
+#pragma once
+
+#include <vector>
+
+#include "platform/core/Geometry.h"
+#include "platform/services/render/RenderSystem.h"
+
+namespace platform {
+
+class Canvas;
+class Camera;
+class Painter;
+
+// What the render system's frames show: the world through each enabled camera
+// in depth order, then the canvases that belong to it; then the overlay
+// canvases in sorting order. Cameras with a target texture are drawn into it
+// first, so the screen shows this frame's picture of them.
+class SceneRenderer final : public FrameSource {
+public:
+    void DrawFrame(Painter& screen, bool waitForPictures) override;
+    bool drawsOffscreen() const override;
+
+private:
+    void DrawCanvas(Painter& p, Canvas* canvas, const Rect* cameraRect);
+    void DrawCamera(Painter& p, Camera* cam, const std::vector<Canvas*>& canvases);
+
+    std::vector<Color32> readBack_;
+};
+
+}  // namespace platform

@@ -1,0 +1,62 @@
+#pragma once
+
+// The camera, recognition and video side of the platform (OpenCV and libav) is a
+// module of its own, loaded the first time a camera, a target picture, a printed
+// code or a video is used: the guide starts without loading those libraries.
+// Installed as <prefix>/lib/quillmoor/modules/libquillmoor-media.so beside <prefix>/bin;
+// tests and tools may link its objects in directly (qm_media_objects).
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/services/media/CameraSource.h"
+#include "platform/services/media/Recognizer.h"
+#include "platform/services/media/VideoFrames.h"
+
+namespace platform {
+
+// The recognizer as the vision server drives it from its worker thread.
+class RecognitionEngine {
+public:
+    virtual ~RecognitionEngine() = default;
+    virtual void SetTargets(std::vector<TargetPtr> targets) = 0;
+    virtual const std::vector<TargetPtr>& targets() const = 0;
+    virtual void Reset() = 0;
+    virtual const std::vector<Recognizer::State>& Process(const CameraFrame& frame) = 0;
+};
+
+// A video file's sound track, decoded whole.
+struct VideoSound {
+    int sampleRate = 0;
+    int channels = 0;
+    std::vector<float> samples;  // interleaved
+};
+
+// What the module offers. Built with the program it belongs to: a module of
+// another build is refused by its version and size.
+struct MediaModule {
+    static constexpr uint32_t kVersion = 1;
+    uint32_t version = kVersion;
+    uint32_t size = sizeof(MediaModule);
+    std::unique_ptr<CameraSource> (*openCamera)(const std::string& spec, bool loop) = nullptr;
+    TargetPtr (*loadTarget)(const std::string& path, const std::string& name, std::string* error) = nullptr;
+    std::unique_ptr<RecognitionEngine> (*newRecognizer)() = nullptr;
+    std::optional<std::string> (*decodeCode)(std::span<const uint8_t> bytes, std::string* error) = nullptr;
+    std::unique_ptr<VideoFrames> (*openVideo)(const std::string& path, VideoFrames::Pixels pixels,
+                                              std::string* error) = nullptr;
+    // False when the file has no sound this build can decode.
+    bool (*readVideoSound)(const std::string& path, VideoSound* sound) = nullptr;
+};
+
+// The module, loaded on first use (any thread); none, with the reason in error,
+// when it is missing or of another build.
+const MediaModule* Media(std::string* error = nullptr);
+
+}  // namespace platform
+
+// The module's one entry point.
+extern "C" const platform::MediaModule* quillmoor_media_module();
