@@ -183,6 +183,7 @@ void BM_SampleTourFrames(benchmark::State& state) {
         return;
     }
     std::vector<double> frames, cpuFrames, loadFrames;
+    bool tourOk = true;
     // The main thread's own time as well: on a loaded machine a frame's wall
     // time also holds the time the thread waited for a core.
     auto cpuMs = [] {
@@ -239,7 +240,10 @@ void BM_SampleTourFrames(benchmark::State& state) {
                 if (sinceLoad++ < 10) loadFrames.push_back(ms);
             }
             platform::SceneManager::sceneLoaded().RemoveListener(id);
-            if (rt.exitCode() != 0) state.SkipWithError("the sample tour failed");
+            // A tour that stops early (at a larger exhibition the sticker scene's
+            // targets may still be building when the script taps its found card)
+            // still tells its frames up to there.
+            tourOk = tourOk && rt.exitCode() == 0;
             rt.Shutdown();
         }
         std::error_code ec;
@@ -248,6 +252,7 @@ void BM_SampleTourFrames(benchmark::State& state) {
     double median = Percentile(frames, 0.5);
     double longest = frames.empty() ? 0 : *std::max_element(frames.begin(), frames.end());
     state.counters["frames"] = static_cast<double>(frames.size());
+    state.counters["tour_completed"] = tourOk ? 1 : 0;
     state.counters["median_frame_ms"] = median;
     state.counters["p99_frame_ms"] = Percentile(frames, 0.99);
     state.counters["longest_frame_ms"] = longest;
