@@ -1,17 +1,14 @@
 #include "platform/net/Http.h"
 
-#include <curl/curl.h>
-
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
-#include <optional>
-#include <set>
 
 #include "platform/Application.h"
 #include "platform/Log.h"
 #include "platform/Runtime.h"
 #include "platform/Settings.h"
+#include "platform/net/HttpTransfer.h"
 
 namespace platform {
 
@@ -57,28 +54,23 @@ std::string HttpForm::UrlEncoded() const {
     return out;
 }
 
-// ---------------------------------------------------------------- engine
+// ---------------------------------------------------------------- shared state
 
-namespace {
-
-struct Engine {
-    CURLM* multi = nullptr;
-    std::optional<HttpSettings> settings;
-    const Runtime* polledRuntime = nullptr;
-    uint64_t polledFrame = 0;
-    std::set<std::string> busyTargets;  // downloads writing right now
-    int active = 0;
-
-    Engine() {
-        curl_global_init(CURL_GLOBAL_DEFAULT);
-        multi = curl_multi_init();
-    }
-};
+namespace http {
 
 // Never destroyed: requests may outlive every other static.
-Engine& engine() {
-    static Engine* e = new Engine();
-    return *e;
+State& state() {
+    static State* s = new State();
+    return *s;
+}
+
+bool State::FirstPollThisFrame() {
+    if (const Runtime* rt = Runtime::Current()) {
+        if (rt == polledRuntime && rt->frameCount() == polledFrame) return false;
+        polledRuntime = rt;
+        polledFrame = rt->frameCount();
+    }
+    return true;
 }
 
 std::string TargetKey(const std::string& path) {
@@ -86,6 +78,10 @@ std::string TargetKey(const std::string& path) {
     fs::path abs = fs::absolute(path, ec);
     return (ec ? fs::path(path) : abs).lexically_normal().string();
 }
+
+}  // namespace http
+
+namespace {
 
 // A value that must be positive, else its default (a zero time-out would mean none).
 template <class T> T Positive(T value, T fallback, const char* key) {
@@ -106,81 +102,65 @@ HttpSettings Checked(HttpSettings s) {
 
 }  // namespace
 
-struct HttpRequest::Impl {
-    HttpRequest* owner = nullptr;
-    CURL* easy = nullptr;
-    curl_slist* headers = nullptr;
-    curl_mime* mime = nullptr;
-    std::FILE* part = nullptr;
-    std::string partPath;
-    bool holdsTarget = false;
-    bool inMulti = false;
-    int64_t cap = 0;
-    bool overCap = false;
-    bool writeFailed = false;
-    char errorBuffer[CURL_ERROR_SIZE] = {};
+namespace http {
 
-    ~Impl() { Release(); }
-
-    void Release() {
-        if (easy) {
-            if (inMulti) {
-                curl_multi_remove_handle(engine().multi, easy);
-                --engine().active;
-            }
-            curl_easy_cleanup(easy);
-            easy = nullptr;
-        }
-        inMulti = false;
-        if (headers) curl_slist_free_all(headers);
-        headers = nullptr;
-        if (mime) curl_mime_free(mime);
-        mime = nullptr;
-        if (part) std::fclose(part);
-        part = nullptr;
-        if (!partPath.empty()) {
-            std::error_code ec;
-            fs::remove(partPath, ec);
-            partPath.clear();
-        }
-        if (holdsTarget) engine().busyTargets.erase(TargetKey(owner->target_));
-        holdsTarget = false;
+bool Transfer::Begin(std::string* error) {
+    const std::string& target = owner->downloadTarget();
+    if (target.empty()) return true;
+    std::string key = TargetKey(target);
+    if (state().busyTargets.count(key)) {
+        *error = "another download is already writing " + target;
+        return false;
     }
-
-    static size_t Write(char* data, size_t size, size_t n, void* user) {
-        auto* self = static_cast<Impl*>(user);
-        size_t bytes = size * n;
-        HttpRequest& r = *self->owner;
-        if (self->part) {
-            if (std::fwrite(data, 1, bytes, self->part) != bytes) {
-                self->writeFailed = true;
-                return 0;
-            }
-        } else {
-            if (static_cast<int64_t>(r.body_.size() + bytes) > self->cap) {
-                self->overCap = true;
-                return 0;
-            }
-            r.body_.append(data, bytes);
-        }
-        r.received_ += static_cast<int64_t>(bytes);
-        return bytes;
+    state().busyTargets.insert(key);
+    holdsTarget = true;
+    partPath = target + ".part";
+    part = std::fopen(partPath.c_str(), "wb");
+    if (!part) {
+        partPath.clear();
+        *error = "could not write " + target + ".part";
+        return false;
     }
-
-    static int Progress(void* user, curl_off_t total, curl_off_t now, curl_off_t, curl_off_t) {
-        auto* self = static_cast<Impl*>(user);
-        self->owner->expected_ = total;
-        (void)now;
-        return 0;
-    }
-};
-
-HttpRequest::HttpRequest(std::string method, std::string url)
-    : method_(std::move(method)), url_(std::move(url)), impl_(std::make_unique<Impl>()) {
-    impl_->owner = this;
+    return true;
 }
 
-HttpRequest::~HttpRequest() = default;
+bool Transfer::Append(const char* data, size_t bytes) {
+    HttpRequest& r = *owner;
+    if (part) {
+        if (std::fwrite(data, 1, bytes, part) != bytes) {
+            writeFailed = true;
+            return false;
+        }
+    } else {
+        if (static_cast<int64_t>(r.body_.size() + bytes) > cap) {
+            overCap = true;
+            return false;
+        }
+        r.body_.append(data, bytes);
+    }
+    r.received_ += static_cast<int64_t>(bytes);
+    return true;
+}
+
+void Transfer::ReleasePart() {
+    if (part) std::fclose(part);
+    part = nullptr;
+    if (!partPath.empty()) {
+        std::error_code ec;
+        fs::remove(partPath, ec);
+        partPath.clear();
+    }
+    if (holdsTarget) state().busyTargets.erase(TargetKey(owner->downloadTarget()));
+    holdsTarget = false;
+}
+
+std::string Transfer::FailureText() const {
+    if (overCap) return "the answer is larger than the limit of " + std::to_string(cap) + " bytes";
+    if (writeFailed) return "could not write " + partPath;
+    return "";
+}
+
+}  // namespace http
 
 std::shared_ptr<HttpRequest> HttpRequest::Get(std::string url) {
     return std::shared_ptr<HttpRequest>(new HttpRequest("GET", std::move(url)));
@@ -208,7 +188,7 @@ void HttpRequest::SetRequestHeader(std::string name, std::string value) {
 }
 
 void HttpRequest::Complete(Result result, std::string error) {
-    Impl& m = *impl_;
+    http::Transfer& m = http::TransferOf(*impl_);
     if (m.part) {
         bool flushed = std::fflush(m.part) == 0;
         flushed = std::fclose(m.part) == 0 && flushed;
@@ -230,91 +210,20 @@ void HttpRequest::Complete(Result result, std::string error) {
     }
     result_ = result;
     error_ = std::move(error);
-    m.Release();
+    http::Release(*impl_);
 }
 
 void HttpRequest::Send() {
     if (result_ != Result::NotSent) return;
     result_ = Result::InProgress;
-    Engine& e = engine();
-    const HttpSettings& s = Http::settings();
-    Impl& m = *impl_;
-    m.cap = s.networkMaxBodyBytes;
-
-    if (!target_.empty()) {
-        std::string key = TargetKey(target_);
-        if (e.busyTargets.count(key)) {
-            Complete(Result::ConnectionError, "another download is already writing " + target_);
-            return;
-        }
-        e.busyTargets.insert(key);
-        m.holdsTarget = true;
-        m.partPath = target_ + ".part";
-        m.part = std::fopen(m.partPath.c_str(), "wb");
-        if (!m.part) {
-            m.partPath.clear();
-            Complete(Result::ConnectionError, "could not write " + target_ + ".part");
-            return;
-        }
-    }
-
-    m.easy = curl_easy_init();
-    if (!m.easy) {
-        Complete(Result::ConnectionError, "could not start a request");
+    http::Transfer& m = http::TransferOf(*impl_);
+    m.cap = Http::settings().networkMaxBodyBytes;
+    std::string error;
+    if (!m.Begin(&error)) {
+        Complete(Result::ConnectionError, error);
         return;
     }
-    CURL* c = m.easy;
-    curl_easy_setopt(c, CURLOPT_URL, url_.c_str());
-    curl_easy_setopt(c, CURLOPT_PRIVATE, this);
-    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, m.errorBuffer);
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(c, CURLOPT_MAXREDIRS, static_cast<long>(s.networkMaxRedirects));
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(s.networkConnectTimeout * 1000));
-    float total = target_.empty() ? s.networkTimeout : s.networkDownloadTimeout;
-    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(total * 1000));
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!s.networkCAFile.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, s.networkCAFile.c_str());
-    std::string agent = "QuillmoorGuide/" + Application::version();
-    curl_easy_setopt(c, CURLOPT_USERAGENT, agent.c_str());
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &Impl::Write);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, &m);
-    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &Impl::Progress);
-    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &m);
-    if (target_.empty()) curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(m.cap));
-
-    for (auto& [name, value] : headers_) m.headers = curl_slist_append(m.headers, (name + ": " + value).c_str());
-
-    if (method_ == "POST") {
-        if (form_.multipart()) {
-            m.mime = curl_mime_init(c);
-            for (auto& p : form_.parts()) {
-                curl_mimepart* part = curl_mime_addpart(m.mime);
-                curl_mime_name(part, p.name.c_str());
-                curl_mime_data(part, p.value.data(), p.value.size());
-                if (!p.fileName.empty()) curl_mime_filename(part, p.fileName.c_str());
-                if (!p.contentType.empty()) curl_mime_type(part, p.contentType.c_str());
-            }
-            curl_easy_setopt(c, CURLOPT_MIMEPOST, m.mime);
-        } else {
-            std::string body = form_.UrlEncoded();
-            curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
-            curl_easy_setopt(c, CURLOPT_COPYPOSTFIELDS, body.c_str());
-            m.headers = curl_slist_append(m.headers, "Content-Type: application/x-www-form-urlencoded");
-        }
-    }
-    if (m.headers) curl_easy_setopt(c, CURLOPT_HTTPHEADER, m.headers);
-
-    if (curl_multi_add_handle(e.multi, c) != CURLM_OK) {
-        Complete(Result::ConnectionError, "could not start a request");
-        return;
-    }
-    m.inMulti = true;
-    ++e.active;
+    http::Start(*impl_);
 }
 
 void HttpRequest::Abort() {
@@ -336,7 +245,7 @@ float HttpRequest::progress() const {
 // ---------------------------------------------------------------- Http
 
 const HttpSettings& Http::settings() {
-    Engine& e = engine();
+    http::State& e = http::state();
     if (!e.settings) {
         HttpSettings s = Settings::Load<HttpSettings>("Network");
         // A CA file named in the settings sits beside them.
@@ -346,14 +255,14 @@ const HttpSettings& Http::settings() {
     return *e.settings;
 }
 
-void Http::SetSettings(const HttpSettings& s) { engine().settings = Checked(s); }
+void Http::SetSettings(const HttpSettings& s) { http::state().settings = Checked(s); }
 
-void Http::ReloadSettings() { engine().settings.reset(); }
+void Http::ReloadSettings() { http::state().settings.reset(); }
 
-int Http::activeTransfers() { return engine().active; }
+int Http::activeTransfers() { return http::state().active; }
 
 int Http::RemovePartialDownloads(const std::string& folder) {
-    Engine& e = engine();
+    http::State& e = http::state();
     std::error_code ec;
     if (!fs::is_directory(folder, ec)) return 0;
     std::vector<fs::path> stale;
@@ -362,52 +271,11 @@ int Http::RemovePartialDownloads(const std::string& folder) {
         const fs::path& p = it->path();
         if (p.extension() != ".part" || !it->is_regular_file(ec)) continue;
         std::string target = p.string().substr(0, p.string().size() - 5);
-        if (!e.busyTargets.count(TargetKey(target))) stale.push_back(p);
+        if (!e.busyTargets.count(http::TargetKey(target))) stale.push_back(p);
     }
     int removed = 0;
     for (auto& p : stale) removed += fs::remove(p, ec) ? 1 : 0;
     return removed;
-}
-
-void Http::Poll() {
-    Engine& e = engine();
-    if (const Runtime* rt = Runtime::Current()) {
-        if (rt == e.polledRuntime && rt->frameCount() == e.polledFrame) return;
-        e.polledRuntime = rt;
-        e.polledFrame = rt->frameCount();
-    }
-    if (e.active == 0) return;
-    int running = 0;
-    curl_multi_perform(e.multi, &running);
-    int left = 0;
-    while (CURLMsg* msg = curl_multi_info_read(e.multi, &left)) {
-        if (msg->msg != CURLMSG_DONE) continue;
-        HttpRequest* r = nullptr;
-        curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, reinterpret_cast<char**>(&r));
-        if (!r) continue;
-        CURLcode code = msg->data.result;
-        HttpRequest::Impl& m = *r->impl_;
-        long status = 0;
-        curl_easy_getinfo(m.easy, CURLINFO_RESPONSE_CODE, &status);
-        r->responseCode_ = status;
-        if (code != CURLE_OK) {
-            std::string why;
-            if (m.overCap || code == CURLE_FILESIZE_EXCEEDED)
-                why = "the answer is larger than the limit of " + std::to_string(m.cap) + " bytes";
-            else if (m.writeFailed)
-                why = "could not write " + m.partPath;
-            else
-                why = m.errorBuffer[0] ? m.errorBuffer : curl_easy_strerror(code);
-            r->Complete(HttpRequest::Result::ConnectionError, why);
-        } else if (status >= 400) {
-            r->Complete(HttpRequest::Result::ProtocolError, "HTTP " + std::to_string(status));
-        } else if (!r->target_.empty() && (status < 200 || status > 299)) {
-            r->Complete(HttpRequest::Result::ConnectionError,
-                        "the server answered " + std::to_string(status) + " instead of the file");
-        } else {
-            r->Complete(HttpRequest::Result::Success, "");
-        }
-    }
 }
 
 }  // namespace platform

@@ -1,4 +1,5 @@
 #include "tools/server/ExhibitionServer.h"
+#include "tools/server/WebGuide.h"
 
 #include <httplib.h>
 
@@ -139,6 +140,7 @@ bool ExhibitionServer::Bind(std::string& error) {
     AddAnalyticsRoutes(*http_, *ctx_);
     AddContentRoutes(*http_, *ctx_);
     AddStaffRoutes(*http_, *ctx_);
+    if (!options_.webDir.empty()) AddWebGuideRoutes(*http_, options_.webDir);
 
     if (options_.certFile.empty()) {
         const Limits limits = options_.limits;

@@ -28,6 +28,7 @@ struct ServeOptions {
     Limits limits;
     FrontLimits front;
     std::string staffPasswordFile;  // empty: the staff dashboard is off
+    std::filesystem::path webDir;   // the web guide served at "/"; empty: none
 };
 
 // The HTTP(S) server of the exhibition: the routes over one database, one log

@@ -21,6 +21,7 @@
 #include "tools/server/Export.h"
 #include "tools/server/PublishExhibition.h"
 #include "tools/server/StaffAuth.h"
+#include "tools/server/WebGuide.h"
 
 namespace {
 
@@ -41,6 +42,8 @@ void Usage(std::FILE* to) {
                  "  --content DIR       the content folder: DIR/<project id>/<folder>/<file>\n"
                  "                      (default DIR/content of --data)\n"
                  "  --cert FILE --key FILE  serve HTTPS with this PEM certificate and private key\n"
+                 "  --web DIR           the guide for phone browsers, served at / (default\n"
+                 "                      /usr/share/quillmoor/web when installed; 'none' serves none)\n"
                  "  --max-upload-mb N   largest file the upload takes (default 64)\n"
                  "  --threads N         requests handled at once (default 16)\n"
                  "  --request-timeout S  seconds a client has to send a request's head, and its body\n"
@@ -80,7 +83,7 @@ bool ParseCount(std::string_view text, long min, long max, long& out) {
 
 struct Args {
     std::vector<std::string> words;  // not options: "export", "feedback"
-    std::string data, database, content, cert, key, staffPasswordFile, trustProxy, bind = "127.0.0.1";
+    std::string data, database, content, cert, key, staffPasswordFile, trustProxy, web, bind = "127.0.0.1";
     long port = 3000, maxUploadMb = 64, threads = 16, project = -1, requestTimeout = 10, perAddress = 256;
     bool csv = false;
 };
@@ -120,6 +123,7 @@ std::string Parse(int argc, char** argv, Args& args, bool& help) {
         else if (arg == "--content") error = take(args.content);
         else if (arg == "--cert") error = take(args.cert);
         else if (arg == "--key") error = take(args.key);
+        else if (arg == "--web") error = take(args.web);
         else if (arg == "--bind") error = take(args.bind);
         else if (arg == "--trust-proxy") error = take(args.trustProxy);
         else if (arg == "--staff-password-file") error = take(args.staffPasswordFile);
@@ -223,6 +227,12 @@ int Serve(const Args& args) {
     options.certFile = args.cert;
     options.keyFile = args.key;
     options.staffPasswordFile = args.staffPasswordFile;
+    if (args.web.empty()) {
+        std::error_code ec;
+        if (std::filesystem::is_directory(qmserver::kInstalledWebGuide, ec)) options.webDir = qmserver::kInstalledWebGuide;
+    } else if (args.web != "none") {
+        options.webDir = args.web;
+    }
     options.threads = static_cast<size_t>(args.threads);
     options.limits.uploadBytes = static_cast<size_t>(args.maxUploadMb) * 1024 * 1024;
     options.front.requestTime = std::chrono::seconds(args.requestTimeout);
@@ -254,7 +264,10 @@ int Serve(const Args& args) {
                               ? "no content folder"
                               : "content " + options.contentDir.string() + " (" + std::to_string(scan.projects.size()) +
                                     " projects, " + std::to_string(scan.files.size()) + " files)";
-    server.Log(std::string(kName) + ": listening on " + server.Url() + " (" + db->Describe() + ", " + content + ")");
+    if (!options.webDir.empty() && !std::filesystem::is_regular_file(options.webDir / "index.html"))
+        server.Log("web: no guide in " + options.webDir.string() + " (scripts/web builds one)");
+    std::string web = options.webDir.empty() ? "" : ", web guide " + options.webDir.string();
+    server.Log(std::string(kName) + ": listening on " + server.Url() + " (" + db->Describe() + ", " + content + web + ")");
 
     std::thread stopper([&] {
         int sig = 0;
