@@ -23,10 +23,12 @@
 
   // The guide's arguments: the data folder always; a scripted visit and its
   // screenshots when the page is opened for a test or a demonstration.
+  // A test or a demonstration gives the visit's text in window.QM_SCRIPT, or
+  // names a script of the exhibition with ?script=.
   var args = ['--data-dir', '/data'];
-  if (query.get('script')) args.push('--script', '/content/' + query.get('script').replace(/^\/+/, ''));
-  if (query.get('script') || query.get('screenshots')) args.push('--screenshots', '/shots');
-  if (query.get('scene')) args.push('--scene', query.get('scene'));
+  if (window.QM_SCRIPT) args.push('--script', '/visit.txt', '--screenshots', '/shots');
+  else if (query.get('script')) args.push('--script', '/content/' + query.get('script').replace(/^\/+/, ''), '--screenshots', '/shots');
+  if (/^[0-9]+$/.test(query.get('scene') || '')) args.push('--scene', query.get('scene'));
 
   // Storage of the data folder: one IndexedDB transaction per copy, so a tab
   // closed during a save finds the last whole save. A save made while a copy is
@@ -34,9 +36,9 @@
   var persisting = false, again = false;
   function persist() {
     if (persisting) { again = true; return; }
-    persisting = true;
+    persisting = Module.persisting = true;
     FS.syncfs(false, function (err) {
-      persisting = false;
+      persisting = Module.persisting = false;
       if (err) console.error('guide: could not keep the data folder: ' + err);
       Module.persisted = (Module.persisted || 0) + 1;
       if (again) { again = false; persist(); }
@@ -62,6 +64,7 @@
     },
     onExit: function (code) { Module.exitCode = code; },
     preRun: [function () {
+      if (window.QM_SCRIPT) FS.writeFile('/visit.txt', window.QM_SCRIPT);
       FS.mkdir('/data');
       FS.mount(IDBFS, {}, '/data');
       Module.addRunDependency('data');
