@@ -61,7 +61,32 @@ function tourWithoutCamera() {
 }
 
 // Opens the guide with a scripted visit and waits for its end; the screenshots as PNG bytes by name.
+function logPage(page) {
+  if (page.qmLogging) return page;
+  page.qmLogging = true;
+  page.on("console", (m) => { if (m.type() === "error" || /\[error\]/.test(m.text())) console.log("  page: " + m.text()); });
+  page.on("pageerror", (e) => console.log("  page error: " + e.message));
+  return page;
+}
+
+// The data folder's stored copy of a file, read from IndexedDB without the guide running.
+async function storedFile(page, url, path) {
+  await page.goto(url + "/sw.js");
+  return page.evaluate((p) => new Promise((resolve) => {
+    const open = indexedDB.open("/data");
+    open.onerror = () => resolve(null);
+    open.onsuccess = () => {
+      const db = open.result;
+      if (!db.objectStoreNames.contains("FILE_DATA")) return resolve(null);
+      const get = db.transaction("FILE_DATA").objectStore("FILE_DATA").get(p);
+      get.onsuccess = () => resolve(get.result && get.result.contents ? new TextDecoder().decode(get.result.contents) : null);
+      get.onerror = () => resolve(null);
+    };
+  }), path);
+}
+
 async function playVisit(page, url, script, timeoutMs) {
+  logPage(page);
   await page.addInitScript((s) => { window.QM_SCRIPT = s; }, script);
   await page.goto(url);
   await page.waitForFunction(() => window.Module && window.Module.exitCode !== undefined, null,
@@ -164,7 +189,7 @@ try {
   if (part("offline")) {
     const context = await browser.newContext(phone);
     const page = await context.newPage();
-    const narration = "wait 0.9\ntap SplashCanvas/StartButton\nwait 2\n" +
+    const narration = "wait 0.9\ntap SplashCanvas/StartButton\nwait 8\n" +
       "tap MainCanvas/ListPanel/Scroll/Viewport/Content/TapastryListCard(Clone)\nwait 1.5\nscreenshot audio_page\n" +
       "tap TrailPagesCanvas/AV9Canvas/Background/Player/PlayPause\nwait 2.5\nscreenshot audio_page_playing\nquit\n";
     const online = await playVisit(page, server.url + "/", narration, 300000);
@@ -172,9 +197,12 @@ try {
     await page.waitForFunction(() => navigator.serviceWorker.controller !== null ||
       navigator.serviceWorker.ready.then(() => true), null, { timeout: 60000 });
     await page.evaluate(() => navigator.serviceWorker.ready);
+    // The same first visit again, so that its screenshots compare: the progress
+    // the online visit stored goes (the offline copy of the program stays).
+    await page.evaluate(() => new Promise((res) => { const r = indexedDB.deleteDatabase("/data"); r.onsuccess = r.onerror = r.onblocked = res; }));
     await context.setOffline(true);
     const offline = await playVisit(page, server.url + "/", narration, 300000);
-    check("offline, a reload starts the guide from the service worker's copy", offline.code === 0);
+    check("offline, a reload starts the guide from the service worker's copy", offline.code === 0, `exit ${offline.code}`);
     const played = offline.shots.audio_page_playing && offline.shots.audio_page;
     if (played) {
       const same = await compare(page, offline.shots.audio_page_playing, online.shots.audio_page_playing);
@@ -187,15 +215,35 @@ try {
 
   // ------------------------------------------------------------ progress file
   if (part("progress")) {
+    // A browser of its own on a profile folder, so that it can be killed outright.
     const profile = join(dir, "profile");
-    let ctx = await chromium.launchPersistentContext(profile, { executablePath: chrome, args: browserArgs, ...phone });
-    let page = ctx.pages()[0] || await ctx.newPage();
-    const first = await playVisit(page, server.url + "/",
-      "wait 0.9\ntap SplashCanvas/StartButton\nwait 3\nquit\n", 300000);
+    const launch = async () => {
+      const child = spawn(chrome, [...browserArgs, "--headless=new", `--user-data-dir=${profile}`,
+        "--remote-debugging-port=0", "--window-size=390,844", "about:blank"], { stdio: ["ignore", "ignore", "pipe"] });
+      const ws = await new Promise((resolve, reject) => {
+        let log = "";
+        const timer = setTimeout(() => reject(new Error("Chromium did not start: " + log)), 30000);
+        child.stderr.on("data", (d) => {
+          log += d;
+          const m = log.match(/DevTools listening on (ws:\/\/\S+)/);
+          if (m) { clearTimeout(timer); resolve(m[1]); }
+        });
+      });
+      const b = await chromium.connectOverCDP(ws);
+      const page = logPage(await b.contexts()[0].newPage());
+      return { child, b, page };
+    };
+    let run = await launch();
+    let page = run.page;
+    const first = await playVisit(page, server.url + "/", "wait 0.9\ntap SplashCanvas/StartButton\nwait 3\nquit\n", 300000);
     check("a short visit ends", first.code === 0);
-    await page.waitForFunction(() => (window.Module.persisted || 0) > 0, null, { timeout: 30000 });
+    await page.waitForFunction(() => (window.Module.persisted || 0) > 0 && !window.Module.persisting, null, { timeout: 30000 });
     const saved = await readData(page, "UserProgress.json");
     check("the visit saved its progress", saved && saved.includes("retutnFromPage"), String(saved).slice(0, 80));
+    // A reload finds the same progress.
+    await page.goto(server.url + "/?scene=0");
+    await page.waitForFunction(() => window.Module && window.Module.frames && window.Module.frames.length > 0, null, { timeout: 120000 });
+    check("the progress outlives a reload", (await readData(page, "UserProgress.json")) === saved);
     // Saves one after another, each written whole beside the file and renamed as
     // the guide's saves are; the browser is killed while they go on.
     await page.evaluate(() => {
@@ -209,31 +257,29 @@ try {
       };
       again();
     });
-    await new Promise((r) => setTimeout(r, 700));
-    ctx.browser()?.process()?.kill("SIGKILL");
-    try { await ctx.close(); } catch { /* it is gone */ }
-    ctx = await chromium.launchPersistentContext(profile, { executablePath: chrome, args: browserArgs, ...phone });
-    page = ctx.pages()[0] || await ctx.newPage();
-    await page.goto(server.url + "/?scene=0");
-    await page.waitForFunction(() => window.Module && window.Module.frames && window.Module.frames.length > 0, null, { timeout: 120000 });
-    const after = await readData(page, "UserProgress.json");
+    await page.waitForFunction(() => (window.Module.persisted || 0) > 3, null, { timeout: 30000 });
+    run.child.kill("SIGKILL");
+    await new Promise((r) => run.child.on("exit", r));
+    run = await launch();
+    page = run.page;
+    const after = await storedFile(page, server.url, "/data/UserProgress.json");
     let whole = false;
     try { const j = JSON.parse(after); whole = j.save > 0 && j.pad.length >= 200000; } catch { /* not whole */ }
     check("after the kill the progress file is one whole save", whole, String(after).slice(0, 60));
-    const left = await page.evaluate(() => FS.readdir("/data").filter((f) => f.includes(".tmp-")));
-    check("no half-written file is taken for the progress", !after || !after.includes(".tmp-"), left.join(" "));
     // A damaged record: set aside beside it, a fresh one in its place.
-    await page.evaluate(() => { FS.writeFile("/data/UserProgress.json", "{\"av9Unlockables\": [tr"); Module.persistData(); });
-    await page.waitForFunction(() => !window.Module.persisting, null, { timeout: 10000 }).catch(() => {});
-    await new Promise((r) => setTimeout(r, 1500));
-    await page.reload();
+    const damaged = "{\"av9Unlockables\": [tr";
+    await page.goto(server.url + "/?scene=0");
+    await page.waitForFunction(() => window.Module && window.Module.frames && window.Module.frames.length > 0, null, { timeout: 120000 });
+    await page.evaluate((d) => { FS.writeFile("/data/UserProgress.json", d); Module.persistData(); }, damaged);
+    await page.waitForFunction(() => !window.Module.persisting, null, { timeout: 30000 });
+    await page.goto(server.url + "/?scene=0");
     await page.waitForFunction(() => window.Module && window.Module.frames && window.Module.frames.length > 0, null, { timeout: 120000 });
     const files = await page.evaluate(() => FS.readdir("/data"));
     const aside = files.find((f) => f.startsWith("UserProgress.json.corrupt-"));
     check("a damaged progress file is set aside", !!aside, files.join(" "));
-    if (aside) check("the set-aside file keeps the damaged bytes",
-      (await readData(page, aside)) === "{\"av9Unlockables\": [tr");
-    await ctx.close();
+    if (aside) check("the set-aside file keeps the damaged bytes", (await readData(page, aside)) === damaged);
+    await run.b.close().catch(() => {});
+    run.child.kill("SIGKILL");
   }
 } catch (e) {
   failed++;
