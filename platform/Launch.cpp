@@ -3,6 +3,7 @@
 #include <csignal>
 #include <cstdio>
 #include <thread>
+#include <vector>
 
 #include "platform/Application.h"
 #include "platform/Files.h"
@@ -33,6 +34,7 @@ const std::vector<FlagSpec>& LaunchFlags() {
         {"--seconds", "S", "stop after S seconds of frame time"},
         {"--fixed-dt", "SECONDS", "length of one headless frame (default 0.016667)"},
         {"--size", "WxH", "size of the headless picture in pixels (default 540x960)"},
+        {"--frame-times", "FILE", "write how long each frame took to compute (ms, one a line) to FILE at the end"},
         {"--data-dir", "DIR", "persistent data folder (default $XDG_DATA_HOME/quillmoor or ~/.local/share/quillmoor)"},
         {"--content", "DIR", "exhibition content folder (default the sample exhibition)"},
         {"--scene", "INDEX", "build index of the first scene (default 0)"},
@@ -176,6 +178,15 @@ struct Session {
     FrontendOptions frontend;
     std::chrono::steady_clock::time_point next = std::chrono::steady_clock::now();
     double idleUntil = 0;  // browser: no frame before this (seconds), unless input comes
+    std::string frameTimesPath;  // --frame-times
+    std::vector<float> frameMs;
+
+    void Step() {
+        if (frameTimesPath.empty()) return rt.Step();
+        auto start = std::chrono::steady_clock::now();
+        rt.Step();
+        frameMs.push_back(std::chrono::duration<float, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
 
     bool Done() {
         if (rt.quitRequested() || g_interrupted) return true;
@@ -183,6 +194,12 @@ struct Session {
         return o.seconds && rt.unscaledTime() + 1e-9 >= *o.seconds;
     }
     int Finish() {
+        if (!frameTimesPath.empty()) {
+            std::string text;
+            for (float ms : frameMs) text += std::to_string(ms) + "\n";
+            std::string error;
+            if (!Files::WriteAllText(frameTimesPath, text, &error)) std::fprintf(stderr, "frame times: %s\n", error.c_str());
+        }
         FinishFrontend(rt, frontend);
         int code = rt.exitCode();
         rt.Shutdown();
@@ -207,7 +224,7 @@ void BrowserFrame(void* arg) {
         EM_ASM({ if (Module.onExit) Module.onExit($0); }, code);
         return;
     }
-    s->rt.Step();
+    s->Step();
     if (auto* rs = s->rt.GetSubsystem<RenderSystem>(); rs && rs->lastFrameDrawn())
         EM_ASM({ if (Module.onFrame) Module.onFrame($0, $1); }, static_cast<double>(s->rt.frameCount()),
                s->rt.activeScene().buildIndex());
@@ -261,6 +278,7 @@ int RunApp(const AppInfo& app, int argc, char** argv) {
     frontend.width = o.width;
     frontend.height = o.height;
     frontend.kiosk = o.extra.count("--kiosk") > 0;
+    if (auto it = o.extra.find("--frame-times"); it != o.extra.end()) session->frameTimesPath = it->second;
     if (int code = InstallFrontend(rt, frontend, app.executable)) return code;
     if (auto it = o.extra.find("--camera"); it != o.extra.end()) VisionServer::SetSourceOverride(it->second);
     if (app.onStart) app.onStart(rt);
@@ -277,7 +295,7 @@ int RunApp(const AppInfo& app, int argc, char** argv) {
     using clock = std::chrono::steady_clock;
     Session& s = *session;
     while (!s.Done()) {
-        rt.Step();
+        s.Step();
         if (!o.headless) {
             // Nothing moves: sleep until input, a timed wait or the heartbeat.
             if (double idle = IdleSeconds(rt); idle > 0) {

@@ -29,6 +29,7 @@
   if (window.QM_SCRIPT) args.push('--script', '/visit.txt', '--screenshots', '/shots');
   else if (query.get('script')) args.push('--script', '/content/' + query.get('script').replace(/^\/+/, ''), '--screenshots', '/shots');
   if (/^[0-9]+$/.test(query.get('scene') || '')) args.push('--scene', query.get('scene'));
+  if (window.QM_TIME_STEPS) args.push('--frame-times', '/frame-times.txt');
 
   // Storage of the data folder: one IndexedDB transaction per copy, so a tab
   // closed during a save finds the last whole save. A save made while a copy is
