@@ -15,14 +15,9 @@ std::optional<int> Process::TryWait(int) { return -1; }
 int Process::Wait(int) { return -1; }
 
 bool Process::OpenURL(const std::string& url, std::string* error) {
-    auto startsWith = [&](const char* p) { return url.rfind(p, 0) == 0; };
-    if (!startsWith("http://") && !startsWith("https://") && !startsWith("mailto:")) {
-        if (error) *error = "only http, https and mailto addresses are opened";
-        return false;
-    }
-    bool opened = EM_ASM_INT({ return window.open(UTF8ToString($0), '_blank', 'noopener') !== null ? 1 : 0; }, url.c_str());
-    // With noopener the browser answers null even when the tab opened.
-    (void)opened;
+    if (!IsOpenableURL(url, error)) return false;
+    // With noopener the browser answers null even when the tab opened: nothing to check.
+    EM_ASM({ window.open(UTF8ToString($0), '_blank', 'noopener'); }, url.c_str());
     return true;
 }
 
