@@ -1,5 +1,9 @@
 #include "platform/core/Files.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -228,6 +232,11 @@ bool Files::WriteAllBytes(const std::string& path, const void* data, size_t size
         ::fsync(dfd);
         ::close(dfd);
     }
+#ifdef __EMSCRIPTEN__
+    // The browser keeps the data folder in memory; the page copies it to its
+    // storage in one transaction, so a closed tab finds the last whole file.
+    MAIN_THREAD_EM_ASM({ if (Module.persistData) Module.persistData(); });
+#endif
     return true;
 }
 

@@ -1,6 +1,8 @@
 #include "platform/core/Hash.h"
 
-#include <openssl/evp.h>
+// The plain SHA-256 functions: the browser build carries only these of the library.
+#define OPENSSL_SUPPRESS_DEPRECATED
+#include <openssl/sha.h>
 
 #include <cstring>
 #include <fstream>
@@ -10,8 +12,6 @@
 namespace platform {
 
 namespace {
-
-using Context = std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)>;
 
 std::string Hex(const unsigned char* digest, unsigned int len) {
     static const char* hex = "0123456789abcdef";
@@ -23,20 +23,19 @@ std::string Hex(const unsigned char* digest, unsigned int len) {
     return out;
 }
 
-std::optional<std::string> Finish(EVP_MD_CTX* ctx) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int len = 0;
-    if (EVP_DigestFinal_ex(ctx, digest, &len) != 1) return std::nullopt;
-    return Hex(digest, len);
+std::optional<std::string> Finish(SHA256_CTX* ctx) {
+    unsigned char digest[SHA256_DIGEST_LENGTH];
+    if (SHA256_Final(digest, ctx) != 1) return std::nullopt;
+    return Hex(digest, SHA256_DIGEST_LENGTH);
 }
 
 }  // namespace
 
 std::string Sha256Hex(std::string_view bytes) {
-    Context ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free);
-    EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr);
-    EVP_DigestUpdate(ctx.get(), bytes.data(), bytes.size());
-    return Finish(ctx.get()).value_or("");
+    SHA256_CTX ctx;
+    SHA256_Init(&ctx);
+    SHA256_Update(&ctx, bytes.data(), bytes.size());
+    return Finish(&ctx).value_or("");
 }
 
 std::optional<std::string> Sha256OfFile(const std::string& path, std::string* error, const std::atomic<bool>* cancel) {
@@ -46,16 +45,16 @@ std::optional<std::string> Sha256OfFile(const std::string& path, std::string* er
     };
     std::ifstream in(path, std::ios::binary);
     if (!in) return fail("cannot open " + path + ": " + std::strerror(errno));
-    Context ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free);
-    if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr) != 1) return fail("no SHA-256 in this build");
+    SHA256_CTX ctx;
+    if (SHA256_Init(&ctx) != 1) return fail("no SHA-256 in this build");
     std::vector<char> buf(1 << 16);
     while (in) {
         if (cancel && cancel->load()) return fail("cancelled");
         in.read(buf.data(), static_cast<std::streamsize>(buf.size()));
-        if (in.gcount() > 0) EVP_DigestUpdate(ctx.get(), buf.data(), static_cast<size_t>(in.gcount()));
+        if (in.gcount() > 0) SHA256_Update(&ctx, buf.data(), static_cast<size_t>(in.gcount()));
     }
     if (in.bad()) return fail("cannot read " + path);
-    auto hex = Finish(ctx.get());
+    auto hex = Finish(&ctx);
     if (!hex) return fail("the SHA-256 could not be finished");
     return hex;
 }

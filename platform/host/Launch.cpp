@@ -3,6 +3,7 @@
 #include <csignal>
 #include <cstdio>
 #include <thread>
+#include <vector>
 
 #include "platform/core/Application.h"
 #include "platform/core/Files.h"
@@ -10,8 +11,20 @@
 #include "platform/core/Runtime.h"
 #include "platform/host/Frontend.h"
 #include "platform/scene/vision/VisionServer.h"
+#include "platform/services/render/RenderSystem.h"
+
+#ifdef __EMSCRIPTEN__
+#include <SDL.h>
+#include <emscripten.h>
+#endif
 
 namespace platform {
+
+#ifdef __EMSCRIPTEN__
+constexpr bool kBrowser = true;
+#else
+constexpr bool kBrowser = false;
+#endif
 
 const std::vector<FlagSpec>& LaunchFlags() {
     static const std::vector<FlagSpec> flags = {
@@ -20,6 +33,8 @@ const std::vector<FlagSpec>& LaunchFlags() {
         {"--frames", "N", "stop after N frames"},
         {"--seconds", "S", "stop after S seconds of frame time"},
         {"--fixed-dt", "SECONDS", "length of one headless frame (default 0.016667)"},
+        {"--size", "WxH", "size of the headless picture in pixels (default 540x960)"},
+        {"--frame-times", "FILE", "write how long each frame took to compute (ms, one a line) to FILE at the end"},
         {"--data-dir", "DIR", "persistent data folder (default $XDG_DATA_HOME/quillmoor or ~/.local/share/quillmoor)"},
         {"--content", "DIR", "exhibition content folder (default the sample exhibition)"},
         {"--scene", "INDEX", "build index of the first scene (default 0)"},
@@ -124,6 +139,14 @@ ParseResult ParseLaunchOptions(const AppInfo& app, const std::vector<std::string
             auto v = ParseDouble(value);
             if (!v || *v <= 0 || *v > 1) return bad("expected seconds greater than 0 and at most 1");
             o.fixedDt = *v;
+        } else if (arg == "--size") {
+            auto x = value.find('x');
+            auto w = x == std::string::npos ? std::nullopt : ParseLong(value.substr(0, x));
+            auto h = x == std::string::npos ? std::nullopt : ParseLong(value.substr(x + 1));
+            if (!w || !h || *w < 1 || *h < 1 || *w > 8192 || *h > 8192) return bad("expected WIDTHxHEIGHT, 1 to 8192 each");
+            o.width = static_cast<int>(*w);
+            o.height = static_cast<int>(*h);
+            o.extra[arg] = value;
         } else if (arg == "--data-dir") {
             if (value.empty()) return bad("expected a folder");
             o.dataDir = value;
@@ -145,15 +168,87 @@ ParseResult ParseLaunchOptions(const AppInfo& app, const std::vector<std::string
 
 const LaunchOptions* CurrentLaunchOptions() { return g_options; }
 
+namespace {
+
+// One run of a program: what outlives RunApp in the browser, where the page's
+// animation frames drive the loop after main has returned.
+struct Session {
+    LaunchOptions o;
+    Runtime rt;
+    FrontendOptions frontend;
+    std::chrono::steady_clock::time_point next = std::chrono::steady_clock::now();
+    double idleUntil = 0;  // browser: no frame before this (seconds), unless input comes
+    std::string frameTimesPath;  // --frame-times
+    std::vector<float> frameMs;
+
+    void Step() {
+        if (frameTimesPath.empty()) return rt.Step();
+        auto start = std::chrono::steady_clock::now();
+        rt.Step();
+        frameMs.push_back(std::chrono::duration<float, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+
+    bool Done() {
+        if (rt.quitRequested() || g_interrupted) return true;
+        if (o.frames && static_cast<long>(rt.frameCount()) >= *o.frames) return true;
+        return o.seconds && rt.unscaledTime() + 1e-9 >= *o.seconds;
+    }
+    int Finish() {
+        if (!frameTimesPath.empty()) {
+            std::string text;
+            for (float ms : frameMs) text += std::to_string(ms) + "\n";
+            std::string error;
+            if (!Files::WriteAllText(frameTimesPath, text, &error)) std::fprintf(stderr, "frame times: %s\n", error.c_str());
+        }
+        FinishFrontend(rt, frontend);
+        int code = rt.exitCode();
+        rt.Shutdown();
+        return code;
+    }
+};
+
+#ifdef __EMSCRIPTEN__
+// A frame of the page. While the guide is idle nothing is stepped or drawn: the
+// canvas keeps its last picture until input arrives or a timed wait is due.
+void BrowserFrame(void* arg) {
+    auto* s = static_cast<Session*>(arg);
+    if (s->idleUntil > 0) {
+        SDL_PumpEvents();
+        if (!SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) && emscripten_get_now() / 1000.0 < s->idleUntil) return;
+        s->idleUntil = 0;
+        s->rt.WokeFromIdle();
+    }
+    if (s->Done()) {
+        emscripten_cancel_main_loop();
+        int code = s->Finish();
+        EM_ASM({ if (Module.onExit) Module.onExit($0); }, code);
+        return;
+    }
+    s->Step();
+    if (auto* rs = s->rt.GetSubsystem<RenderSystem>(); rs && rs->lastFrameDrawn())
+        EM_ASM({ if (Module.onFrame) Module.onFrame($0, $1); }, static_cast<double>(s->rt.frameCount()),
+               s->rt.activeScene().buildIndex());
+    if (!s->rt.fixedClock())
+        if (double idle = IdleSeconds(s->rt); idle > 0) s->idleUntil = emscripten_get_now() / 1000.0 + idle;
+}
+#endif
+
+}  // namespace
+
 int RunApp(const AppInfo& app, int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     ParseResult parsed = ParseLaunchOptions(app, args);
     if (!parsed.options) return parsed.exitCode;
-    const LaunchOptions& o = *parsed.options;
+    auto session = std::make_unique<Session>();
+    session->o = *parsed.options;
+    const LaunchOptions& o = session->o;
     g_options = &o;
     struct Clear {
-        ~Clear() { g_options = nullptr; }
-    } clear;
+        Session* s;
+        ~Clear() {
+            if (s) g_options = nullptr;
+        }
+    } clear{session.get()};
 
     if (!Files::DirectoryExists(o.contentDir)) {
         std::fprintf(stderr, "%s: content folder '%s' does not exist\n", app.executable.c_str(), o.contentDir.c_str());
@@ -167,48 +262,58 @@ int RunApp(const AppInfo& app, int argc, char** argv) {
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
 
-    Runtime rt;
-    if (o.headless) rt.UseFixedClock(o.fixedDt);
+    Runtime& rt = session->rt;
+    FrontendOptions& frontend = session->frontend;
+    bool scripted = o.extra.count("--script") > 0;
+    // A scripted visit in the browser keeps to the fixed-step clock as headless
+    // runs do, so that its screenshots match theirs step for step.
+    bool fixed = o.headless || (kBrowser && scripted);
+    if (fixed) rt.UseFixedClock(o.fixedDt);
     else rt.UseRealClock();
     rt.SetBuildList(app.buildList);
-    FrontendOptions frontend;
     frontend.headless = o.headless;
     frontend.title = app.productName;
     if (auto it = o.extra.find("--script"); it != o.extra.end()) frontend.scriptPath = it->second;
     if (auto it = o.extra.find("--screenshots"); it != o.extra.end()) frontend.screenshotDir = it->second;
+    frontend.width = o.width;
+    frontend.height = o.height;
     frontend.kiosk = o.extra.count("--kiosk") > 0;
+    if (auto it = o.extra.find("--frame-times"); it != o.extra.end()) session->frameTimesPath = it->second;
     if (int code = InstallFrontend(rt, frontend, app.executable)) return code;
     if (auto it = o.extra.find("--camera"); it != o.extra.end()) VisionServer::SetSourceOverride(it->second);
     if (app.onStart) app.onStart(rt);
     // A scene the build lacks is logged by the loader; the run goes on empty, as the engine would.
     rt.LoadSceneNow(o.scene);
 
+#ifdef __EMSCRIPTEN__
+    // The page's animation frames run the loop from here on; the session lives
+    // as long as the page.
+    clear.s = nullptr;
+    emscripten_set_main_loop_arg(BrowserFrame, session.release(), 0, 0);
+    return 0;
+#else
     using clock = std::chrono::steady_clock;
-    auto next = clock::now();
-    while (!rt.quitRequested() && !g_interrupted) {
-        if (o.frames && static_cast<long>(rt.frameCount()) >= *o.frames) break;
-        if (o.seconds && rt.unscaledTime() + 1e-9 >= *o.seconds) break;
-        rt.Step();
+    Session& s = *session;
+    while (!s.Done()) {
+        s.Step();
         if (!o.headless) {
             // Nothing moves: sleep until input, a timed wait or the heartbeat.
             if (double idle = IdleSeconds(rt); idle > 0) {
                 WaitForWindowEvent(idle);
                 rt.WokeFromIdle();
-                next = clock::now();
+                s.next = clock::now();
                 continue;
             }
             // Real clock: keep to the target frame rate instead of spinning.
             int fps = Application::targetFrameRate() > 0 ? Application::targetFrameRate() : 60;
-            next += std::chrono::microseconds(1000000 / fps);
+            s.next += std::chrono::microseconds(1000000 / fps);
             auto now = clock::now();
-            if (next > now) std::this_thread::sleep_for(next - now);
-            else next = now;
+            if (s.next > now) std::this_thread::sleep_for(s.next - now);
+            else s.next = now;
         }
     }
-    FinishFrontend(rt, frontend);
-    int code = rt.exitCode();
-    rt.Shutdown();
-    return code;
+    return s.Finish();
+#endif
 }
 
 }  // namespace platform

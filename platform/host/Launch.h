@@ -36,6 +36,7 @@ struct LaunchOptions {
     std::optional<long> frames;
     std::optional<double> seconds;
     double fixedDt = 1.0 / 60.0;
+    int width = 540, height = 960;  // --size: the headless picture
     std::string dataDir;
     std::string contentDir;
     int scene = 0;

@@ -62,7 +62,8 @@ using TargetFuture = std::shared_future<TargetLoad>;
 TargetFuture LoadTargetCached(const MediaModule& media, const std::string& path, const std::string& name) {
     // The file's time and size in the key: content replaced on disk is built again.
     std::error_code ec;
-    auto stamp = std::filesystem::last_write_time(path, ec).time_since_epoch().count();
+    // As a long long: the browser build counts file times in 128 bits.
+    auto stamp = static_cast<long long>(std::filesystem::last_write_time(path, ec).time_since_epoch().count());
     auto size = ec ? 0 : std::filesystem::file_size(path, ec);
     std::string key = path + '\n' + name + '\n' + std::to_string(ec ? 0 : stamp) + '\n' + std::to_string(ec ? 0 : size);
     static std::mutex m;

@@ -20,6 +20,8 @@ struct Process {
     // Hands a web or mail address to the desktop's opener (xdg-open). Other
     // schemes are refused, so an address can never start a local program.
     static bool OpenURL(const std::string& url, std::string* error = nullptr);
+    // Whether OpenURL takes the address (http, https, mailto); the reason when not.
+    static bool IsOpenableURL(const std::string& url, std::string* error = nullptr);
 };
 
 }  // namespace platform

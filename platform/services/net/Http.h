@@ -11,6 +11,10 @@
 
 namespace platform {
 
+namespace http {
+struct Transfer;
+}
+
 // How every request behaves, from the deployment settings ("settings.json").
 struct HttpSettings {
     float networkConnectTimeout = 10;     // seconds to reach the server
@@ -99,6 +103,7 @@ private:
     HttpRequest(std::string method, std::string url);
     void Complete(Result result, std::string error);
     friend struct Impl;
+    friend struct http::Transfer;
     friend class Http;
 
     std::string method_;

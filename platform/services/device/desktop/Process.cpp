@@ -60,11 +60,7 @@ int Process::Wait(int pid) {
 namespace platform {
 
 bool Process::OpenURL(const std::string& url, std::string* error) {
-    auto startsWith = [&](const char* p) { return url.rfind(p, 0) == 0; };
-    if (!startsWith("http://") && !startsWith("https://") && !startsWith("mailto:")) {
-        if (error) *error = "only http, https and mailto addresses are opened";
-        return false;
-    }
+    if (!IsOpenableURL(url, error)) return false;
     return Spawn({"xdg-open", url}, error) >= 0;
 }
 

@@ -1,7 +1,5 @@
 #include "platform/services/device/Location.h"
 
-#include <gps.h>
-
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -14,6 +12,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Settings.h"
 #include "platform/core/Time.h"
+#include "platform/services/device/DeviceLocation.h"
 
 namespace platform {
 
@@ -83,8 +82,7 @@ struct State {
     double startedAt = 0;
     LocationInfo last;
     std::vector<ScriptStep> script;
-    // gpsd
-    std::unique_ptr<gps_data_t> gps;
+    std::unique_ptr<DeviceLocation> device;
     std::optional<double> deviceHeading;
     uint64_t polledFrame = UINT64_MAX;
     bool compassOn = false;
@@ -98,19 +96,7 @@ struct State {
         return settings;
     }
 
-    void CloseGps() {
-        if (gps) gps_close(gps.get());
-        gps.reset();
-    }
-
-    bool OpenGps() {
-        auto data = std::make_unique<gps_data_t>();
-        std::memset(data.get(), 0, sizeof(gps_data_t));
-        if (gps_open(settings.gpsdHost.c_str(), settings.gpsdPort.c_str(), data.get()) != 0) return false;
-        gps_stream(data.get(), WATCH_ENABLE | WATCH_JSON, nullptr);
-        gps = std::move(data);
-        return true;
-    }
+    void CloseGps() { device.reset(); }
 
     const ScriptStep* Step(double now) const {
         const ScriptStep* at = nullptr;
@@ -125,24 +111,14 @@ struct State {
     }
 
     void PollGps() {
-        while (gps && gps_waiting(gps.get(), 0)) {
-            if (gps_read(gps.get(), nullptr, 0) < 0) {
-                Debug::LogError("Location: gpsd went away");
-                CloseGps();
-                status = LocationServiceStatus::Failed;
-                return;
-            }
-            const gps_data_t& d = *gps;
-            if ((d.set & ATTITUDE_SET) && std::isfinite(d.attitude.heading)) deviceHeading = d.attitude.heading;
-            if (d.fix.mode >= MODE_2D && std::isfinite(d.fix.latitude) && std::isfinite(d.fix.longitude)) {
-                last.latitude = d.fix.latitude;
-                last.longitude = d.fix.longitude;
-                last.altitude = std::isfinite(d.fix.altMSL) ? d.fix.altMSL : 0;
-                last.horizontalAccuracy = std::isfinite(d.fix.eph) ? static_cast<float>(d.fix.eph) : 0;
-                last.timestamp = Time::unscaledTime();
-                if (status == LocationServiceStatus::Initializing) status = LocationServiceStatus::Running;
-            }
+        if (!device) return;
+        bool gotFix = false;
+        if (!device->Poll(last, gotFix, deviceHeading)) {
+            CloseGps();
+            status = LocationServiceStatus::Failed;
+            return;
         }
+        if (gotFix && status == LocationServiceStatus::Initializing) status = LocationServiceStatus::Running;
     }
 
     void PollSimulated() {
@@ -164,8 +140,8 @@ struct State {
     void Poll() {
         if (polledFrame == Time::frameCount()) return;
         polledFrame = Time::frameCount();
-        if (source == "gpsd") PollGps();
-        else if (source == "simulated") PollSimulated();
+        if (source == "simulated") PollSimulated();
+        else if (!source.empty()) PollGps();
     }
 };
 
@@ -197,17 +173,19 @@ void LocationService::Start(float, float) {
     if (want != "auto" && want != "gpsd" && want != "simulated")
         Debug::LogError("Location: unknown locationSource '" + want + "'; trying gpsd, then the simulation");
     if (want != "simulated") {
-        if (s.OpenGps()) {
-            s.source = "gpsd";
+        std::string why;
+        s.device = DeviceLocation::Open(settings, &why);
+        if (s.device) {
+            s.source = s.device->name();
             return;
         }
         if (want == "gpsd") {
-            Debug::LogError("Location: no gpsd answers at " + settings.gpsdHost + ":" + settings.gpsdPort);
+            Debug::LogError("Location: " + why);
             s.source = "";
             s.status = LocationServiceStatus::Failed;
             return;
         }
-        Debug::Log("Location: no gpsd at " + settings.gpsdHost + ":" + settings.gpsdPort + "; simulating");
+        Debug::Log("Location: " + why + "; simulating");
     }
     s.source = "simulated";
     s.script = settings.simulatedScript.empty() ? std::vector<ScriptStep>{} : ReadScript(settings.simulatedScript);

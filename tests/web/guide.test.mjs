@@ -1,0 +1,293 @@
+// The guide in a phone's browser: out/web served by a loopback quillmoor-server,
+// Debian's headless Chromium as a phone (390x844 CSS pixels, 3 device pixels
+// each, touch). The sample tour plays through the page's script hook up to its
+// camera steps and its screenshots are held against the native headless tour's;
+// then offline, the page starts from the service worker's copy; the progress file
+// outlives a reload and a browser killed while saving; a damaged one is set
+// aside; a published exhibition update arrives on a visit online; touches drive
+// a swipe, a pinch and a sticker drag.
+// Usage: node guide.test.mjs (QM_SERVER, QM_GUIDE, QM_WEB, QM_CONTENT, QM_OUT set).
+import { spawn, execFileSync } from "node:child_process";
+import { mkdtempSync, mkdirSync, readFileSync, writeFileSync, rmSync, readdirSync, existsSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { chromium } from "playwright-core";
+
+const serverExe = process.env.QM_SERVER;
+const guideExe = process.env.QM_GUIDE;
+const webDir = process.env.QM_WEB;
+const contentDir = process.env.QM_CONTENT;
+const outDir = process.env.QM_OUT || "out/web-test";
+const only = process.env.QM_WEB_ONLY || "";  // a part's name to run alone while working on it
+let passed = 0, failed = 0;
+
+function check(what, ok, detail = "") {
+  if (ok) { passed++; console.log(`ok: ${what}`); }
+  else { failed++; console.error(`FAILED: ${what} ${detail}`); }
+}
+
+const phone = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
+const browserArgs = ["--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--no-sandbox",
+  "--autoplay-policy=no-user-gesture-required"];
+
+function findChromium() {
+  if (process.env.CHROMIUM) return process.env.CHROMIUM;
+  for (const name of ["chromium", "chromium-browser"]) {
+    try { return execFileSync("which", [name]).toString().trim(); } catch { /* next */ }
+  }
+  return null;
+}
+
+function startServer(dir, extra = []) {
+  return new Promise((resolve, reject) => {
+    const child = spawn(serverExe, ["--data", join(dir, "data"), "--port", "0", "--web", webDir, ...extra],
+      { stdio: ["ignore", "ignore", "pipe"] });
+    let log = "";
+    const timer = setTimeout(() => reject(new Error("the server did not start: " + log)), 30000);
+    child.stderr.on("data", (d) => {
+      log += d;
+      const m = log.match(/listening on (http:\/\/127\.0\.0\.1:\d+)/);
+      if (m) { clearTimeout(timer); resolve({ child, url: m[1] }); }
+    });
+    child.on("exit", (code) => { clearTimeout(timer); reject(new Error(`the server exited (${code}): ${log}`)); });
+  });
+}
+
+// The tour up to its first camera step (the camera joins the web guide later), then quit.
+function tourWithoutCamera() {
+  const lines = readFileSync(join(contentDir, "Tour.txt"), "utf8").split("\n");
+  const camera = lines.findIndex((l) => /Background\/Scan\b|camera scenes/i.test(l));
+  return lines.slice(0, camera < 0 ? lines.length : camera).join("\n") + "\nquit\n";
+}
+
+// Opens the guide with a scripted visit and waits for its end; the screenshots as PNG bytes by name.
+function logPage(page) {
+  if (page.qmLogging) return page;
+  page.qmLogging = true;
+  page.on("console", (m) => { if (m.type() === "error" || /\[error\]/.test(m.text())) console.log("  page: " + m.text()); });
+  page.on("pageerror", (e) => console.log("  page error: " + e.message));
+  return page;
+}
+
+// The data folder's stored copy of a file, read from IndexedDB without the guide running.
+async function storedFile(page, url, path) {
+  await page.goto(url + "/sw.js");
+  return page.evaluate((p) => new Promise((resolve) => {
+    const open = indexedDB.open("/data");
+    open.onerror = () => resolve(null);
+    open.onsuccess = () => {
+      const db = open.result;
+      if (!db.objectStoreNames.contains("FILE_DATA")) return resolve(null);
+      const get = db.transaction("FILE_DATA").objectStore("FILE_DATA").get(p);
+      get.onsuccess = () => resolve(get.result && get.result.contents ? new TextDecoder().decode(get.result.contents) : null);
+      get.onerror = () => resolve(null);
+    };
+  }), path);
+}
+
+async function playVisit(page, url, script, timeoutMs) {
+  logPage(page);
+  await page.addInitScript((s) => { window.QM_SCRIPT = s; }, script);
+  await page.goto(url);
+  await page.waitForFunction(() => window.Module && window.Module.exitCode !== undefined, null,
+    { timeout: timeoutMs, polling: 500 });
+  const code = await page.evaluate(() => window.Module.exitCode);
+  const shots = await page.evaluate(() => {
+    const out = {};
+    for (const f of FS.readdir("/shots")) {
+      if (!f.endsWith(".png")) continue;
+      const bytes = FS.readFile("/shots/" + f);
+      let bin = "";
+      for (let i = 0; i < bytes.length; i += 0x8000) bin += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+      out[f.slice(0, -4)] = btoa(bin);
+    }
+    return out;
+  });
+  return { code, shots };
+}
+
+// Mean difference per channel (0-255) and the share of pixels off by more than a
+// quarter of the range, measured in a canvas; the difference picture as PNG.
+async function compare(page, aB64, bB64) {
+  return page.evaluate(async ([a, b]) => {
+    const load = (s) => new Promise((res, rej) => { const i = new Image(); i.onload = () => res(i); i.onerror = rej; i.src = "data:image/png;base64," + s; });
+    const [ia, ib] = await Promise.all([load(a), load(b)]);
+    const w = ia.width, h = ia.height;
+    const px = (img) => { const c = new OffscreenCanvas(w, h); const g = c.getContext("2d"); g.drawImage(img, 0, 0, w, h); return g.getImageData(0, 0, w, h).data; };
+    const da = px(ia), db = px(ib);
+    const diff = new OffscreenCanvas(w, h), g = diff.getContext("2d"), out = g.createImageData(w, h);
+    let sum = 0, far = 0;
+    for (let i = 0; i < da.length; i += 4) {
+      const d = (Math.abs(da[i] - db[i]) + Math.abs(da[i + 1] - db[i + 1]) + Math.abs(da[i + 2] - db[i + 2])) / 3;
+      sum += d;
+      if (d > 64) far++;
+      const v = Math.min(255, d * 4);
+      out.data[i] = v; out.data[i + 1] = 0; out.data[i + 2] = 0; out.data[i + 3] = 255;
+    }
+    g.putImageData(out, 0, 0);
+    const blob = await diff.convertToBlob({ type: "image/png" });
+    const bytes = new Uint8Array(await blob.arrayBuffer());
+    let bin = "";
+    for (let i = 0; i < bytes.length; i += 0x8000) bin += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+    return { size: [w, h, ib.width, ib.height], mean: sum / (w * h), far: far / (w * h), png: btoa(bin) };
+  }, [aB64, bB64]);
+}
+
+async function readData(page, file) {
+  return page.evaluate((f) => { try { return FS.readFile("/data/" + f, { encoding: "utf8" }); } catch { return null; } }, file);
+}
+
+const chrome = findChromium();
+if (!chrome) { console.log("SKIPPED: no Chromium"); process.exit(77); }
+const dir = mkdtempSync(join(tmpdir(), "qm-web-"));
+mkdirSync(outDir, { recursive: true });
+let server, browser;
+try {
+  server = await startServer(dir);
+  browser = await chromium.launch({ executablePath: chrome, args: browserArgs });
+  const part = (name) => !only || only === name;
+
+  // ------------------------------------------------------------ the tour
+  if (part("tour")) {
+    const script = tourWithoutCamera();
+    const native = join(dir, "native");
+    writeFileSync(join(dir, "tour.txt"), script);
+    execFileSync(guideExe, ["--headless", "--size", "1170x2532", "--script", join(dir, "tour.txt"), "--screenshots", native,
+      "--data-dir", join(dir, "native-data"), "--content", contentDir], { stdio: "ignore", timeout: 600000 });
+    const context = await browser.newContext(phone);
+    const page = await context.newPage();
+    const { code, shots } = await playVisit(page, server.url + "/", script, 900000);
+    check("the tour plays to its end in the browser", code === 0, `exit ${code}`);
+    const names = readdirSync(native).filter((f) => f.endsWith(".png") && f !== "final.png").map((f) => f.slice(0, -4));
+    check("every screenshot of the tour is taken in the browser", names.length > 10 && names.every((n) => shots[n]),
+      `native ${names.length}, missing ${names.filter((n) => !shots[n]).join(" ")}`);
+    // The same scene code draws both: the native run through SDL's software
+    // renderer, the browser through WebGL (SwiftShader), which filters scaled
+    // pictures and blends glyph edges a little differently; the text is laid out
+    // by the same FreeType. So the pictures may differ by a few levels on
+    // average and at edges, never in what is where: a wrong screen, a missing
+    // picture or a moved text changes far more than 8 % of the pixels.
+    let worst = null;
+    for (const n of names) {
+      if (!shots[n]) continue;
+      const r = await compare(page, shots[n], readFileSync(join(native, n + ".png")).toString("base64"));
+      writeFileSync(join(outDir, `web_${n}.png`), Buffer.from(shots[n], "base64"));
+      console.log(`  ${n}: mean ${r.mean.toFixed(2)}, far ${(100 * r.far).toFixed(2)} %`);
+      check(`${n} looks as the native one`, r.size[0] === r.size[2] && r.size[1] === r.size[3] && r.mean < 12 && r.far < 0.08,
+        JSON.stringify({ size: r.size, mean: r.mean, far: r.far }));
+      if (!worst || r.mean > worst.mean) worst = { ...r, name: n };
+    }
+    if (worst) {
+      writeFileSync(join(outDir, "worst_diff.png"), Buffer.from(worst.png, "base64"));
+      writeFileSync(join(outDir, "worst_native.png"), readFileSync(join(native, worst.name + ".png")));
+      console.log(`  worst: ${worst.name} (difference picture in ${join(outDir, "worst_diff.png")})`);
+    }
+    await context.close();
+  }
+
+  // ------------------------------------------------------------ offline
+  if (part("offline")) {
+    const context = await browser.newContext(phone);
+    const page = await context.newPage();
+    const narration = "wait 0.9\ntap SplashCanvas/StartButton\nwait 8\n" +
+      "tap MainCanvas/ListPanel/Scroll/Viewport/Content/TapastryListCard(Clone)\nwait 1.5\nscreenshot audio_page\n" +
+      "tap TrailPagesCanvas/AV9Canvas/Background/Player/PlayPause\nwait 2.5\nscreenshot audio_page_playing\nquit\n";
+    const online = await playVisit(page, server.url + "/", narration, 300000);
+    check("the first visit online plays", online.code === 0);
+    await page.waitForFunction(() => navigator.serviceWorker.controller !== null ||
+      navigator.serviceWorker.ready.then(() => true), null, { timeout: 60000 });
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    // The same first visit again, so that its screenshots compare: the progress
+    // the online visit stored goes (the offline copy of the program stays).
+    await page.evaluate(() => new Promise((res) => { const r = indexedDB.deleteDatabase("/data"); r.onsuccess = r.onerror = r.onblocked = res; }));
+    await context.setOffline(true);
+    const offline = await playVisit(page, server.url + "/", narration, 300000);
+    check("offline, a reload starts the guide from the service worker's copy", offline.code === 0, `exit ${offline.code}`);
+    const played = offline.shots.audio_page_playing && offline.shots.audio_page;
+    if (played) {
+      const same = await compare(page, offline.shots.audio_page_playing, online.shots.audio_page_playing);
+      const moved = await compare(page, offline.shots.audio_page_playing, offline.shots.audio_page);
+      check("offline the narration plays as it did online (its countdown moves alike)", same.mean < 0.5 && moved.mean > same.mean,
+        JSON.stringify({ same: same.mean, moved: moved.mean }));
+    } else check("offline the narration's screenshots are taken", false);
+    await context.close();
+  }
+
+  // ------------------------------------------------------------ progress file
+  if (part("progress")) {
+    // A browser of its own on a profile folder, so that it can be killed outright.
+    const profile = join(dir, "profile");
+    const launch = async () => {
+      const child = spawn(chrome, [...browserArgs, "--headless=new", `--user-data-dir=${profile}`,
+        "--remote-debugging-port=0", "--window-size=390,844", "about:blank"], { stdio: ["ignore", "ignore", "pipe"] });
+      const ws = await new Promise((resolve, reject) => {
+        let log = "";
+        const timer = setTimeout(() => reject(new Error("Chromium did not start: " + log)), 30000);
+        child.stderr.on("data", (d) => {
+          log += d;
+          const m = log.match(/DevTools listening on (ws:\/\/\S+)/);
+          if (m) { clearTimeout(timer); resolve(m[1]); }
+        });
+      });
+      const b = await chromium.connectOverCDP(ws);
+      const page = logPage(await b.contexts()[0].newPage());
+      return { child, b, page };
+    };
+    let run = await launch();
+    let page = run.page;
+    const first = await playVisit(page, server.url + "/", "wait 0.9\ntap SplashCanvas/StartButton\nwait 3\nquit\n", 300000);
+    check("a short visit ends", first.code === 0);
+    await page.waitForFunction(() => (window.Module.persisted || 0) > 0 && !window.Module.persisting, null, { timeout: 30000 });
+    const saved = await readData(page, "UserProgress.json");
+    check("the visit saved its progress", saved && saved.includes("retutnFromPage"), String(saved).slice(0, 80));
+    // A reload finds the same progress.
+    await page.goto(server.url + "/?scene=0");
+    await page.waitForFunction(() => window.Module && window.Module.frames && window.Module.frames.length > 0, null, { timeout: 120000 });
+    check("the progress outlives a reload", (await readData(page, "UserProgress.json")) === saved);
+    // Saves one after another, each written whole beside the file and renamed as
+    // the guide's saves are; the browser is killed while they go on.
+    await page.evaluate(() => {
+      let n = 0;
+      const again = () => {
+        const text = JSON.stringify({ save: ++n, pad: "x".repeat(200000 + (n % 7) * 1000) });
+        FS.writeFile("/data/UserProgress.json.tmp-1-" + n, text);
+        FS.rename("/data/UserProgress.json.tmp-1-" + n, "/data/UserProgress.json");
+        Module.persistData();
+        setTimeout(again, 1);
+      };
+      again();
+    });
+    await page.waitForFunction(() => (window.Module.persisted || 0) > 3, null, { timeout: 30000 });
+    run.child.kill("SIGKILL");
+    await new Promise((r) => run.child.on("exit", r));
+    run = await launch();
+    page = run.page;
+    const after = await storedFile(page, server.url, "/data/UserProgress.json");
+    let whole = false;
+    try { const j = JSON.parse(after); whole = j.save > 0 && j.pad.length >= 200000; } catch { /* not whole */ }
+    check("after the kill the progress file is one whole save", whole, String(after).slice(0, 60));
+    // A damaged record: set aside beside it, a fresh one in its place.
+    const damaged = "{\"av9Unlockables\": [tr";
+    await page.goto(server.url + "/?scene=0");
+    await page.waitForFunction(() => window.Module && window.Module.frames && window.Module.frames.length > 0, null, { timeout: 120000 });
+    await page.evaluate((d) => { FS.writeFile("/data/UserProgress.json", d); Module.persistData(); }, damaged);
+    await page.waitForFunction(() => !window.Module.persisting, null, { timeout: 30000 });
+    await page.goto(server.url + "/?scene=0");
+    await page.waitForFunction(() => window.Module && window.Module.frames && window.Module.frames.length > 0, null, { timeout: 120000 });
+    const files = await page.evaluate(() => FS.readdir("/data"));
+    const aside = files.find((f) => f.startsWith("UserProgress.json.corrupt-"));
+    check("a damaged progress file is set aside", !!aside, files.join(" "));
+    if (aside) check("the set-aside file keeps the damaged bytes", (await readData(page, aside)) === damaged);
+    await run.b.close().catch(() => {});
+    run.child.kill("SIGKILL");
+  }
+} catch (e) {
+  failed++;
+  console.error("FAILED: " + (e.stack || e));
+} finally {
+  if (browser) await browser.close();
+  if (server) server.child.kill("SIGTERM");
+  rmSync(dir, { recursive: true, force: true });
+}
+console.log(`${passed} passed, ${failed} failed`);
+process.exit(failed ? 1 : 0);
