@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "app/downloads/ContentUpdate.h"
 #include "app/state/AppData.h"
 #include "platform/core/Files.h"
 #include "platform/core/Json.h"
@@ -196,6 +197,8 @@ void KDownloader::Enqueue(const KDownload& dl, Percent progress, Completed done)
 
 void KDownloader::Pump() {
     EnsureNetwork();
+    // No file of the list may be larger than an exhibition may be.
+    if (!queue_.empty() && active_ == 0) maxBytes_ = ContentUpdateSettings::Load().contentUpdateMaxBytes;
     while (active_ < kParallelDownloads && !queue_.empty()) {
         std::shared_ptr<Job> job = queue_.front();
         queue_.pop_front();
@@ -210,7 +213,8 @@ void KDownloader::Pump() {
                 if (auto j = weak.lock())
                     for (auto& p : j->progress)
                         if (p) p(percent);
-            });
+            },
+            maxBytes_);
     }
 }
 

@@ -107,6 +107,7 @@ private:
     static bool DeleteLocal(const std::string& path);
 
     std::unique_ptr<Kest::KNetwork> network_;
+    int64_t maxBytes_ = 0;
     std::deque<std::shared_ptr<Job>> queue_;
     std::vector<std::shared_ptr<Job>> running_;
     int active_ = 0;

@@ -1,9 +1,14 @@
 #include "platform/core/Hash.h"
 
+#include "platform/core/Files.h"
+
 #include <openssl/evp.h>
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <vector>
 
@@ -44,17 +49,24 @@ std::optional<std::string> Sha256OfFile(const std::string& path, std::string* er
         if (error) *error = why;
         return std::nullopt;
     };
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return fail("cannot open " + path + ": " + std::strerror(errno));
+    std::string why;
+    int fd = Files::OpenForReading(path, UINT64_MAX, nullptr, &why);
+    if (fd < 0) return fail("cannot open " + path + ": " + why);
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
     Context ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free);
     if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr) != 1) return fail("no SHA-256 in this build");
     std::vector<char> buf(1 << 16);
-    while (in) {
+    for (;;) {
         if (cancel && cancel->load()) return fail("cancelled");
-        in.read(buf.data(), static_cast<std::streamsize>(buf.size()));
-        if (in.gcount() > 0) EVP_DigestUpdate(ctx.get(), buf.data(), static_cast<size_t>(in.gcount()));
+        ssize_t n = ::read(fd, buf.data(), buf.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return fail("cannot read " + path + ": " + std::strerror(errno));
+        if (n == 0) break;
+        EVP_DigestUpdate(ctx.get(), buf.data(), static_cast<size_t>(n));
     }
-    if (in.bad()) return fail("cannot read " + path);
     auto hex = Finish(ctx.get());
     if (!hex) return fail("the SHA-256 could not be finished");
     return hex;

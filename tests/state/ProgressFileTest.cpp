@@ -2,7 +2,11 @@
 
 #include <unistd.h>
 
+#include <sys/stat.h>
+
 #include <csignal>
+#include <filesystem>
+#include <functional>
 
 #include "StoreFixture.h"
 #include "app/state/AppData.h"
@@ -138,6 +142,35 @@ INSTANTIATE_TEST_SUITE_P(Files, CorruptFileTest,
                                            CorruptFileCase{"NestedBeyondDoubles",
                                                            R"({"selectedAV9Audio":{"zoomPivot":{"x":-1e500}}})"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Something at the file's name that is not a regular file is set aside too,
+// never read (a FIFO would block) nor replaced unseen.
+TEST_F(StoreTest, AProgressFileThatIsNotARegularFileIsSetAsideWithAMessage) {
+    struct Case {
+        const char* kind;
+        std::function<void(const std::string&)> make;
+    } cases[] = {
+        {"a FIFO", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }},
+        {"a device", [](const std::string& p) { std::filesystem::create_symlink("/dev/null", p); }},
+        {"a link to nothing", [](const std::string& p) { std::filesystem::create_symlink(p + ".gone", p); }},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(dir.path);
+        std::filesystem::create_directories(dir.path);
+        c.make(FilePath());
+        Relaunch();
+        log.messages.clear();
+        AppData& data = AppData::Data();
+        EXPECT_TRUE(data.firstRunFlags.firstRun) << c.kind;
+        EXPECT_EQ(FileText(), kFreshFile) << c.kind;
+        int aside = 0;
+        for (const auto& e : std::filesystem::directory_iterator(dir.path))
+            aside += e.path().filename().string().rfind("UserProgress.json.corrupt-", 0) == 0;
+        EXPECT_EQ(aside, 1) << c.kind;
+        EXPECT_TRUE(log.Contains(LogType::Error, c.kind)) << c.kind;
+        EXPECT_TRUE(log.Contains(LogType::Error, FilePath())) << c.kind;
+    }
+}
 
 // One field of the wrong kind costs only that field: the visitor keeps the
 // rest (tutorials seen, panels visited); the original is still kept aside.

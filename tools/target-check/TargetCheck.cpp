@@ -7,6 +7,7 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "platform/core/Files.h"
 #include "platform/services/media/CameraSource.h"
 #include "platform/services/media/Recognizer.h"
 #include "platform/services/media/VisionImpl.h"
@@ -18,12 +19,13 @@ namespace fs = std::filesystem;
 namespace {
 
 std::vector<std::string> TargetFiles(const std::string& contentDir) {
+    // Every entry with a picture's name, whatever it is: the loader says why it refuses one.
     std::vector<std::string> files;
     std::error_code ec;
-    for (auto& e : fs::directory_iterator(fs::path(contentDir) / "Targets", ec)) {
-        std::string ext = e.path().extension().string();
+    for (fs::directory_iterator it(fs::path(contentDir) / "Targets", ec), end; !ec && it != end; it.increment(ec)) {
+        std::string ext = it->path().extension().string();
         std::transform(ext.begin(), ext.end(), ext.begin(), ::tolower);
-        if (ext == ".png" || ext == ".jpg" || ext == ".jpeg") files.push_back(e.path().filename().string());
+        if (ext == ".png" || ext == ".jpg" || ext == ".jpeg") files.push_back(it->path().filename().string());
     }
     std::sort(files.begin(), files.end());
     return files;
@@ -137,7 +139,10 @@ Timeline RunCamera(const std::string& contentDir, const std::string& source, con
         return tl;
     }
     double rate = cam->frameRate() > 0 ? cam->frameRate() : 30;
-    if (!annotateDir.empty()) fs::create_directories(annotateDir);
+    if (std::string why; !annotateDir.empty() && !platform::Files::CreateDirectories(annotateDir, &why)) {
+        tl.error = "cannot make the folder " + annotateDir + ": " + why;
+        return tl;
+    }
     platform::Recognizer rec;
     rec.SetTargets(models);
     std::vector<bool> was(models.size(), false);

@@ -1,5 +1,6 @@
 #include "platform/services/net/Http.h"
 
+#include <algorithm>
 #include <curl/curl.h>
 
 #include <cctype>
@@ -152,6 +153,10 @@ struct HttpRequest::Impl {
         size_t bytes = size * n;
         HttpRequest& r = *self->owner;
         if (self->part) {
+            if (self->cap > 0 && r.received_ + static_cast<int64_t>(bytes) > self->cap) {
+                self->overCap = true;
+                return 0;
+            }
             if (std::fwrite(data, 1, bytes, self->part) != bytes) {
                 self->writeFailed = true;
                 return 0;
@@ -194,6 +199,10 @@ std::shared_ptr<HttpRequest> HttpRequest::Post(std::string url, HttpForm form) {
 
 void HttpRequest::SetDownloadTarget(std::string path) {
     if (result_ == Result::NotSent) target_ = std::move(path);
+}
+
+void HttpRequest::SetMaxBytes(int64_t bytes) {
+    if (result_ == Result::NotSent) maxBytes_ = std::max<int64_t>(bytes, 0);
 }
 
 void HttpRequest::SetRequestHeader(std::string name, std::string value) {
@@ -239,7 +248,8 @@ void HttpRequest::Send() {
     Engine& e = engine();
     const HttpSettings& s = Http::settings();
     Impl& m = *impl_;
-    m.cap = s.networkMaxBodyBytes;
+    m.cap = maxBytes_ > 0 ? (target_.empty() ? std::min<int64_t>(maxBytes_, s.networkMaxBodyBytes) : maxBytes_)
+                          : (target_.empty() ? s.networkMaxBodyBytes : 0);
 
     if (!target_.empty()) {
         std::string key = TargetKey(target_);
@@ -285,7 +295,8 @@ void HttpRequest::Send() {
     curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &Impl::Progress);
     curl_easy_setopt(c, CURLOPT_XFERINFODATA, &m);
-    if (target_.empty()) curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(m.cap));
+    // A declared length over the cap ends the transfer before its body.
+    if (m.cap > 0) curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(m.cap));
 
     for (auto& [name, value] : headers_) m.headers = curl_slist_append(m.headers, (name + ": " + value).c_str());
 
@@ -393,7 +404,7 @@ void Http::Poll() {
         if (code != CURLE_OK) {
             std::string why;
             if (m.overCap || code == CURLE_FILESIZE_EXCEEDED)
-                why = "the answer is larger than the limit of " + std::to_string(m.cap) + " bytes";
+                why = HttpRequest::kTooLarge + std::to_string(m.cap) + " bytes";
             else if (m.writeFailed)
                 why = "could not write " + m.partPath;
             else
