@@ -39,7 +39,6 @@ constexpr const char* kDownloadFolder = ".exhibition";
 // A folder being unpacked: never active, removed at the next start.
 constexpr const char* kUnpacking = ".unpacking-";
 // The renderer reads this one by its path, not through a trail text.
-constexpr const char* kFont = "Fonts/DejaVuSans.ttf";
 constexpr size_t kProblemsShown = 5;
 
 int64_t g_versionInUse = 0;
@@ -112,7 +111,6 @@ std::string ContentUpdate::Problems(const std::string& folder, bool full) {
     options.decode = full;
     contentcheck::Report report = contentcheck::CheckContent(folder, options);
     std::vector<std::string> lines;
-    if (!Files::Exists(Path::Combine(folder, kFont))) lines.push_back(Path::Combine(folder, kFont) + ": missing");
     for (const auto& p : report.problems) lines.push_back(p.Line());
     if (lines.empty()) return "";
     std::string out;

@@ -159,15 +159,39 @@ TEST(Path, PlainFileNames) {
     for (auto& c : cases) EXPECT_EQ(Path::IsPlainFileName(c.name), c.plain) << c.name;
 }
 
+// The XDG rules: a relative XDG_DATA_HOME is ignored, and without an absolute
+// HOME there is no data folder (never the working folder), with the reason.
 TEST(Application, DefaultDataFolderFollowsXdg) {
-    const char* old = std::getenv("XDG_DATA_HOME");
-    std::string saved = old ? old : "";
-    setenv("XDG_DATA_HOME", "/tmp/xdg-test", 1);
-    EXPECT_EQ(Application::DefaultDataPath(), "/tmp/xdg-test/quillmoor");
-    unsetenv("XDG_DATA_HOME");
-    std::string home = std::getenv("HOME") ? std::getenv("HOME") : ".";
-    EXPECT_EQ(Application::DefaultDataPath(), home + "/.local/share/quillmoor");
-    if (old) setenv("XDG_DATA_HOME", saved.c_str(), 1);
+    struct Env {
+        const char* name;
+        std::string saved;
+        bool was;
+        explicit Env(const char* n) : name(n), was(std::getenv(n) != nullptr) { saved = was ? std::getenv(n) : ""; }
+        ~Env() { was ? setenv(name, saved.c_str(), 1) : unsetenv(name); }
+        void Set(const char* value) const { value ? setenv(name, value, 1) : unsetenv(name); }
+    } xdgEnv("XDG_DATA_HOME"), homeEnv("HOME");
+    struct Case {
+        const char* xdg;
+        const char* home;
+        std::string folder;
+        std::string problem;  // a part of it; "" for none
+    } cases[] = {
+        {"/tmp/xdg-test", "/home/visitor", "/tmp/xdg-test/quillmoor", ""},
+        {nullptr, "/home/visitor", "/home/visitor/.local/share/quillmoor", ""},
+        {"", "/home/visitor", "/home/visitor/.local/share/quillmoor", ""},
+        {"relative/data", "/home/visitor", "/home/visitor/.local/share/quillmoor", "XDG_DATA_HOME 'relative/data' is not an absolute path"},
+        {nullptr, nullptr, "", "HOME is not set, so there is no data folder: give one with --data-dir DIR"},
+        {nullptr, "visitor", "", "HOME 'visitor' is not an absolute path"},
+        {"relative/data", nullptr, "", "XDG_DATA_HOME 'relative/data' is not an absolute path and is ignored; HOME is not set"},
+    };
+    for (const Case& c : cases) {
+        xdgEnv.Set(c.xdg);
+        homeEnv.Set(c.home);
+        std::string problem;
+        EXPECT_EQ(Application::DefaultDataPath(&problem), c.folder) << (c.xdg ? c.xdg : "-") << " " << (c.home ? c.home : "-");
+        if (c.problem.empty()) EXPECT_EQ(problem, "");
+        else EXPECT_NE(problem.find(c.problem), std::string::npos) << problem;
+    }
 }
 
 }  // namespace

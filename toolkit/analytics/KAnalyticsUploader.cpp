@@ -103,7 +103,7 @@ platform::FrameTask KAnalyticsUploader::Upload(std::vector<KSession> sessions) {
                                                            std::to_string(batches.size()) + ")"
                                                      : "";
         if (ok) {
-            Debug::Log("Status: " + std::to_string(code) + " " + www->text());
+            Debug::Log("Status: " + std::to_string(code) + " " + Debug::Excerpt(www->text()));
             Debug::Log("KT: Analytics data uploaded with status of: " + std::to_string(code) + which);
             DropFromFile(batch.sessions, false);  // the server has these now
             continue;
@@ -122,7 +122,7 @@ platform::FrameTask KAnalyticsUploader::Upload(std::vector<KSession> sessions) {
         if (RefusedForGood(code)) {
             // Kept for a person to look at; the other batches still go.
             Debug::LogError("KT: The server refused " + std::to_string(batch.sessions.size()) + " session(s) (" +
-                            std::to_string(code) + " " + www->text().substr(0, 200) + "); moved to " + RejectedPath());
+                            std::to_string(code) + " " + Debug::Excerpt(www->text()) + "); moved to " + RejectedPath());
             DropFromFile(batch.sessions, true);
             continue;
         }

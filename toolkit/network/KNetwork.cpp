@@ -222,10 +222,10 @@ namespace {
 bool Reported(const HttpRequest& www, const KNetwork::TextResult& debug) {
     if (Failed(www)) {
         if (debug) debug(www.error());
-        Debug::LogError("Error can't upload: " + www.url() + " " + www.error() + " " + www.text());
+        Debug::LogError("Error can't upload: " + www.url() + " " + www.error() + " " + Debug::Excerpt(www.text()));
         return false;
     }
-    Debug::Log("Status: " + std::to_string(www.responseCode()) + " " + www.text());
+    Debug::Log("Status: " + std::to_string(www.responseCode()) + " " + Debug::Excerpt(www.text()));
     if (debug) debug(std::to_string(www.responseCode()));
     return true;
 }

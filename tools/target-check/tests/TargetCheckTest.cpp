@@ -144,11 +144,17 @@ TEST(TargetCheck, TargetsAndFoldersThatAreNotFilesAreRefusedByName) {
         << r.out;
     EXPECT_FALSE(r.Says("Sticker_4.png          unusable")) << r.out;
 
+    // The frame maker refuses the FIFO by name too, rather than waiting on it.
+    Outcome refused = RunProgram(QM_TARGET_FRAMES, {"--content", content, "--out", dir.File("seq"), "--frames-per-target", "2"});
+    EXPECT_EQ(refused.code, 1);
+    EXPECT_NE(refused.err.find("Pipe.png is a FIFO"), std::string::npos) << refused.err;
+
     // --annotate naming a file that is there already: said, not an abort.
     std::ofstream(dir.File("taken")) << "x";
+    fs::remove(content + "/Targets/Pipe.png");
+    fs::remove(content + "/Targets/Zero.png");
     Outcome made = RunProgram(QM_TARGET_FRAMES, {"--content", content, "--out", dir.File("seq"), "--frames-per-target", "2"});
     ASSERT_EQ(made.code, 0) << made.err;
-    fs::remove(content + "/Targets/Pipe.png");
     Outcome a = Check({"--content", content, "--camera", dir.File("seq"), "--annotate", dir.File("taken")});
     EXPECT_EQ(a.code, 1) << a.out << a.err;
     EXPECT_TRUE(a.Says("cannot make the folder " + dir.File("taken"))) << a.out << a.err;
