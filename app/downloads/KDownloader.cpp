@@ -188,6 +188,7 @@ void KDownloader::Enqueue(const KDownload& dl, Percent progress, Completed done)
     }
     auto job = std::make_shared<Job>();
     job->filepath = dl.filepath;
+    job->size = dl.size;
     job->filename = dl.filename;
     job->progress.push_back(std::move(progress));
     job->done.push_back(std::move(done));
@@ -214,7 +215,8 @@ void KDownloader::Pump() {
                     for (auto& p : j->progress)
                         if (p) p(percent);
             },
-            maxBytes_);
+            // No more than the list says it is, and never more than an exhibition may be.
+            job->size > 0 ? std::min(job->size, maxBytes_) : maxBytes_);
     }
 }
 

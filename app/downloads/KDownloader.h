@@ -83,6 +83,7 @@ private:
     struct Job {
         std::string filepath;
         std::string filename;
+        int64_t size = 0;  // as the server listed it; 0 when it did not say
         std::vector<Percent> progress;
         std::vector<Completed> done;
     };

@@ -210,12 +210,16 @@ TEST_F(KDownloaderTest, AFileThatPassesTheSizeLimitIsStoppedAndTheOthersStillCom
     ASSERT_TRUE(platform::Files::WriteAllText(content.File("settings.json"), R"({"contentUpdateMaxBytes": 1000000})"));
     const std::string previous = platform::Application::settingsPath();
     platform::Application::SetContentPath(content.path);
-    SetManifest({Record("One", "extra/one.png"), Record("Huge", "extra/huge.png")});
+    // One without end, and one that sends more than the list says it holds.
+    SetManifest({Record("One", "extra/one.png"), Record("Huge", "extra/huge.png"),
+                 Record("Liar", "extra/liar.png", "t1", R"("size":1000,)")});
     endless.insert("extra/huge.png");
+    bodies["extra/liar.png"] = std::string(20000, 'l');
     ASSERT_EQ(FetchManifest(), DownloadStatus::REMOTE_SUCCESS);
     auto result = DownloadAll();
     platform::Application::SetContentPath(previous);
-    EXPECT_EQ(result.failed, std::vector<std::string>{"Huge"});
+    std::sort(result.failed.begin(), result.failed.end());
+    EXPECT_EQ(result.failed, (std::vector<std::string>{"Huge", "Liar"}));
     EXPECT_LT(endlessSent.load(), int64_t(32) << 20) << "stopped near the limit";
     KDownloads stored = Stored();
     EXPECT_TRUE(Find(stored, "One")->downloaded);
