@@ -48,15 +48,8 @@ void KAnalyticsDataController::SetCurrentAnalyticsData(KAnalyticsData data) {
 void KAnalyticsDataController::AddSession(const KSession& session) { currentAnalyticsData().sessions.push_back(session); }
 
 std::string KAnalyticsDataController::MoveAside(const std::string& path) {
-    std::time_t t = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&t, &local);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-    std::string target = path + ".corrupt-" + stamp;
-    for (int n = 2; Files::Exists(target); ++n) target = path + ".corrupt-" + stamp + "-" + std::to_string(n);
-    std::string error;
-    if (!Files::Move(path, target, &error)) {
+    std::string target, error;
+    if (!Files::SetAside(path, &target, &error)) {
         Debug::LogError("KT: Could not set " + path + " aside: " + error);
         return {};
     }
