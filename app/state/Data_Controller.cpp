@@ -121,6 +121,7 @@ void Data_Controller::ClearData() {
     // Starting again forgets what was seen, not how the visitor likes the guide to behave.
     AppData fresh;
     fresh.reduceMotion = userData().reduceMotion;
+    fresh.highContrast = userData().highContrast;
     userData() = std::move(fresh);
     SaveData();
 }

@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "StoreFixture.h"
+#include "app/scenes/SceneStyle.h"
 #include "app/state/AppData.h"
 #include "app/state/Data_Controller.h"
 #include "toolkit/animation/KAnimation_Base.h"
@@ -408,7 +409,7 @@ TEST_F(StoreTest, AFileFromBeforeTheLastOpenedPageReadsAsNothingOpenedAndKeepsIt
     const std::string saved = FileText();
     EXPECT_EQ(saved.substr(0, withProgress.size() - 1), withProgress.substr(0, withProgress.size() - 1));
     EXPECT_EQ(saved.substr(withProgress.size() - 1),
-              R"(,"lastOpened":{"trail":0,"id":3},"av10Opened":[7],"reduceMotion":false})");
+              R"(,"lastOpened":{"trail":0,"id":3},"av10Opened":[7],"reduceMotion":false,"highContrast":false})");
     EXPECT_TRUE(data.AV10Opened(7));
     EXPECT_FALSE(data.AV10Opened(3));
 }
@@ -441,10 +442,30 @@ TEST_F(StoreTest, ReduceMotionIsPutIntoEffectOnLoadAndOutlivesStartingAgain) {
     Data_Controller::ClearData();
     EXPECT_EQ(AppData::Data().av9VisitedNumber, 0);
     EXPECT_TRUE(AppData::Data().reduceMotion);
-    EXPECT_NE(FileText().find(R"("reduceMotion":true})"), std::string::npos) << FileText();
+    EXPECT_NE(FileText().find(R"("reduceMotion":true,)"), std::string::npos) << FileText();
     AppData::Data().reduceMotion = false;
     AppData::Data().ApplySettings();
     EXPECT_FALSE(KestAnimationBase::KAnimation_Base::reduceMotion);
+}
+
+// The look is chosen before screens are built: loading puts the palette in place, Start again keeps it.
+TEST_F(StoreTest, HighContrastPutsItsPaletteInPlaceOnLoadAndOutlivesStartingAgain) {
+    namespace st = app::scene_style;
+    AppData::Data().highContrast = true;
+    ASSERT_TRUE(AppData::SaveData());
+    Data_Controller::ResetForTests();
+    st::UseHighContrast(false);
+    EXPECT_TRUE(AppData::Data().highContrast);
+    EXPECT_TRUE(st::HighContrast());
+    EXPECT_EQ(st::ink, st::kHighContrastPalette.ink);
+    EXPECT_EQ(st::inkSoft, st::kHighContrastPalette.inkSoft);
+    Data_Controller::ClearData();
+    EXPECT_TRUE(AppData::Data().highContrast);
+    EXPECT_NE(FileText().find(R"("highContrast":true})"), std::string::npos) << FileText();
+    AppData::Data().highContrast = false;
+    AppData::Data().ApplySettings();
+    EXPECT_EQ(st::ink, st::kStandardPalette.ink);
+    EXPECT_EQ(st::linen, st::kStandardPalette.linen);
 }
 
 }  // namespace
