@@ -2,15 +2,22 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <set>
+#include <system_error>
 
+#include "app/scenes/MapLayout.h"
+#include "app/state/ContentLimits.h"
 #include "app/state/TrailData.h"
 #include "platform/core/Files.h"
 #include "platform/core/Json.h"
 #include "platform/services/audio/AudioClip.h"
+#include "platform/services/render/Font.h"
+#include "platform/services/render/FontCache.h"
 #include "platform/services/render/Sprite.h"
+#include "platform/services/render/Texture.h"
 #include "platform/services/resources/Resources.h"
 #include "platform/services/media/CodeReader.h"
 #include "toolkit/graph/KGraph.h"
@@ -52,6 +59,8 @@ public:
     Checker(std::string root, const Options& options) : root_(std::move(root)), options_(options) {
         pictures_ = &platform::Resources::KindOf<platform::Sprite>()->extensions;
         sounds_ = &platform::Resources::KindOf<platform::AudioClip>()->extensions;
+        // The content folder's own limits when its settings are the ones used, else the guide's.
+        limits_ = options_.settings ? app::ContentLimits::Load(root_) : app::ContentLimits::Load();
     }
 
     Report Run() {
@@ -60,6 +69,9 @@ public:
         CheckTrail<app::AV10Data>("AV10");
         CheckTrail<app::AV11Data>("AV11");
         CheckQuestions();
+        CheckMap();
+        CheckFonts();
+        CheckInterface();
         if (options_.settings) CheckSettings();
         report_.totals.pictures = static_cast<int>(pictureFiles_.size());
         report_.totals.sounds = static_cast<int>(soundResults_.size());
@@ -76,12 +88,20 @@ private:
     }
 
     // The text as a JSON object, or none with the problem listed.
-    std::optional<Json::Document> ReadObject(const std::string& rel) {
+    std::optional<Json::Document> ReadObject(const std::string& rel, bool limited = false) {
         std::string error;
         std::string file = Path::Combine(root_, rel);
-        if (!Files::Exists(file)) {
+        if (!Files::Taken(file)) {
             Add(rel, "", "missing");
             return std::nullopt;
+        }
+        // The guide refuses a text past maxContentTextBytes without reading it.
+        std::error_code ec;
+        if (const auto size = std::filesystem::file_size(file, ec); limited && !ec) {
+            if (std::string why = limits_.Refusal(static_cast<size_t>(size)); !why.empty()) {
+                Add(rel, "", why);
+                return std::nullopt;
+            }
         }
         auto text = Files::ReadAllText(file, &error);
         if (!text) {
@@ -111,7 +131,7 @@ private:
     void LoadGraph(const std::string& trail) {
         std::string rel = "Graphs/" + trail + ".json";
         std::string file = Path::Combine(root_, rel);
-        if (!Files::Exists(file)) {
+        if (!Files::Taken(file)) {
             Add(rel, "", "missing");
             return;
         }
@@ -148,7 +168,7 @@ private:
         if (WithExtension(rel, path, name)) return std::nullopt;
         for (const auto& ext : *use.extensions) {
             std::string file = Path::Combine(root_, use.folder + "/" + name + ext);
-            if (Files::Exists(file)) return file;
+            if (Files::Taken(file)) return file;
         }
         Add(rel, path, std::string("no ") + use.noun + " " + Quoted(name) + " in " + use.folder + "/");
         return std::nullopt;
@@ -170,7 +190,26 @@ private:
     }
 
     void Picture(const std::string& rel, const std::string& path, const std::string& name, const char* folder) {
-        if (auto file = Resolve(rel, path, name, {"picture", folder, pictures_})) pictureFiles_.insert(*file);
+        auto file = Resolve(rel, path, name, {"picture", folder, pictures_});
+        if (!file) return;
+        pictureFiles_.insert(*file);
+        if (std::string why = PictureProblem(*file); !why.empty())
+            Add(rel, path, "picture " + Quoted(Path::GetFileName(*file)) + " in " + folder + "/ does not decode: " + why);
+    }
+
+    // Decoded as the guide decodes it, with its limits; "" when it shows.
+    std::string PictureProblem(const std::string& file) {
+        if (!options_.decode) return "";
+        auto it = pictureResults_.find(file);
+        if (it == pictureResults_.end()) {
+            std::string why;
+            if (platform::Texture2D::LoadFromFile(file, &why)) why.clear();
+            else if (why.empty()) why = "unreadable";
+            // The reader names the file; the line names it already.
+            if (size_t at = why.find(file + ": "); at == 0) why = why.substr(file.size() + 2);
+            it = pictureResults_.emplace(file, why).first;
+        }
+        return it->second;
     }
 
     // The clip's length in seconds when it was decoded (0 when not asked to decode).
@@ -209,7 +248,7 @@ private:
         std::string textRel = "Audio/" + name + ".txt";
         std::string file = Path::Combine(root_, textRel);
         if (!transcripts_.insert(file).second) return;
-        if (!Files::Exists(file)) {
+        if (!Files::Taken(file)) {
             Add(rel, path, "no transcript " + Quoted(name + ".txt") + " in Audio/ for the narration");
             return;
         }
@@ -241,7 +280,7 @@ private:
         if (WithExtension(rel, path, name)) return;
         std::string shown = Quoted(name + ".png") + " in Targets/";
         std::string file = Path::Combine(root_, "Targets/" + name + ".png");
-        if (!Files::Exists(file)) {
+        if (!Files::Taken(file)) {
             Add(rel, path, "no code image " + shown);
             return;
         }
@@ -260,8 +299,13 @@ private:
     void StickerTarget(const std::string& rel, const std::string& path, int32_t id) {
         std::string name = "Sticker_" + std::to_string(id) + ".png";
         std::string file = Path::Combine(root_, "Targets/" + name);
-        if (Files::Exists(file)) targetFiles_.insert(file);
-        else Add(rel, path, "no sticker target " + Quoted(name) + " in Targets/");
+        if (!Files::Taken(file)) {
+            Add(rel, path, "no sticker target " + Quoted(name) + " in Targets/");
+            return;
+        }
+        targetFiles_.insert(file);
+        if (std::string why = PictureProblem(file); !why.empty())
+            Add(rel, path, "sticker target " + Quoted(name) + " in Targets/ does not decode: " + why);
     }
 
     // ---- trails
@@ -307,7 +351,7 @@ private:
 
     template <class TrailRecord> void CheckTrail(const std::string& trail) {
         std::string rel = "Trails/" + trail + ".json";
-        auto doc = ReadObject(rel);
+        auto doc = ReadObject(rel, true);
         if (!doc) return;
         TrailRecord record;
         ReadRecord(rel, doc->root(), record, false);
@@ -352,8 +396,9 @@ private:
 
     void CheckQuestions() {
         const std::string rel = "Feedback/Questions.json";
-        auto doc = ReadObject(rel);
+        auto doc = ReadObject(rel, true);
         if (!doc) return;
+        if (!doc->root()["data"].exists()) Add(rel, "data", "missing: the survey has no questions");
         FeedbackData questions;
         ReadRecord(rel, doc->root(), questions, false);
         struct Scale {
@@ -377,6 +422,53 @@ private:
                 Add(rel, at, std::string("the ") + s.name + " scale has no answers (" + s.key + ".feedbackOptions)");
         }
         report_.totals.questions = static_cast<int>(questions.data.size());
+    }
+
+    // The map's pictures, as the main scene lays them out.
+    void CheckMap() {
+        const std::string rel = "Map/Map.json";
+        auto doc = ReadObject(rel);
+        if (!doc) return;
+        app::MapLayout layout;
+        ReadRecord(rel, doc->root(), layout, false);
+        if (!doc->root()["tiles"].exists()) Add(rel, "tiles", "missing: the map has no pictures");
+        for (size_t i = 0; i < layout.tiles.size(); ++i) {
+            if (doc->root()["tiles"][i].kind() != Json::Kind::Object) continue;  // listed by the reader
+            Picture(rel, "tiles[" + std::to_string(i) + "].image", layout.tiles[i].image, "Map");
+        }
+    }
+
+    // Every text of every screen is drawn in these.
+    void CheckFonts() {
+        for (const char* rel : {"Fonts/DejaVuSans.ttf", "Fonts/DejaVuSans-Bold.ttf"}) {
+            const std::string file = Path::Combine(root_, rel);
+            const bool bold = std::string_view(rel).find("-Bold") != std::string_view::npos;
+            if (!Files::Taken(file)) {
+                if (!bold) Add(rel, "", "missing");  // without a bold face the regular one is thickened
+                continue;
+            }
+            if (!options_.decode) continue;
+            std::string why;
+            auto font = platform::Font::LoadFaces(file, "", &why);
+            if (!font) {
+                if (why.rfind(file + " ", 0) == 0) why = why.substr(file.size() + 1);
+                Add(rel, "", why);
+                continue;
+            }
+            platform::fontcache::Forget(*font);
+        }
+    }
+
+    // The buttons, icons and shapes of the screens.
+    void CheckInterface() {
+        if (!options_.decode) return;
+        for (const std::string& file : Files::ListFiles(Path::Combine(root_, "UI"))) {
+            std::string ext = Path::GetExtension(file);
+            for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            if (std::find(pictures_->begin(), pictures_->end(), ext) == pictures_->end()) continue;
+            if (std::string why = PictureProblem(file); !why.empty())
+                Add("UI/" + Path::GetFileName(file), "", "does not decode: " + why);
+        }
     }
 
     void CheckSettings() {
@@ -414,6 +506,8 @@ private:
     };
     std::map<std::string, SoundResult> soundResults_;
     std::set<std::string> transcripts_;
+    std::map<std::string, std::string> pictureResults_;
+    app::ContentLimits limits_;
     std::map<std::string, std::string> codeResults_;
 };
 

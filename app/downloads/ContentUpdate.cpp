@@ -11,6 +11,7 @@
 #include "platform/core/Application.h"
 #include "platform/core/BackgroundWork.h"
 #include "platform/core/Files.h"
+#include "platform/services/net/Http.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Hash.h"
 #include "platform/core/Json.h"
@@ -38,7 +39,6 @@ constexpr const char* kDownloadFolder = ".exhibition";
 // A folder being unpacked: never active, removed at the next start.
 constexpr const char* kUnpacking = ".unpacking-";
 // The renderer reads this one by its path, not through a trail text.
-constexpr const char* kFont = "Fonts/DejaVuSans.ttf";
 constexpr size_t kProblemsShown = 5;
 
 int64_t g_versionInUse = 0;
@@ -111,7 +111,6 @@ std::string ContentUpdate::Problems(const std::string& folder, bool full) {
     options.decode = full;
     contentcheck::Report report = contentcheck::CheckContent(folder, options);
     std::vector<std::string> lines;
-    if (!Files::Exists(Path::Combine(folder, kFont))) lines.push_back(Path::Combine(folder, kFont) + ": missing");
     for (const auto& p : report.problems) lines.push_back(p.Line());
     if (lines.empty()) return "";
     std::string out;
@@ -219,10 +218,19 @@ void ContentUpdater::TakeManifest(const std::string& text) {
     network_->GetDataFile(
         url, savePath,
         [this, m = *manifest](const std::string& result, DownloadStatus status) {
+            if (status == DownloadStatus::REMOTE_FAIL && result.rfind(platform::HttpRequest::kTooLarge, 0) == 0) {
+                // Sent more than its manifest says: the same download would only do it again.
+                std::string why;
+                if (!Files::CreateDirectories(ContentUpdate::Root(), &why) ||
+                    !Files::WriteAllText(ContentUpdate::RefusedPath(), m.sha256, &why))
+                    Debug::LogError(std::string(kPrefix) + "cannot remember the refused bundle: " + why);
+                return Finish(Outcome::Refused, "the download passed the manifest's " + std::to_string(m.size) +
+                                                    " bytes and was stopped (" + result + ")");
+            }
             if (status != DownloadStatus::REMOTE_SUCCESS) return Finish(Outcome::Failed, "the download failed: " + result);
             Downloaded(m, result);
         },
-        nullptr);
+        nullptr, manifest->size);
 }
 
 void ContentUpdater::Downloaded(const ExhibitionManifest& manifest, const std::string& path) {

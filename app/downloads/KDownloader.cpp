@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "app/downloads/ContentUpdate.h"
 #include "app/state/AppData.h"
 #include "platform/core/Files.h"
 #include "platform/core/Json.h"
@@ -187,6 +188,7 @@ void KDownloader::Enqueue(const KDownload& dl, Percent progress, Completed done)
     }
     auto job = std::make_shared<Job>();
     job->filepath = dl.filepath;
+    job->size = dl.size;
     job->filename = dl.filename;
     job->progress.push_back(std::move(progress));
     job->done.push_back(std::move(done));
@@ -196,6 +198,8 @@ void KDownloader::Enqueue(const KDownload& dl, Percent progress, Completed done)
 
 void KDownloader::Pump() {
     EnsureNetwork();
+    // No file of the list may be larger than an exhibition may be.
+    if (!queue_.empty() && active_ == 0) maxBytes_ = ContentUpdateSettings::Load().contentUpdateMaxBytes;
     while (active_ < kParallelDownloads && !queue_.empty()) {
         std::shared_ptr<Job> job = queue_.front();
         queue_.pop_front();
@@ -210,7 +214,9 @@ void KDownloader::Pump() {
                 if (auto j = weak.lock())
                     for (auto& p : j->progress)
                         if (p) p(percent);
-            });
+            },
+            // No more than the list says it is, and never more than an exhibition may be.
+            job->size > 0 ? std::min(job->size, maxBytes_) : maxBytes_);
     }
 }
 

@@ -83,6 +83,7 @@ private:
     struct Job {
         std::string filepath;
         std::string filename;
+        int64_t size = 0;  // as the server listed it; 0 when it did not say
         std::vector<Percent> progress;
         std::vector<Completed> done;
     };
@@ -107,6 +108,7 @@ private:
     static bool DeleteLocal(const std::string& path);
 
     std::unique_ptr<Kest::KNetwork> network_;
+    int64_t maxBytes_ = 0;
     std::deque<std::shared_ptr<Job>> queue_;
     std::vector<std::shared_ptr<Job>> running_;
     int active_ = 0;

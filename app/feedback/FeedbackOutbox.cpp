@@ -21,11 +21,13 @@ namespace {
 constexpr const char* kExtension = ".json";
 constexpr size_t kSequenceDigits = 12;
 
+// "<sequence>-<id>.json": at least 12 digits (more once the numbers outgrow them).
 std::optional<uint64_t> SequenceOf(const std::string& name) {
-    if (name.size() <= kSequenceDigits + 1 || name[kSequenceDigits] != '-') return std::nullopt;
+    const size_t dash = name.find('-');
+    if (dash == std::string::npos || dash < kSequenceDigits || dash + 1 >= name.size()) return std::nullopt;
     uint64_t v = 0;
-    auto [end, ec] = std::from_chars(name.data(), name.data() + kSequenceDigits, v);
-    if (ec != std::errc() || end != name.data() + kSequenceDigits) return std::nullopt;
+    auto [end, ec] = std::from_chars(name.data(), name.data() + dash, v);
+    if (ec != std::errc() || end != name.data() + dash) return std::nullopt;
     return v;
 }
 
@@ -64,10 +66,14 @@ std::optional<FeedbackOutbox::Stored> FeedbackOutbox::Add(const std::string& pay
     for (const std::string& file : Files::ListFiles(folder_))
         if (auto seq = SequenceOf(Path::GetFileName(file))) last = std::max(last, *seq);
 
+    if (last == UINT64_MAX) {
+        if (error) *error = "no sequence number is left in " + folder_;
+        return std::nullopt;
+    }
     Stored stored;
     stored.entry = {NewId(), payload, dataSource};
     stored.sequence = last + 1;
-    char prefix[kSequenceDigits + 2];
+    char prefix[32];
     std::snprintf(prefix, sizeof prefix, "%0*llu-", static_cast<int>(kSequenceDigits),
                   static_cast<unsigned long long>(stored.sequence));
     stored.path = Path::Combine(folder_, prefix + stored.entry.id + kExtension);

@@ -36,7 +36,7 @@ void UploadFeedback::SubmitFeedback(const std::string& _feedback, const std::str
 }
 
 void UploadFeedback::SendOutbox() {
-    if (sending_.IsRunning() || !isActiveAndEnabled()) return;
+    if (stalled_ || sending_.IsRunning() || !isActiveAndEnabled()) return;
     sending_ = StartCoroutine(Drain());
 }
 
@@ -107,17 +107,29 @@ platform::FrameTask UploadFeedback::Drain() {
         Debug::Log(std::string("Status was: ") + Kest::ToString(outcome->status), this);
         Debug::Log("Data Was: " + outcome->answer, this);
         if (outcome->status == Kest::DownloadStatus::REMOTE_SUCCESS) {
-            if (!outbox_.Remove(next))
-                Debug::LogError("UploadFeedback: sent, but cannot remove " + next.path, this);
             Report(next.entry.id, outcome->answer);
+            if (!outbox_.Remove(next)) {
+                // It would be the oldest again and be sent again: the outbox waits for the next start.
+                stalled_ = true;
+                Debug::LogError("UploadFeedback: sent, but cannot remove " + next.path +
+                                    "; the outbox is not sent again until the next start",
+                                this);
+                break;
+            }
             continue;
         }
         if (RefusedForGood(code)) {
             Debug::LogError("UploadFeedback: the server refused submission " + next.entry.id + " (" +
                                 std::to_string(code) + " " + refusal + "); kept as " + next.path + RejectedSuffix,
                             this);
-            platform::Files::Move(next.path, next.path + RejectedSuffix);
             Report(next.entry.id, std::nullopt);
+            if (std::string why; !platform::Files::Move(next.path, next.path + RejectedSuffix, &why)) {
+                stalled_ = true;
+                Debug::LogError("UploadFeedback: cannot move " + next.path + " aside (" + why +
+                                    "); the outbox is not sent again until the next start",
+                                this);
+                break;
+            }
             continue;
         }
         Debug::LogWarning("UploadFeedback: " + std::to_string(outbox_.PendingCount()) +

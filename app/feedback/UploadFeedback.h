@@ -66,6 +66,7 @@ private:
     FeedbackOutbox outbox_;
     std::map<std::string, Result> waiting_;
     platform::TaskHandle sending_;
+    bool stalled_ = false;  // a sent entry could not be taken out: nothing more is sent in this run
     platform::TaskHandle timer_;
 };
 

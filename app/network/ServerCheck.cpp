@@ -5,6 +5,7 @@
 #include "platform/core/Application.h"
 #include "platform/core/GameObject.h"
 #include "platform/host/Launch.h"
+#include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
 #include "toolkit/network/KNetwork.h"
 #include "toolkit/network/KNetworkSettings.h"
@@ -30,7 +31,9 @@ void ServerCheck::Start() {
         url,
         [url](const std::string& text, Kest::DownloadStatus status) {
             bool ok = status == Kest::DownloadStatus::TEST_SUCCESS;
-            std::printf("Network check: %s from %s: %s\n", Kest::ToString(status), url.c_str(), text.c_str());
+            // The answer may be anything a server sends: a short, printable excerpt of it.
+            std::printf("Network check: %s from %s: %s\n", Kest::ToString(status), url.c_str(),
+                        platform::Debug::Excerpt(text).c_str());
             std::fflush(stdout);
             platform::Application::Quit(ok ? 0 : 1);
         },

@@ -97,6 +97,8 @@ ARCanvas* Overlay(const char* title, std::string hint, Color accent, std::functi
 
     GameObject* bar = st::Placed("TopBar", canvas, {0.5f, 1}, {0, -110}, {1080, 220})->gameObject();
     st::UIImage(bar, "Shape_Gradient")->SetColor(st::Hex(0x1E2038, 0.55f));
+    // The title reads over any camera picture: a band of its own behind it.
+    st::ThinPill(st::Placed("TitleBand", bar, {0.5f, 0.5f}, {40, 0}, {560, 104})->gameObject(), 104, st::scrim);
     GameObject* backButton = st::Placed("Back", bar, {0, 0.5f}, {110, 0}, {120, 120})->gameObject();
     BackControl::Mark(backButton);
     back(st::IconButton(backButton, "Icon_Back", accent, st::white));

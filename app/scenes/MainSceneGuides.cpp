@@ -12,6 +12,7 @@
 #include "app/screens/TapastryListCanvas.h"
 #include "app/screens/TutorialController.h"
 #include "app/state/AppData.h"
+#include "app/state/SceneChanger.h"
 #include "platform/core/GameObject.h"
 #include "platform/scene/ui/Accessible.h"
 #include "platform/scene/ui/CanvasGroup.h"
@@ -449,6 +450,19 @@ void BuildSideMenu(MainParts& parts) {
                 data.ApplySettings();
                 AppData::SaveData();
                 showMotion();
+            },
+            menu);
+    // Every screen in the high-contrast palette; the main scene is built again in it.
+    GameObject* contrast = MenuRow(col, {"HighContrast", "Icon_Info", ""}, st::ink);
+    contrast->Find("Label")->GetComponent<platform::RichTextLabel>()->SetText(
+        AppData::Data().highContrast ? "High contrast: on" : "High contrast: off");
+    OnClick(contrast,
+            [] {
+                AppData& data = AppData::Data();
+                data.highContrast = !data.highContrast;
+                data.ApplySettings();
+                AppData::SaveData();
+                SceneChanger::LoadScene(1);
             },
             menu);
     Spacer(col, st::space::l);

@@ -34,6 +34,31 @@ const TrailLook& Trail(int index) {
     }
 }
 
+namespace {
+bool g_highContrast = false;
+}  // namespace
+
+void UseHighContrast(bool on) {
+    g_highContrast = on;
+    const Palette& p = on ? kHighContrastPalette : kStandardPalette;
+    linen = p.linen;
+    linenDark = p.linenDark;
+    indigo = p.indigo;
+    madder = p.madder;
+    woad = p.woad;
+    weld = p.weld;
+    ink = p.ink;
+    white = p.white;
+    inkSoft = p.inkSoft;
+    hairline = p.hairline;
+    shadow = p.shadow;
+    scrim = p.scrim;
+    gallery = p.gallery;
+    galleryWeave = p.galleryWeave;
+}
+
+bool HighContrast() { return g_highContrast; }
+
 AnimationCurve PopCurve() {
     // Rises past 1 at two thirds of the way, then settles back.
     return AnimationCurve({{0, 0, 0, 3.2f}, {0.62f, 1.08f, 0.4f, 0.4f}, {1, 1, 0, 0}});

@@ -32,35 +32,57 @@ constexpr platform::Color Hex(uint32_t rgb, float alpha = 1.0f) {
     return platform::Color::FromBytes(uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb), uint8_t(alpha * 255.0f + 0.5f));
 }
 
-// ---- colours: the exhibition's palette (content/UI/Palette.json)
-inline constexpr platform::Color linen = Hex(0xE9DEC4);
-inline constexpr platform::Color linenDark = Hex(0xD6C7A4);
-inline constexpr platform::Color indigo = Hex(0x282E60);
-inline constexpr platform::Color madder = Hex(0xAA3028);
-inline constexpr platform::Color woad = Hex(0x406CA4);
-inline constexpr platform::Color weld = Hex(0xE0B438);
-inline constexpr platform::Color ink = Hex(0x1E2038);
-inline constexpr platform::Color white = Hex(0xFFFFFF);
+// ---- colours: the exhibition's palette (content/UI/Palette.json), or its
+// high-contrast form (UseHighContrast) when the visitor asks for it. Screens
+// read these as they are built, so a change takes effect as a scene is built.
+struct Palette {
+    platform::Color linen, linenDark, indigo, madder, woad, weld, ink, white;
+    // Derived tones, kept few: text on linen, quiet text, the dimmed backgrounds.
+    platform::Color inkSoft, hairline, shadow, scrim;
+    // Around the tapestry on the map: the gallery's dark walls; and the linen of the map's table.
+    platform::Color gallery, galleryWeave;
+};
+inline constexpr Palette kStandardPalette{Hex(0xE9DEC4), Hex(0xD6C7A4), Hex(0x282E60), Hex(0xA02D26),
+                                          Hex(0x406CA4), Hex(0xE0B438), Hex(0x1E2038), Hex(0xFFFFFF),
+                                          Hex(0x1E2038, 0.80f), Hex(0x1E2038, 0.12f), Hex(0x1E2038, 0.22f),
+                                          Hex(0x1E2038, 0.62f), Hex(0x262A42), Hex(0x3E4363)};
+// Light grounds lighter, dark ones darker, quiet text no longer quiet.
+inline constexpr Palette kHighContrastPalette{Hex(0xFBF7EE), Hex(0xE9DEC4), Hex(0x12163A), Hex(0x861E18),
+                                              Hex(0x204A80), Hex(0xF0C440), Hex(0x000000), Hex(0xFFFFFF),
+                                              Hex(0x000000, 0.92f), Hex(0x000000, 0.45f), Hex(0x000000, 0.30f),
+                                              Hex(0x000000, 0.80f), Hex(0x0E1020), Hex(0x262A42)};
 
-// Derived tones, kept few: text on linen, quiet text, the dimmed backgrounds.
-inline constexpr platform::Color inkSoft = Hex(0x1E2038, 0.72f);
-inline constexpr platform::Color hairline = Hex(0x1E2038, 0.12f);
-inline constexpr platform::Color shadow = Hex(0x1E2038, 0.22f);
-inline constexpr platform::Color scrim = Hex(0x1E2038, 0.62f);
-// Around the tapestry on the map: the gallery's dark walls.
-inline constexpr platform::Color gallery = Hex(0x262A42);
-inline constexpr platform::Color galleryWeave = Hex(0x3E4363);  // tints the linen of the map's table
+inline platform::Color linen = kStandardPalette.linen;
+inline platform::Color linenDark = kStandardPalette.linenDark;
+inline platform::Color indigo = kStandardPalette.indigo;
+inline platform::Color madder = kStandardPalette.madder;
+inline platform::Color woad = kStandardPalette.woad;
+inline platform::Color weld = kStandardPalette.weld;
+inline platform::Color ink = kStandardPalette.ink;
+inline platform::Color white = kStandardPalette.white;
+inline platform::Color inkSoft = kStandardPalette.inkSoft;
+inline platform::Color hairline = kStandardPalette.hairline;
+inline platform::Color shadow = kStandardPalette.shadow;
+inline platform::Color scrim = kStandardPalette.scrim;
+inline platform::Color gallery = kStandardPalette.gallery;
+inline platform::Color galleryWeave = kStandardPalette.galleryWeave;
+// Puts one palette or the other into the colours above.
+void UseHighContrast(bool on);
+bool HighContrast();
 
-// Each trail's colour (cards, pins), its dark colour (pin rings) and its pressed colour.
+// Each trail's colour (cards, pins), its dark colour (pin rings), its pressed
+// colour, and the colour its words take on linen (the colour darkened just
+// enough to read at 4.5:1 on the pages' darker woven linen).
 struct TrailLook {
     platform::Color colour;
     platform::Color dark;
     platform::Color on;
     const char* icon;  // in the content's UI folder
+    platform::Color text;
 };
-inline constexpr TrailLook trailAV9{Hex(0x406CA4), Hex(0x24406C), Hex(0x7FA6D8), "TrailIcon_AV9"};
-inline constexpr TrailLook trailAV10{Hex(0xAA3028), Hex(0x6E1C16), Hex(0xD4685E), "TrailIcon_AV10"};
-inline constexpr TrailLook trailAV11{Hex(0xE0B438), Hex(0x8E6C14), Hex(0xF2D27A), "TrailIcon_AV11"};
+inline constexpr TrailLook trailAV9{Hex(0x406CA4), Hex(0x24406C), Hex(0x7FA6D8), "TrailIcon_AV9", Hex(0x284568)};
+inline constexpr TrailLook trailAV10{Hex(0xAA3028), Hex(0x6E1C16), Hex(0xD4685E), "TrailIcon_AV10", Hex(0x7D231D)};
+inline constexpr TrailLook trailAV11{Hex(0xE0B438), Hex(0x8E6C14), Hex(0xF2D27A), "TrailIcon_AV11", Hex(0x55400B)};
 // 0 audio, 1 panel, 2 kids'; other values wrap as the trail list does.
 const TrailLook& Trail(int index);
 

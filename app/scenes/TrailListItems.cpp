@@ -148,6 +148,8 @@ void BuildPlectrum(GameObject& root) {
     pin->AV9ColourOn = st::trailAV9.on;
     pin->AV10ColourOn = st::trailAV10.on;
     pin->AV11ColourOn = st::trailAV11.on;
+    pin->numberColour = st::white;
+    pin->AV11NumberColour = st::ink;
 
     // Turned towards the camera every frame, so the pin reads from any pitch.
     GameObject* facing = GameObject::Create("Facing", &root);

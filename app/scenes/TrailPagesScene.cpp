@@ -216,7 +216,8 @@ AV9Canvas* BuildAV9(GameObject* pagesCanvas) {
     GameObject* bg = av9->backgroundToggle->gameObject();
     CornerButton(bg, "Back", "Icon_Back", {0, 1}, {110, -110}, colour)
         ->onClick.AddPersistentListener([av9] { av9->Hide(); }, av9);
-    av9->tapestryID = TextAt(bg, "Number", {0, -110}, {200, 80}, st::type::title, colour, platform::FontStyle::Bold);
+    av9->tapestryID =
+        TextAt(bg, "Number", {0, -110}, {200, 80}, st::type::title, st::trailAV9.text, platform::FontStyle::Bold);
     av9->tapestryID->alignment = platform::TextAnchor::MiddleCenter;
     av9->title = TextAt(bg, "Title", {0, -215}, {968, 130}, st::type::heading, st::ink, platform::FontStyle::Bold);
     GameObject* picture = st::Placed("Picture", bg, {0.5f, 1}, {0, -630}, kPictureSize)->gameObject();
@@ -226,7 +227,7 @@ AV9Canvas* BuildAV9(GameObject* pagesCanvas) {
         ->onClick.AddPersistentListener([av9] { av9->ShowEnlargedImage(); }, av9);
     av9->mediaPlayer = Player(bg, -1095, colour);
     platform::RichTextLabel* info = nullptr;
-    av9->transcript = Body(bg, -1215, 240, colour, &info, av9->mediaPlayer.get());
+    av9->transcript = Body(bg, -1215, 240, st::trailAV9.text, &info, av9->mediaPlayer.get());
     av9->info = info;
     GameObject* scan = st::Placed("Scan", bg, {0.5f, 0}, {0, 160}, {640, 120})->gameObject();
     st::PillButton(scan, "Scan the code", colour, st::white)
@@ -269,7 +270,8 @@ AV10Canvas* BuildAV10(GameObject* pagesCanvas) {
     GameObject* bg = av10->backgroundToggle->gameObject();
     CornerButton(bg, "Back", "Icon_Back", {0, 1}, {110, -110}, colour)
         ->onClick.AddPersistentListener([av10] { av10->Hide(); }, av10);
-    av10->tapestryID = TextAt(bg, "Number", {0, -110}, {200, 80}, st::type::title, colour, platform::FontStyle::Bold);
+    av10->tapestryID =
+        TextAt(bg, "Number", {0, -110}, {200, 80}, st::type::title, st::trailAV10.text, platform::FontStyle::Bold);
     av10->tapestryID->alignment = platform::TextAnchor::MiddleCenter;
     av10->title = TextAt(bg, "Title", {0, -215}, {968, 130}, st::type::heading, st::ink, platform::FontStyle::Bold);
     av10->mainImage = st::UIImage(st::Placed("Picture", bg, {0.5f, 1}, {0, -630}, kPictureSize)->gameObject(), "");
@@ -281,11 +283,11 @@ AV10Canvas* BuildAV10(GameObject* pagesCanvas) {
                                   platform::TextAnchor::UpperLeft);
     av10->date = st::Line(credits, "Date", "", st::type::body, st::inkSoft, platform::FontStyle::Normal,
                           platform::TextAnchor::UpperLeft);
-    av10->mediaPlayerTitle = TextAt(bg, "PlayerTitle", {0, -1200}, {968, 60}, st::type::caption, colour,
+    av10->mediaPlayerTitle = TextAt(bg, "PlayerTitle", {0, -1200}, {968, 60}, st::type::caption, st::trailAV10.text,
                                     platform::FontStyle::Bold);
     av10->mediaPlayer = Player(bg, -1345, colour);
     platform::RichTextLabel* info = nullptr;
-    av10->transcript = Body(bg, -1465, 40, colour, &info, av10->mediaPlayer.get());
+    av10->transcript = Body(bg, -1465, 40, st::trailAV10.text, &info, av10->mediaPlayer.get());
     av10->info = info;
     return av10;
 }
@@ -337,7 +339,7 @@ AV11Canvas* BuildAV11(MainParts& parts, GameObject* pagesCanvas, SelfieUI*& self
     GameObject* splash = av11->splashCanvasToggle->gameObject();
     CornerButton(splash, "Back", "Icon_Back", {0, 1}, {110, -110}, dark)
         ->onClick.AddPersistentListener([av11] { av11->HideSplash(); }, av11);
-    av11->tapestryTrailID = TextAt(splash, "TrailNumber", {0, -110}, {200, 80}, st::type::title, dark,
+    av11->tapestryTrailID = TextAt(splash, "TrailNumber", {0, -110}, {200, 80}, st::type::title, st::trailAV11.text,
                                    platform::FontStyle::Bold);
     av11->tapestryTrailID->alignment = platform::TextAnchor::MiddleCenter;
     av11->tapestryID = TextAt(splash, "Panel", {0, -210}, {968, 70}, st::type::heading, st::ink, platform::FontStyle::Bold);

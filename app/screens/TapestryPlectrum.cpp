@@ -21,7 +21,10 @@ namespace app {
 void TapestryPlectrum::SetData(int id, int kGraphIndex, int trailID, AVType _AVType, platform::Color colour,
                                platform::Color darkColour, float delay, Action onClicked_) {
     panelId = id;
-    if (auto* t = plectrumText.get()) t->SetText(std::to_string(trailID));
+    if (auto* t = plectrumText.get()) {
+        t->SetText(std::to_string(trailID));
+        t->SetColor(_AVType == AVType::AV11 ? AV11NumberColour : numberColour);
+    }
     std::optional<platform::Vector3> at;
     if (Pref* pref = Pref::I()) at = pref->getPlectrumPos(kGraphIndex, _AVType);
     if (at) transform()->SetLocalPosition(*at);

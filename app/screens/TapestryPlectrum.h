@@ -35,6 +35,9 @@ public:
     platform::Color AV9ColourOn = platform::Color::white();
     platform::Color AV10ColourOn = platform::Color::white();
     platform::Color AV11ColourOn = platform::Color::white();
+    // The number on the pin's head: light on the darker trails, dark on the kids' light one.
+    platform::Color numberColour = platform::Color::white();
+    platform::Color AV11NumberColour = platform::Color::black();
     platform::Ref<platform::RichTextLabel> panelNumberText;
     platform::Ref<KToggle> panelNumberToggle;
     Action onClicked;

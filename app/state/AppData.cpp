@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/scenes/SceneStyle.h"
 #include "app/state/Data_Controller.h"
 #include "toolkit/animation/KAnimation_Base.h"
 
@@ -63,7 +64,10 @@ bool AppData::CollectAV11Panel(int32_t id, const std::string& title) {
     return Visit(av11Unlockables, av11VisitedNumber, id, title);
 }
 
-void AppData::ApplySettings() const { KestAnimationBase::KAnimation_Base::reduceMotion = reduceMotion; }
+void AppData::ApplySettings() const {
+    KestAnimationBase::KAnimation_Base::reduceMotion = reduceMotion;
+    scene_style::UseHighContrast(highContrast);
+}
 
 void AppData::NoteOpened(AVType trail, int32_t id) {
     lastOpened.trail = trail;

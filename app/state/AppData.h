@@ -114,6 +114,8 @@ struct AppData {
     std::vector<int32_t> av10Opened;
     // The visitor's own setting (corner menu): transitions snap, loops hold still.
     bool reduceMotion = false;
+    // The high-contrast look (corner menu).
+    bool highContrast = false;
 
     // The current record, loaded or made on first use. Go through this every
     // time rather than keeping the record: ClearData replaces its contents.
@@ -160,6 +162,7 @@ struct AppData {
         f("lastOpened", lastOpened);
         f("av10Opened", av10Opened);
         f("reduceMotion", reduceMotion);
+        f("highContrast", highContrast);
     }
 };
 

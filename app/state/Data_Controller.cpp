@@ -1,7 +1,5 @@
 #include "app/state/Data_Controller.h"
 
-#include <chrono>
-#include <ctime>
 #include <optional>
 #include <type_traits>
 
@@ -47,23 +45,11 @@ std::string JoinReasons(const std::vector<std::string>& reasons) {
     return out;
 }
 
-std::string TimeStamp() {
-    std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-    std::tm utc{};
-    gmtime_r(&now, &utc);
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%Y%m%dT%H%M%SZ", &utc);
-    return buf;
-}
-
 // Keeps a damaged file for a person to look at; never replaces an earlier one.
 // `outcome` says what the store does instead ("started a new progress record").
 void MoveAside(const std::string& path, const std::string& problem, const std::string& outcome) {
-    std::string aside = path + ".corrupt-" + TimeStamp();
-    for (int n = 2; Files::Exists(aside) || Files::DirectoryExists(aside); ++n)
-        aside = path + ".corrupt-" + TimeStamp() + "-" + std::to_string(n);
-    std::string error;
-    if (Files::Move(path, aside, &error)) {
+    std::string aside, error;
+    if (Files::SetAside(path, &aside, &error)) {
         Debug::LogError("the progress file " + path + " " + problem + "; moved it to " + aside + " and " + outcome);
     } else {
         Debug::LogError("the progress file " + path + " " + problem + " and could not be moved to " + aside + " (" +
@@ -78,6 +64,9 @@ void Load() {
     // A save killed between writing and renaming leaves its temporary file behind.
     Files::RemoveLeftoverTemporaries(path);
     if (!Files::Exists(path)) {
+        // A FIFO, a device or a link to nothing is kept for a person to look at, not replaced unseen.
+        if (Files::Taken(path))
+            MoveAside(path, "is " + Files::Describe(path) + ", not a regular file", "started a new progress record");
         Record() = AppData{};
         Data_Controller::SaveData();
         return;
@@ -132,6 +121,7 @@ void Data_Controller::ClearData() {
     // Starting again forgets what was seen, not how the visitor likes the guide to behave.
     AppData fresh;
     fresh.reduceMotion = userData().reduceMotion;
+    fresh.highContrast = userData().highContrast;
     userData() = std::move(fresh);
     SaveData();
 }

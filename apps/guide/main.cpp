@@ -7,6 +7,7 @@
 #include "app/scenes/MainScene.h"
 #include "app/scenes/SplashScene.h"
 #include "app/scenes/Templates.h"
+#include "app/state/AppData.h"
 #include "platform/host/Launch.h"
 
 int main(int argc, char** argv) {
@@ -27,6 +28,8 @@ int main(int argc, char** argv) {
         // Before anything reads the content: an update downloaded by an earlier run.
         app::ContentUpdate::UseActiveContent();
         app::RegisterTemplates();
+        // The visitor's settings (look, motion) before the first scene is built.
+        app::AppData::Data();
         app::AddDeveloperConsoleIfSet();
         if (!app::ServerCheck::AddIfAsked()) app::ContentUpdater::AddIfEnabled();
     };

@@ -1,5 +1,7 @@
 #include "platform/core/Application.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 
@@ -25,11 +27,23 @@ bool g_headless = false;
 int g_targetFrameRate = 60;
 }  // namespace
 
-std::string Application::DefaultDataPath() {
+std::string Application::DefaultDataPath(std::string* problem) {
+    // The XDG rules: a relative path in XDG_DATA_HOME is invalid and ignored. Without
+    // an absolute HOME there is no user data folder at all, never the working folder.
     const char* xdg = std::getenv("XDG_DATA_HOME");
-    if (xdg && *xdg) return Path::Combine(xdg, "quillmoor");
+    if (xdg && *xdg == '/') return Path::Combine(xdg, "quillmoor");
+    std::string said;
+    if (xdg && *xdg) said = "XDG_DATA_HOME '" + std::string(xdg) + "' is not an absolute path and is ignored";
     const char* home = std::getenv("HOME");
-    return Path::Combine(Path::Combine(home && *home ? home : ".", ".local/share"), "quillmoor");
+    if (home && *home == '/') {
+        if (problem) *problem = said;
+        return Path::Combine(Path::Combine(home, ".local/share"), "quillmoor");
+    }
+    if (problem)
+        *problem = (said.empty() ? "" : said + "; ") +
+                   (home && *home ? "HOME '" + std::string(home) + "' is not an absolute path" : std::string("HOME is not set")) +
+                   ", so there is no data folder: give one with --data-dir DIR";
+    return "";
 }
 
 std::string Application::DefaultContentPath() {
@@ -46,7 +60,15 @@ std::string Application::DefaultContentPath() {
 }
 
 const std::string& Application::persistentDataPath() {
-    if (g_dataPath.empty()) SetPersistentDataPath(DefaultDataPath());
+    if (g_dataPath.empty()) {
+        std::string problem;
+        std::string path = DefaultDataPath(&problem);
+        if (!problem.empty()) Debug::LogError(problem);
+        // Programs refuse to start without one (Launch); a library user gets a folder of its own, said above.
+        if (path.empty()) path = Path::Combine(std::filesystem::temp_directory_path().string(),
+                                               "quillmoor-" + std::to_string(::getuid()));
+        SetPersistentDataPath(path);
+    }
     return g_dataPath;
 }
 

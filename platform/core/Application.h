@@ -18,7 +18,9 @@ struct Application {
     // The folder of "settings.json": the content folder the run started with.
     static const std::string& settingsPath();
     // Default data folder: $XDG_DATA_HOME/quillmoor, else ~/.local/share/quillmoor.
-    static std::string DefaultDataPath();
+    // $XDG_DATA_HOME/quillmoor or $HOME/.local/share/quillmoor; "" (with the
+    // problem) when neither gives an absolute folder.
+    static std::string DefaultDataPath(std::string* problem = nullptr);
     static std::string DefaultContentPath();
 
     static std::string version();

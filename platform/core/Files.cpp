@@ -14,9 +14,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace fs = std::filesystem;
 
@@ -78,7 +77,8 @@ bool Files::DirectoryExists(const std::string& path) {
 bool Files::CreateDirectories(const std::string& path, std::string* error) {
     std::error_code ec;
     fs::create_directories(path, ec);
-    if (ec && !fs::is_directory(path)) {
+    std::error_code again;
+    if (ec && !fs::is_directory(path, again)) {
         if (error) *error = ec.message();
         return false;
     }
@@ -104,24 +104,103 @@ std::vector<std::string> Files::ListFiles(const std::string& directory) {
     std::vector<std::string> out;
     std::error_code ec;
     for (auto it = fs::directory_iterator(directory, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
-        if (it->is_regular_file()) out.push_back(it->path().string());
+        if (std::error_code kind; it->is_regular_file(kind)) out.push_back(it->path().string());
     std::sort(out.begin(), out.end());
     return out;
 }
 
-std::optional<std::vector<uint8_t>> Files::ReadAllBytes(const std::string& path, std::string* error) {
-    // The whole file in reads as large as its size, not a byte at a time.
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+namespace {
+
+std::string KindName(mode_t mode) {
+    if (S_ISREG(mode)) return "a regular file";
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "not a regular file";
+}
+
+}  // namespace
+
+std::string Files::Describe(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0) return KindName(st.st_mode);
+    int saved = errno;
+    if (saved == ELOOP) return "a link loop";
+    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) return "a link to nothing";
+    return saved == ENOENT || saved == ENOTDIR ? "nothing" : std::strerror(saved);
+}
+
+bool Files::SetAside(const std::string& path, std::string* aside, std::string* error) {
+    std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &utc);
+    std::string name = path + ".corrupt-" + stamp;
+    for (int n = 2; Taken(name); ++n) name = path + ".corrupt-" + stamp + "-" + std::to_string(n);
+    if (aside) *aside = name;
+    return Move(path, name, error);
+}
+
+bool Files::Taken(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+int Files::OpenForReading(const std::string& path, uint64_t maxBytes, uint64_t* size, std::string* error) {
+    // Non-blocking, so that a FIFO without a writer cannot hold the open; the
+    // descriptor is made blocking again once it is known to be a regular file.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         if (error) *error = std::strerror(errno);
-        return std::nullopt;
+        return -1;
     }
     struct stat st {};
-    size_t expected = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? static_cast<size_t>(st.st_size) : 0;
-    std::vector<uint8_t> data(expected + 1);  // one more byte tells whether it grew
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        if (error) *error = path + " is " + KindName(st.st_mode) + ", not a regular file";
+        return -1;
+    }
+    if (static_cast<uint64_t>(st.st_size) > maxBytes) {
+        ::close(fd);
+        if (error)
+            *error = path + " is larger than " + std::to_string(maxBytes) + " bytes (" + std::to_string(st.st_size) + ")";
+        return -1;
+    }
+    int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    if (size) *size = static_cast<uint64_t>(st.st_size);
+    return fd;
+}
+
+bool Files::CanRead(const std::string& path, uint64_t maxBytes, std::string* error) {
+    int fd = OpenForReading(path, maxBytes, nullptr, error);
+    if (fd < 0) return false;
+    ::close(fd);
+    return true;
+}
+
+namespace {
+
+template <class Buffer>
+std::optional<Buffer> ReadWhole(const std::string& path, std::string* error, uint64_t maxBytes) {
+    uint64_t expected = 0;
+    int fd = Files::OpenForReading(path, maxBytes, &expected, error);
+    if (fd < 0) return std::nullopt;
+    // The whole file in reads as large as its size; one more byte tells whether it grew.
+    Buffer data;
+    data.resize(static_cast<size_t>(expected) + 1);
     size_t used = 0;
     for (;;) {
-        if (used == data.size()) data.resize(data.size() * 2);
+        if (used == data.size()) {
+            if (used > maxBytes) {
+                ::close(fd);
+                if (error) *error = path + " grew past " + std::to_string(maxBytes) + " bytes while it was read";
+                return std::nullopt;
+            }
+            data.resize(std::min<uint64_t>(data.size() * 2, maxBytes + 1));
+        }
         ssize_t n = ::read(fd, data.data() + used, data.size() - used);
         if (n < 0) {
             if (errno == EINTR) continue;
@@ -134,23 +213,22 @@ std::optional<std::vector<uint8_t>> Files::ReadAllBytes(const std::string& path,
         used += static_cast<size_t>(n);
     }
     ::close(fd);
+    if (used > maxBytes) {
+        if (error) *error = path + " grew past " + std::to_string(maxBytes) + " bytes while it was read";
+        return std::nullopt;
+    }
     data.resize(used);
     return data;
 }
 
-std::optional<std::string> Files::ReadAllText(const std::string& path, std::string* error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        if (error) *error = std::strerror(errno);
-        return std::nullopt;
-    }
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    if (in.bad()) {
-        if (error) *error = "read failed";
-        return std::nullopt;
-    }
-    return ss.str();
+}  // namespace
+
+std::optional<std::vector<uint8_t>> Files::ReadAllBytes(const std::string& path, std::string* error, uint64_t maxBytes) {
+    return ReadWhole<std::vector<uint8_t>>(path, error, maxBytes);
+}
+
+std::optional<std::string> Files::ReadAllText(const std::string& path, std::string* error, uint64_t maxBytes) {
+    return ReadWhole<std::string>(path, error, maxBytes);
 }
 
 bool Files::WriteAllText(const std::string& path, std::string_view text, std::string* error) {

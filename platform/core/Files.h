@@ -28,8 +28,30 @@ struct Files {
     static bool Move(const std::string& from, const std::string& to, std::string* error = nullptr);
     static std::vector<std::string> ListFiles(const std::string& directory);
 
-    static std::optional<std::string> ReadAllText(const std::string& path, std::string* error = nullptr);
-    static std::optional<std::vector<uint8_t>> ReadAllBytes(const std::string& path, std::string* error = nullptr);
+    // What is at `path`, links followed, for messages: "nothing", "a regular file",
+    // "a folder", "a FIFO", "a device", "a socket", "a link to nothing", "a link loop".
+    static std::string Describe(const std::string& path);
+    // Something is at `path`, even a link to nothing.
+    static bool Taken(const std::string& path);
+
+    // Moves a damaged file out of the way under "<path>.corrupt-<UTC time>[-n]",
+    // never over an earlier one, so a person can still look at it.
+    static bool SetAside(const std::string& path, std::string* aside, std::string* error = nullptr);
+
+    // Every read of outside input goes through these: only regular files are
+    // opened (a FIFO does not block the open, a device is refused), and a file
+    // larger than `maxBytes` is refused without being read. A refusal names the file.
+    static constexpr uint64_t kDefaultMaxReadBytes = uint64_t(1) << 30;
+    static std::optional<std::string> ReadAllText(const std::string& path, std::string* error = nullptr,
+                                                  uint64_t maxBytes = kDefaultMaxReadBytes);
+    static std::optional<std::vector<uint8_t>> ReadAllBytes(const std::string& path, std::string* error = nullptr,
+                                                            uint64_t maxBytes = kDefaultMaxReadBytes);
+    // Opens `path` for reading under the same rules and gives the descriptor and
+    // its size, for readers that stream (a hash, a library that reads itself);
+    // -1 with the reason otherwise.
+    static int OpenForReading(const std::string& path, uint64_t maxBytes, uint64_t* size, std::string* error);
+    // The same test for a library that opens the file itself.
+    static bool CanRead(const std::string& path, uint64_t maxBytes, std::string* error);
 
     // Atomic: writes a temporary file beside the target, flushes it to disk and
     // renames it over the target, so a crash leaves the old file or the new one.

@@ -1,11 +1,16 @@
 #include "platform/core/Hash.h"
 
+#include "platform/core/Files.h"
+
 // The plain SHA-256 functions: the browser build carries only these of the library.
 #define OPENSSL_SUPPRESS_DEPRECATED
 #include <openssl/sha.h>
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <vector>
 
@@ -43,17 +48,24 @@ std::optional<std::string> Sha256OfFile(const std::string& path, std::string* er
         if (error) *error = why;
         return std::nullopt;
     };
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return fail("cannot open " + path + ": " + std::strerror(errno));
+    std::string why;
+    int fd = Files::OpenForReading(path, UINT64_MAX, nullptr, &why);
+    if (fd < 0) return fail("cannot open " + path + ": " + why);
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
     SHA256_CTX ctx;
     if (SHA256_Init(&ctx) != 1) return fail("no SHA-256 in this build");
     std::vector<char> buf(1 << 16);
-    while (in) {
+    for (;;) {
         if (cancel && cancel->load()) return fail("cancelled");
-        in.read(buf.data(), static_cast<std::streamsize>(buf.size()));
-        if (in.gcount() > 0) SHA256_Update(&ctx, buf.data(), static_cast<size_t>(in.gcount()));
+        ssize_t n = ::read(fd, buf.data(), buf.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return fail("cannot read " + path + ": " + std::strerror(errno));
+        if (n == 0) break;
+        SHA256_Update(&ctx, buf.data(), static_cast<size_t>(n));
     }
-    if (in.bad()) return fail("cannot read " + path);
     auto hex = Finish(&ctx);
     if (!hex) return fail("the SHA-256 could not be finished");
     return hex;

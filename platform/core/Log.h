@@ -27,6 +27,10 @@ struct Debug {
 
     static Event<const LogMessage&>& logMessageReceived();
     // Tests silence the standard-error copy; subscribers still receive everything.
+    // Outside text (a server's answer) as a log line may carry it: control bytes
+    // and broken UTF-8 escaped as \xNN, cut after `maxBytes` with the whole size said.
+    static std::string Excerpt(std::string_view text, size_t maxBytes = 300);
+
     static void SetPrintEnabled(bool enabled);
     static void SetMinimumPrintedType(LogType type);
     // While set on a worker thread, what that thread logs is kept in `into`

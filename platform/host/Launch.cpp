@@ -257,7 +257,14 @@ int RunApp(const AppInfo& app, int argc, char** argv) {
     Application::SetProductName(app.productName);
     Application::SetHeadless(o.headless);
     Application::SetContentPath(o.contentDir);
-    Application::SetPersistentDataPath(o.dataDir.empty() ? Application::DefaultDataPath() : o.dataDir);
+    std::string dataDir = o.dataDir;
+    if (dataDir.empty()) {
+        std::string problem;
+        dataDir = Application::DefaultDataPath(&problem);
+        if (!problem.empty()) std::fprintf(stderr, "%s: %s\n", app.executable.c_str(), problem.c_str());
+        if (dataDir.empty()) return 2;
+    }
+    Application::SetPersistentDataPath(dataDir);
 
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);

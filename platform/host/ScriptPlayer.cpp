@@ -67,7 +67,9 @@ std::string RestAfterWord(const std::string& line) {
 std::optional<Script> Script::Parse(const std::string& text, const std::string& file, std::string* error) {
     Script script;
     script.file = file;
-    std::istringstream in(text);
+    // Editors on some systems start a UTF-8 file with a byte-order mark; it is not part of the first command.
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    std::istringstream in(text.rfind(kByteOrderMark, 0) == 0 ? text.substr(kByteOrderMark.size()) : text);
     std::string raw;
     int lineNo = 0;
     while (std::getline(in, raw)) {

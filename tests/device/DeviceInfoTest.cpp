@@ -69,6 +69,13 @@ TEST(DeviceInfoTest, DamagedIdentifierFileIsReplaced) {
     EXPECT_TRUE(LooksLikeId(id));
     EXPECT_TRUE(log.Contains(LogType::Warning, "damaged"));
     EXPECT_EQ(*Files::ReadAllText(dir.File("device_id")), id + "\n");
+    // The damaged file is kept beside it, named in the log.
+    std::vector<std::string> aside;
+    for (const auto& f : Files::ListFiles(dir.path))
+        if (Path::GetFileName(f).rfind("device_id.corrupt-", 0) == 0) aside.push_back(f);
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(*Files::ReadAllText(aside[0]), "not-an-id");
+    EXPECT_TRUE(log.Contains(LogType::Warning, aside[0]));
 }
 
 TEST(DeviceInfoTest, OperatingSystemNameAndVersion) {

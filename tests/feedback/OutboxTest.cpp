@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <set>
+#include <vector>
 #include <string>
 
 #include "TestSupport.h"
@@ -47,6 +48,27 @@ TEST_F(OutboxTest, SubmissionsComeBackInTheOrderTheyWereMadeWithTheirIds) {
     ASSERT_EQ(rest.size(), 11u);
     EXPECT_EQ(rest[0].entry.payload, "payload 1");
     EXPECT_EQ(outbox.Add("later", "station")->sequence, 13u) << "numbering goes on after the last";
+}
+
+// Names stay readable past twelve digits, and the twelve-digit names of older outboxes too.
+TEST_F(OutboxTest, NumbersPastTwelveDigitsStayReadableAndInOrder) {
+    FeedbackOutbox outbox(Folder());
+    ASSERT_TRUE(outbox.Add("first", "guide").has_value());
+    const std::string last = Path::Combine(Folder(), "999999999999-0a1b2c3d-0000-0000-0000-000000000000.json");
+    ASSERT_TRUE(Files::WriteAllText(last, R"({"id":"0a1b2c3d-0000-0000-0000-000000000000","payload":"old","data_source":"guide"})"));
+    auto next = outbox.Add("past twelve digits", "guide");
+    ASSERT_TRUE(next.has_value());
+    EXPECT_EQ(next->sequence, 1000000000000u);
+    EXPECT_EQ(Path::GetFileName(next->path).rfind("1000000000000-", 0), 0u) << next->path;
+    EXPECT_EQ(outbox.Add("and on", "guide")->sequence, 1000000000001u);
+    auto pending = FeedbackOutbox(Folder()).Pending();
+    std::vector<std::string> payloads;
+    for (const auto& p : pending) payloads.push_back(p.entry.payload);
+    EXPECT_EQ(payloads, (std::vector<std::string>{"first", "old", "past twelve digits", "and on"}));
+    // Names that only look alike are not entries.
+    for (const char* name : {"12-abc.json", "00000000000x-abc.json", "-000000000001.json", "99999999999999999999999-a.json"})
+        ASSERT_TRUE(Files::WriteAllText(Path::Combine(Folder(), name), R"({"id":"x","payload":"p"})"));
+    EXPECT_EQ(FeedbackOutbox(Folder()).Pending().size(), 4u);
 }
 
 TEST_F(OutboxTest, WhatAnInterruptedWriteLeavesIsClearedAndDamageIsSetAside) {

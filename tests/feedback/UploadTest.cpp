@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <thread>
 
@@ -136,6 +139,39 @@ TEST_F(UploadTest, ASubmissionTheServerRefusesIsSetAsideAndTheNextStillGoes) {
     EXPECT_TRUE(platform::Files::Exists(refused->path + app::UploadFeedback::RejectedSuffix)) << "kept for the staff";
     EXPECT_TRUE(log.Contains(LogType::Error, "the server refused submission " + refused->entry.id + " (400"));
     EXPECT_EQ(LoopbackServer::Rows(LoopbackServer::ExportFeedback(serverData.path)), 1);
+}
+
+// A sent entry that cannot be taken out of the outbox would be the oldest again
+// and go out again frame after frame: the outbox stops until the next start.
+TEST_F(UploadTest, ASentSubmissionThatCannotBeRemovedIsNotSentAgainInThisRun) {
+    LoopbackServer server(serverData.path);
+    ASSERT_TRUE(server.started());
+    PointAt(server.FeedbackURL());
+    auto stored = Outbox().Add(R"({"data":[{"id":0,"question":"Q","answer":"A"}],"data_source":"guide"})", "guide");
+    ASSERT_TRUE(stored.has_value());
+    // A folder this process may read but not change; as root, only a user without rights feels that.
+    const std::string folder = platform::Path::GetDirectoryName(stored->path);
+    for (std::string d = folder; d.size() > 1 && d != "/tmp"; d = platform::Path::GetDirectoryName(d)) ::chmod(d.c_str(), 0755);
+    ::chmod(folder.c_str(), 0555);
+    // The survey starts (settings and content read) with every right; the send it
+    // starts then ends without the right to change the folder.
+    ASSERT_NE(OpenSurvey(4), nullptr);
+    const uid_t was = ::geteuid();
+    const bool dropped = was != 0 || ::seteuid(65534) == 0;
+    ASSERT_TRUE(dropped);
+    const bool settled = Settle();
+    Uploader()->SendOutbox();  // as the station's timer or the next submission would
+    const bool stillSettled = !Uploader()->isSending();
+    if (was == 0) (void)::seteuid(0);
+    ::chmod(folder.c_str(), 0755);
+    EXPECT_TRUE(settled) << "the drain ends";
+    EXPECT_TRUE(stillSettled) << "and does not start again in this run";
+    EXPECT_TRUE(log.Contains(LogType::Error, "cannot remove " + stored->path)) << "said once";
+    int posts = 0;
+    for (const auto& m : log.messages) posts += m.message.rfind("Status was: ", 0) == 0;
+    EXPECT_EQ(posts, 1);
+    EXPECT_EQ(LoopbackServer::Rows(LoopbackServer::ExportFeedback(serverData.path)), 1);
+    EXPECT_EQ(Outbox().Pending().size(), 1u) << "kept for the next start, where the server sees it as already stored";
 }
 
 TEST_F(UploadTest, TheGuideSendsWhatWaitsWhenItStarts) {

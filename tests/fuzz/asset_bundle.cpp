@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "FuzzSupport.h"
+#include "platform/core/Files.h"
 #include "platform/services/audio/AudioClip.h"
 #include "platform/services/render/Sprite.h"
 #include "platform/services/render/Texture.h"
@@ -16,7 +17,7 @@ using namespace platform;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Quiet();
     const std::string path = fuzz::ScratchDir() + "/bundle.zip";
-    std::ofstream(path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    fuzz::Check(Files::WriteAllBytes(path, data, size), "the input is written");
     auto request = AssetBundle::LoadFromFileAsync(path);
     while (!request->isDone()) std::this_thread::yield();
     auto bundle = request->assetBundle();

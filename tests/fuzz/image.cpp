@@ -1,5 +1,6 @@
 // PNG and JPEG pictures as the guide loads them: a content sprite or texture.
 #include "FuzzSupport.h"
+#include "platform/core/Files.h"
 #include "platform/services/render/Sprite.h"
 #include "platform/services/render/Texture.h"
 #include "platform/services/resources/Resources.h"
@@ -9,10 +10,14 @@ using namespace platform;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Quiet();
     std::span<const uint8_t> bytes(data, size);
+    // From a file, through the reader every program uses.
+    const std::string path = fuzz::ScratchDir() + "/picture.png";
+    fuzz::Check(Files::WriteAllBytes(path, data, size), "the input is written");
     std::string error;
-    auto texture = std::static_pointer_cast<Texture2D>(Resources::KindOf<Texture2D>()->decode(bytes, "fuzz", ".png", &error));
+    auto texture = Texture2D::LoadFromFile(path, &error);
     if (!texture) {
         fuzz::Check(!error.empty(), "a picture that does not load says why");
+        fuzz::Check(error.find(path) != std::string::npos, "and names its file");
         return 0;
     }
     fuzz::Check(texture->width() > 0 && texture->height() > 0, "a loaded picture has pixels");

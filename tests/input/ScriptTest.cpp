@@ -91,6 +91,19 @@ TEST(ScriptParseTest, EveryKindOfSpaceIsBlankOrASeparator) {
     }
 }
 
+// A file saved with a UTF-8 byte-order mark reads like one without; a mark
+// anywhere else is not a space.
+TEST(ScriptParseTest, AByteOrderMarkAtTheStartIsNotPartOfTheFirstCommand) {
+    std::string error;
+    auto s = Script::Parse("\xEF\xBB\xBFwait 0.5\nquit\n", "v", &error);
+    ASSERT_TRUE(s) << error;
+    ASSERT_EQ(s->commands.size(), 2u);
+    EXPECT_EQ(s->commands[0].kind, ScriptCommand::Kind::Wait);
+    EXPECT_EQ(s->commands[0].line, 1);
+    EXPECT_FALSE(Script::Parse("wait 0.5\n\xEF\xBB\xBFquit\n", "visit.txt", &error));
+    EXPECT_NE(error.find("visit.txt:2: unknown command"), std::string::npos) << error;
+}
+
 class Clicks : public Component, public IPointerClickHandler, public IDragHandler {
 public:
     void OnPointerClick(PointerEventData&) override { frames.push_back(Time::frameCount()); }

@@ -2,6 +2,7 @@
 // the exhibition server (or a hostile one) at start, takes a newer bundle in the
 // background, and uses it from its next start on; anything wrong with the
 // bundle leaves the built-in exhibition in use.
+#include <atomic>
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -397,6 +398,52 @@ TEST_F(ContentUpdateTest, ABundleThatIsNotWhatTheManifestSaysIsRefused) {
         EXPECT_EQ(second.versionInUse, 0);
         EXPECT_EQ(platform::Application::contentPath(), builtIn);
     }
+}
+
+// A server that declares a small bundle and sends without end: the download stops
+// once it passes the declared size, and the bundle is not asked for again.
+TEST_F(ContentUpdateTest, ADownloadThatPassesTheManifestsSizeIsStoppedAndRemembered) {
+    const std::string good = Zip({{"Trails/AV9.json", "{}"}});
+    LoopbackServer server;
+    std::atomic<int64_t> sent{0};
+    std::atomic<int> asked{0};
+    server.routes().Get("/api/exhibition/7/manifest", [&](const httplib::Request&, httplib::Response& res) {
+        json m = {{"project_id", 7},  {"version", 3},  {"filepath", "exhibition/7/exhibition-3.zip"},
+                  {"size", 1000},     {"sha256", platform::Sha256Hex(good)}, {"updated_at", "2026-12-24T12:00:00Z"}};
+        res.set_content(m.dump(), "application/json");
+    });
+    server.routes().Get("/api/exhibition/7/exhibition-3.zip", [&](const httplib::Request&, httplib::Response& res) {
+        ++asked;
+        // No length declared: only counting what arrives can stop it.
+        res.set_chunked_content_provider("application/zip", [&](size_t, httplib::DataSink& sink) {
+            static const std::string chunk(64 * 1024, 'z');
+            if (sent >= (int64_t(200) << 20)) {
+                sink.done();
+                return true;
+            }
+            if (!sink.write(chunk.data(), chunk.size())) return false;
+            sent += int64_t(chunk.size());
+            return true;
+        });
+    });
+    server.Start();
+    BuiltIn(server.Url(""));
+    {
+        GuideRun first(builtIn, data);
+        ASSERT_TRUE(first.UpdateEnds());
+        EXPECT_EQ(first.updater->outcome(), Outcome::Refused);
+        EXPECT_NE(first.updater->reason().find("passed the manifest's 1000 bytes"), std::string::npos)
+            << first.updater->reason();
+    }
+    EXPECT_LT(sent.load(), int64_t(32) << 20) << "stopped near the declared size, not read to the end";
+    ExpectNoExhibitionFolders();
+    {
+        GuideRun second(builtIn, data);
+        ASSERT_TRUE(second.UpdateEnds());
+        EXPECT_EQ(second.updater->outcome(), Outcome::Refused);
+        EXPECT_NE(second.updater->reason().find("was refused before"), std::string::npos) << second.updater->reason();
+    }
+    EXPECT_EQ(asked.load(), 1) << "not downloaded again at the next start";
 }
 
 TEST_F(ContentUpdateTest, NoServerLeavesEverythingAsItWas) {

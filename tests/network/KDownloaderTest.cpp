@@ -83,6 +83,20 @@ protected:
                 res.set_content(body->second, "application/octet-stream");
                 return;
             }
+            if (endless.count(path)) {
+                // No length declared, and no end: only counting what arrives can stop it.
+                res.set_chunked_content_provider("image/png", [this](size_t, httplib::DataSink& sink) {
+                    static const std::string chunk(64 * 1024, 'z');
+                    if (endlessSent >= (int64_t(200) << 20)) {
+                        sink.done();
+                        return true;
+                    }
+                    if (!sink.write(chunk.data(), chunk.size())) return false;
+                    endlessSent += int64_t(chunk.size());
+                    return true;
+                });
+                return;
+            }
             res.set_content("bytes of " + path, "image/png");
         });
         server.Start();
@@ -146,10 +160,11 @@ protected:
     std::mutex m;
     std::string manifest = "[]";
     std::map<std::string, int> requested;
-    std::set<std::string> missing;
     std::set<std::string> halfway;
     std::atomic<bool> holdHalf{true};
     std::map<std::string, std::string> bodies;
+    std::set<std::string> missing, endless;
+    std::atomic<int64_t> endlessSent{0};
     int running = 0, maxRunning = 0;
     std::atomic<bool> open{true};
     KDownloader* dl = nullptr;
@@ -186,6 +201,31 @@ TEST_F(KDownloaderTest, AFailedFileAmongThreeLeavesTheOthersMarkedAndSaved) {
     EXPECT_EQ(result.files, 1);
     EXPECT_TRUE(result.failed.empty());
     EXPECT_EQ(requested, (std::map<std::string, int>{{"extra/two.png", 1}}));
+}
+
+// An extra file may be no larger than an exhibition may be: one that passes it is
+// stopped then, not read to its end, and the others still arrive.
+TEST_F(KDownloaderTest, AFileThatPassesTheSizeLimitIsStoppedAndTheOthersStillCome) {
+    testing_support::TempDir content;
+    ASSERT_TRUE(platform::Files::WriteAllText(content.File("settings.json"), R"({"contentUpdateMaxBytes": 1000000})"));
+    const std::string previous = platform::Application::settingsPath();
+    platform::Application::SetContentPath(content.path);
+    // One without end, and one that sends more than the list says it holds.
+    SetManifest({Record("One", "extra/one.png"), Record("Huge", "extra/huge.png"),
+                 Record("Liar", "extra/liar.png", "t1", R"("size":1000,)")});
+    endless.insert("extra/huge.png");
+    bodies["extra/liar.png"] = std::string(20000, 'l');
+    ASSERT_EQ(FetchManifest(), DownloadStatus::REMOTE_SUCCESS);
+    auto result = DownloadAll();
+    platform::Application::SetContentPath(previous);
+    std::sort(result.failed.begin(), result.failed.end());
+    EXPECT_EQ(result.failed, (std::vector<std::string>{"Huge", "Liar"}));
+    EXPECT_LT(endlessSent.load(), int64_t(32) << 20) << "stopped near the limit";
+    KDownloads stored = Stored();
+    EXPECT_TRUE(Find(stored, "One")->downloaded);
+    EXPECT_FALSE(Find(stored, "Huge")->downloaded);
+    EXPECT_FALSE(fs::exists(KDownloader::SaveLocation() + "extra/huge.png"));
+    EXPECT_FALSE(fs::exists(KDownloader::SaveLocation() + "extra/huge.png.part"));
 }
 
 TEST_F(KDownloaderTest, ItemReportsExistingAndUnknownInsteadOfSilence) {

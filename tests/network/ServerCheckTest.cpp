@@ -43,13 +43,22 @@ TEST_P(ServerCheckTest, TheGuideAsksTheServerInItsSettings) {
     EXPECT_NE(out.find("Network check: asking " + url), std::string::npos) << out;
     EXPECT_NE(out.find(c.printed + " from " + url), std::string::npos) << out;
     EXPECT_EQ(server.requests, c.answer.empty() ? 0 : c.exitCode == 0 ? 1 : 2);
+    // Whatever the server sent, what is printed is a short line of plain text.
+    EXPECT_LT(out.size(), 2000u) << "the answer is cut";
+    for (char ch : out) EXPECT_TRUE(ch == '\n' || static_cast<unsigned char>(ch) >= 0x20) << int(ch);
+    if (c.answer.size() > 1000) {
+        EXPECT_NE(out.find("(" + std::to_string(c.answer.size()) + " bytes in all)"), std::string::npos) << out;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, ServerCheckTest,
     ::testing::Values(CheckRun{"Answers", R"({"status":200,"message":"ready"})", 0, "TEST_SUCCESS"},
                       CheckRun{"AnswersBusy", R"({"status":503,"message":"busy"})", 1, "TEST_FAIL"},
-                      CheckRun{"NothingListens", "", 1, "TEST_FAIL"}),
+                      CheckRun{"NothingListens", "", 1, "TEST_FAIL"},
+                      // A raw answer: binary bytes, and a long one.
+                      CheckRun{"Binary", std::string("\x01\x02\x1b[2J\xff\xfe\0zip", 12) + std::string(100, '\x07'), 1, "TEST_FAIL"},
+                      CheckRun{"Long", std::string(200 * 1000, 'a'), 1, "TEST_FAIL"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

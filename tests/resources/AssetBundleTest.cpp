@@ -231,6 +231,9 @@ TEST_F(AssetBundleTest, ExtractingRefusesEntriesThatCouldReachOutsideOrGrowPastT
         {"twice", {{"a.txt", Text("1")}, {"a.txt", Text("2")}}, 1 << 20, "there twice"},
         {"over the cap", {{"a.bin", std::vector<uint8_t>(600, 1)}, {"b.bin", std::vector<uint8_t>(600, 2)}}, 1000,
          "unpacks to more than"},
+        // More than a file system takes in one name: a refusal, not an exception.
+        {"folder name too long", {{"a/ok.txt", Text("1")}, {std::string(300, 'd') + "/x.txt", Text("2")}}, 1 << 20,
+         "cannot write"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -247,6 +250,8 @@ TEST_F(AssetBundleTest, ExtractingRefusesEntriesThatCouldReachOutsideOrGrowPastT
         EXPECT_FALSE(std::filesystem::exists(scratch.File("inside/escaped.txt")));
         EXPECT_FALSE(std::filesystem::exists("/tmp/qm-absolute-escape.txt"));
         EXPECT_FALSE(std::filesystem::is_symlink(scratch.File("inside/out/Trails")));
+        // What was written before the refusal is taken back, the folders made for it too.
+        EXPECT_FALSE(std::filesystem::exists(scratch.File("inside"))) << c.label;
     }
     // Loading the same files as a bundle leaves the unsafe entries out instead.
     auto request = AssetBundle::LoadFromFileAsync(

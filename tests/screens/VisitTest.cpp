@@ -348,6 +348,27 @@ TEST_F(VisitTest, TheSplashOffersToContinueAtThePageOpenedLastWithVisitedPanelsM
     ASSERT_TRUE(shot);
 }
 
+TEST_F(VisitTest, HighContrastIsSwitchedInTheCornerMenuAndRemembered) {
+    const std::string shots = dir.File("shots");
+    ASSERT_EQ(Run(std::string(kStart) + "wait 4\ntap MainCanvas/SideMenu/MenuButton\nwait 1\n"
+                  "tap MainCanvas/SideMenu/Panel/Items/HighContrast\nwait 2\nscreenshot high\nquit\n",
+                  shots),
+              0)
+        << Output();
+    EXPECT_TRUE(Bool(Progress()["highContrast"], false)) << text;
+    // The main scene is built again in the high-contrast palette: the header's words turn black.
+    auto texts = platform::Files::ReadAllText(shots + "/high.texts.tsv").value_or("");
+    EXPECT_NE(texts.find("MainCanvas/Header/Overline\t0\t0\t0\t"), std::string::npos) << texts;
+    ASSERT_EQ(Run("wait 0.5\ntap SplashCanvas/StartButton\nwait 4\ntap MainCanvas/SideMenu/MenuButton\nwait 1\n"
+                  "screenshot menu\ntap MainCanvas/SideMenu/Panel/Items/HighContrast\nwait 2\nquit\n",
+                  shots),
+              0)
+        << Output();
+    EXPECT_NE(platform::Files::ReadAllText(shots + "/menu.texts.tsv").value_or("").find("\tHigh contrast: on\n"),
+              std::string::npos);
+    EXPECT_FALSE(Bool(Progress()["highContrast"], true)) << text;
+}
+
 TEST_F(VisitTest, ReduceMotionIsSwitchedInTheCornerMenuAndRemembered) {
     ASSERT_EQ(Run(std::string(kStart) + "wait 4\ntap MainCanvas/SideMenu/MenuButton\nwait 1\n"
                   "tap MainCanvas/SideMenu/Panel/Items/ReduceMotion\nwait 0.2\nquit\n"),

@@ -2,9 +2,14 @@
 
 #include <unistd.h>
 
+#include <sys/stat.h>
+
 #include <csignal>
+#include <filesystem>
+#include <functional>
 
 #include "StoreFixture.h"
+#include "app/scenes/SceneStyle.h"
 #include "app/state/AppData.h"
 #include "app/state/Data_Controller.h"
 #include "toolkit/animation/KAnimation_Base.h"
@@ -138,6 +143,35 @@ INSTANTIATE_TEST_SUITE_P(Files, CorruptFileTest,
                                            CorruptFileCase{"NestedBeyondDoubles",
                                                            R"({"selectedAV9Audio":{"zoomPivot":{"x":-1e500}}})"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Something at the file's name that is not a regular file is set aside too,
+// never read (a FIFO would block) nor replaced unseen.
+TEST_F(StoreTest, AProgressFileThatIsNotARegularFileIsSetAsideWithAMessage) {
+    struct Case {
+        const char* kind;
+        std::function<void(const std::string&)> make;
+    } cases[] = {
+        {"a FIFO", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }},
+        {"a device", [](const std::string& p) { std::filesystem::create_symlink("/dev/null", p); }},
+        {"a link to nothing", [](const std::string& p) { std::filesystem::create_symlink(p + ".gone", p); }},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(dir.path);
+        std::filesystem::create_directories(dir.path);
+        c.make(FilePath());
+        Relaunch();
+        log.messages.clear();
+        AppData& data = AppData::Data();
+        EXPECT_TRUE(data.firstRunFlags.firstRun) << c.kind;
+        EXPECT_EQ(FileText(), kFreshFile) << c.kind;
+        int aside = 0;
+        for (const auto& e : std::filesystem::directory_iterator(dir.path))
+            aside += e.path().filename().string().rfind("UserProgress.json.corrupt-", 0) == 0;
+        EXPECT_EQ(aside, 1) << c.kind;
+        EXPECT_TRUE(log.Contains(LogType::Error, c.kind)) << c.kind;
+        EXPECT_TRUE(log.Contains(LogType::Error, FilePath())) << c.kind;
+    }
+}
 
 // One field of the wrong kind costs only that field: the visitor keeps the
 // rest (tutorials seen, panels visited); the original is still kept aside.
@@ -375,7 +409,7 @@ TEST_F(StoreTest, AFileFromBeforeTheLastOpenedPageReadsAsNothingOpenedAndKeepsIt
     const std::string saved = FileText();
     EXPECT_EQ(saved.substr(0, withProgress.size() - 1), withProgress.substr(0, withProgress.size() - 1));
     EXPECT_EQ(saved.substr(withProgress.size() - 1),
-              R"(,"lastOpened":{"trail":0,"id":3},"av10Opened":[7],"reduceMotion":false})");
+              R"(,"lastOpened":{"trail":0,"id":3},"av10Opened":[7],"reduceMotion":false,"highContrast":false})");
     EXPECT_TRUE(data.AV10Opened(7));
     EXPECT_FALSE(data.AV10Opened(3));
 }
@@ -408,10 +442,30 @@ TEST_F(StoreTest, ReduceMotionIsPutIntoEffectOnLoadAndOutlivesStartingAgain) {
     Data_Controller::ClearData();
     EXPECT_EQ(AppData::Data().av9VisitedNumber, 0);
     EXPECT_TRUE(AppData::Data().reduceMotion);
-    EXPECT_NE(FileText().find(R"("reduceMotion":true})"), std::string::npos) << FileText();
+    EXPECT_NE(FileText().find(R"("reduceMotion":true,)"), std::string::npos) << FileText();
     AppData::Data().reduceMotion = false;
     AppData::Data().ApplySettings();
     EXPECT_FALSE(KestAnimationBase::KAnimation_Base::reduceMotion);
+}
+
+// The look is chosen before screens are built: loading puts the palette in place, Start again keeps it.
+TEST_F(StoreTest, HighContrastPutsItsPaletteInPlaceOnLoadAndOutlivesStartingAgain) {
+    namespace st = app::scene_style;
+    AppData::Data().highContrast = true;
+    ASSERT_TRUE(AppData::SaveData());
+    Data_Controller::ResetForTests();
+    st::UseHighContrast(false);
+    EXPECT_TRUE(AppData::Data().highContrast);
+    EXPECT_TRUE(st::HighContrast());
+    EXPECT_EQ(st::ink, st::kHighContrastPalette.ink);
+    EXPECT_EQ(st::inkSoft, st::kHighContrastPalette.inkSoft);
+    Data_Controller::ClearData();
+    EXPECT_TRUE(AppData::Data().highContrast);
+    EXPECT_NE(FileText().find(R"("highContrast":true})"), std::string::npos) << FileText();
+    AppData::Data().highContrast = false;
+    AppData::Data().ApplySettings();
+    EXPECT_EQ(st::ink, st::kStandardPalette.ink);
+    EXPECT_EQ(st::linen, st::kStandardPalette.linen);
 }
 
 }  // namespace

@@ -68,7 +68,8 @@ TEST(TargetModel, TellsCodesFromPictures) {
 TEST(TargetModel, RefusesWhatCannotBeRecognised) {
     std::string error;
     EXPECT_FALSE(platform::TargetModel::Load(Target("NoSuchTarget"), "x", &error));
-    EXPECT_EQ(error, "missing or not a picture");
+    EXPECT_EQ(error.rfind("missing or not a picture (", 0), 0u) << error;
+    EXPECT_NE(error.find("No such file"), std::string::npos) << "says why: " << error;
     // A plain grey card has nothing to hold on to.
     testing_support::TempDir dir;
     platform::CameraFrame grey;

@@ -48,15 +48,8 @@ void KAnalyticsDataController::SetCurrentAnalyticsData(KAnalyticsData data) {
 void KAnalyticsDataController::AddSession(const KSession& session) { currentAnalyticsData().sessions.push_back(session); }
 
 std::string KAnalyticsDataController::MoveAside(const std::string& path) {
-    std::time_t t = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&t, &local);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-    std::string target = path + ".corrupt-" + stamp;
-    for (int n = 2; Files::Exists(target); ++n) target = path + ".corrupt-" + stamp + "-" + std::to_string(n);
-    std::string error;
-    if (!Files::Move(path, target, &error)) {
+    std::string target, error;
+    if (!Files::SetAside(path, &target, &error)) {
         Debug::LogError("KT: Could not set " + path + " aside: " + error);
         return {};
     }
@@ -69,15 +62,53 @@ std::optional<KAnalyticsData> KAnalyticsDataController::LoadJSONFile(const std::
     const std::string path = Path::Combine(platform::Application::persistentDataPath(), _fileName);
     if (!Files::Exists(path)) return std::nullopt;
     std::string error;
-    auto text = Files::ReadAllText(path, &error);
+    auto text = Files::ReadAllText(path, &error, kMaxFileBytes);
     std::optional<KAnalyticsData> data;
     if (text && text->find_first_not_of(" \t\r\n") == std::string::npos) error = "the file is empty";
     else if (text) data = platform::Json::FromJson<KAnalyticsData>(*text, &error);
     if (!data) {
         Debug::LogError("KAnalyticsDatController: Could not parse JSON " + path + ": " + error);
         if (damaged) *damaged = true;
+        return data;
+    }
+    // Sessions the server would refuse (texts past its limits) are taken out here, so
+    // they never ride along in an upload; the file as it was is kept beside it.
+    std::vector<std::string> reasons;
+    std::erase_if(data->sessions, [&](const KSession& s) {
+        std::string why = SessionProblem(s);
+        if (!why.empty() && reasons.size() < 5) reasons.push_back(why);
+        return !why.empty();
+    });
+    if (!reasons.empty()) {
+        std::string aside = path + ".corrupt-" + std::to_string(std::time(nullptr));
+        for (int n = 2; Files::Taken(aside); ++n) aside = path + ".corrupt-" + std::to_string(std::time(nullptr)) + "-" + std::to_string(n);
+        std::string list;
+        for (const std::string& r : reasons) list += (list.empty() ? "" : "; ") + r;
+        if (Files::WriteAllText(aside, *text) && Write(path, *data))
+            Debug::LogError("KT: " + path + " held sessions past the limits (" + list + "); left them out, the file as it was is kept as " + aside);
+        else
+            Debug::LogError("KT: " + path + " holds sessions past the limits (" + list + "); left them out in memory");
     }
     return data;
+}
+
+std::string KAnalyticsDataController::SessionProblem(const KSession& s) {
+    auto over = [](const std::string& what, const std::string& text, size_t limit) {
+        return text.size() > limit ? what + " of " + std::to_string(text.size()) + " bytes" : std::string();
+    };
+    for (auto [what, text] : {std::pair{"a device_id", &s.device_id}, std::pair{"a version", &s.version},
+                              std::pair{"a platform", &s.platform}, std::pair{"a start_time", &s.start_time},
+                              std::pair{"an end_time", &s.end_time}})
+        if (auto why = over(what, *text, kMaxNameBytes); !why.empty()) return why;
+    for (const KAnalyticsEvent& e : s.events) {
+        for (auto [what, text] : {std::pair{"an event key", &e.key}, std::pair{"an event type", &e.type},
+                                  std::pair{"an event time", &e.timeDate}})
+            if (auto why = over(what, *text, kMaxNameBytes); !why.empty()) return why;
+        if (auto why = over("event data", e.data, kMaxEventDataBytes); !why.empty()) return why;
+        for (const std::string& tag : e.tags)
+            if (auto why = over("a tag", tag, kMaxNameBytes); !why.empty()) return why;
+    }
+    return "";
 }
 
 void KAnalyticsDataController::LoadJSONFile() {

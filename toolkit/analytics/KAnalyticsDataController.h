@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -14,6 +15,13 @@ class KAnalyticsDataController {
 public:
     static inline const std::string FileName = "KAnalyticsData.json";
     static inline const std::string CompleteFileName = "KAnalyticsData_Complete.json";
+    // What the server takes of one text (ids, keys, names) and of an event's data;
+    // the most either file is read up to.
+    static constexpr size_t kMaxNameBytes = 200;
+    static constexpr size_t kMaxEventDataBytes = 64 * 1024;
+    static constexpr uint64_t kMaxFileBytes = uint64_t(512) << 20;
+    // Why the server would refuse the session, or "".
+    static std::string SessionProblem(const KSession& s);
 
     // The working record; loaded (or made) on first use.
     static KAnalyticsData& currentAnalyticsData();

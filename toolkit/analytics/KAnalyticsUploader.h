@@ -21,7 +21,12 @@ public:
     std::string endpoint = "http://127.0.0.1:3000/api/analytics/upload-payload";
     // Upload once when the component starts (the deployment settings decide).
     bool uploadOnStart = false;
-    // The outcome: the HTTP status, 0 when no answer came (tests and screens).
+    // One upload carries at most this much of the file (the server takes 32 MiB a
+    // request): a large file goes in several, each dropped from the file once confirmed.
+    size_t batchBytes = 8 * 1024 * 1024;
+    // Sessions the server refused for good are moved here, out of the way of the rest.
+    static inline const std::string RejectedFileName = "KAnalyticsData_Rejected.json";
+    // The outcome: the HTTP status of the last upload, 0 when no answer came (tests and screens).
     std::function<void(long)> onFinished;
 
     void UploadData();
@@ -31,7 +36,6 @@ protected:
     void Start() override;
 
 private:
-    platform::FrameTask Upload(std::shared_ptr<platform::HttpRequest> www, std::vector<KSession> sent,
-                               std::function<void(const std::string&)> uploadStatus);
+    platform::FrameTask Upload(std::vector<KSession> sessions);
     bool uploading_ = false;
 };

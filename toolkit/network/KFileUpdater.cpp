@@ -213,7 +213,7 @@ platform::FrameTask KDownloadTask::Run(std::shared_ptr<KDownloadTask> self, std:
     co_await platform::WaitForOperation(self->webRequest);
     const auto& r = *self->webRequest;
     if (r.transportFailed() || r.httpError()) {
-        Debug::LogWarning("KFileDownloader: " + r.error() + "\t" + url + "\t" + r.text());
+        Debug::LogWarning("KFileDownloader: " + r.error() + "\t" + url + "\t" + Debug::Excerpt(r.text()));
         self->Finish(Kest::DownloadStatus::REMOTE_FAIL);
         co_return;
     }

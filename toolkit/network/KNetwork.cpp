@@ -169,12 +169,12 @@ void KNetwork::SweepPartialDownloads() {
 }
 
 void KNetwork::GetDataFile(const std::string& _endpoint, const std::string& _savePath, Response _status,
-                           Progress _progess) {
-    Start(GetFileRequest(_endpoint, _savePath, std::move(_status), std::move(_progess)));
+                           Progress _progess, int64_t maxBytes) {
+    Start(GetFileRequest(_endpoint, _savePath, std::move(_status), std::move(_progess), maxBytes));
 }
 
 FrameTask KNetwork::GetFileRequest(std::string _endpoint, std::string _filepath, Response response,
-                                   Progress progress) {
+                                   Progress progress, int64_t maxBytes) {
     std::string why;
     auto local = SplitServerPath(_filepath, &why);
     if (!local) {
@@ -199,6 +199,7 @@ FrameTask KNetwork::GetFileRequest(std::string _endpoint, std::string _filepath,
 
     auto request = HttpRequest::Get(_endpoint);
     request->SetDownloadTarget(target);
+    request->SetMaxBytes(maxBytes);
     request->Send();
     while (!request->isDone()) {
         if (progress) progress(request->progress() * 100.0f);
@@ -221,10 +222,10 @@ namespace {
 bool Reported(const HttpRequest& www, const KNetwork::TextResult& debug) {
     if (Failed(www)) {
         if (debug) debug(www.error());
-        Debug::LogError("Error can't upload: " + www.url() + " " + www.error() + " " + www.text());
+        Debug::LogError("Error can't upload: " + www.url() + " " + www.error() + " " + Debug::Excerpt(www.text()));
         return false;
     }
-    Debug::Log("Status: " + std::to_string(www.responseCode()) + " " + www.text());
+    Debug::Log("Status: " + std::to_string(www.responseCode()) + " " + Debug::Excerpt(www.text()));
     if (debug) debug(std::to_string(www.responseCode()));
     return true;
 }

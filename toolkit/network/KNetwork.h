@@ -58,9 +58,10 @@ public:
     // ("folder/file"; further pieces are dropped): percent progress each frame,
     // then (saved path, REMOTE_SUCCESS) or (error text, REMOTE_FAIL). A path that
     // is not plain relative pieces is refused unsent; a file already being
-    // downloaded is refused too.
+    // downloaded is refused too. With `maxBytes`, the download stops as soon as
+    // it passes that size (the error text then starts with HttpRequest::kTooLarge).
     void GetDataFile(const std::string& _endpoint, const std::string& _savePath, Response _status,
-                     Progress _progess);
+                     Progress _progess, int64_t maxBytes = 0);
     // POSTs the file (relative to the data folder, or a full path) as a multipart
     // form to `localEndpoint` + "upload"; `result` gets "Upload Complete: " + path
     // or "Failed to upload: " + the code's name. A missing file is logged only.
@@ -101,7 +102,7 @@ private:
     static platform::FrameTask NetworkTestRequest(std::string _endpoint, Response _response, int _attempts);
     static platform::FrameTask GetRequest(std::string _endpoint, Response response);
     static platform::FrameTask GetFileRequest(std::string _endpoint, std::string _filepath, Response response,
-                                              Progress progress);
+                                              Progress progress, int64_t maxBytes);
     static platform::FrameTask Upload(Request www, std::function<void(DownloadStatus)> status, TextResult debug);
 };
 

@@ -51,7 +51,9 @@ std::string ReadBody(const httplib::ContentReader& reader, size_t limit) {
 std::map<std::string, FormPart> ReadMultipart(const httplib::Request& req, const httplib::ContentReader& reader,
                                               size_t limit) {
     constexpr size_t kMaxParts = 32;
-    if (MediaType(req.get_header_value("Content-Type")) != "multipart/form-data")
+    // The library reads parts only when the type is written in lower case; any
+    // other spelling would reach a reader it never set up.
+    if (MediaType(req.get_header_value("Content-Type")) != "multipart/form-data" || !req.is_multipart_form_data())
         throw Rejection(415, "the body must be multipart/form-data");
     std::map<std::string, FormPart> parts;
     FormPart* current = nullptr;

@@ -1,5 +1,8 @@
 #include "tools/server/StaffAuth.h"
 
+#include "platform/core/Files.h"
+#include "tools/server/Text.h"
+
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
@@ -114,10 +117,12 @@ std::string PasswordHash::ToString() const {
 }
 
 PasswordHash LoadStaffPassword(const std::string& path, bool* wasClearText) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot read the staff password file " + path);
-    std::string line;
-    std::getline(in, line);
+    // A FIFO or a device named by mistake is refused, not waited on; a password file is one short line.
+    std::string why;
+    auto text = platform::Files::ReadAllText(path, &why, 64 * 1024);
+    if (!text) throw std::runtime_error("cannot read the staff password file " + path + ": " + why);
+    std::string line = text->substr(0, text->find('\n'));
+    std::fill(text->begin(), text->end(), '\0');
     while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) line.pop_back();
     if (line.empty()) throw std::runtime_error("the staff password file " + path + " is empty");
     if (wasClearText) *wasClearText = false;
@@ -143,6 +148,18 @@ namespace {
 // Only a token's hash is stored: a copy of the database opens no session.
 std::string TokenKey(std::string_view token) { return Sha256Hex(token); }
 }  // namespace
+
+std::string PasswordOfLoginForm(std::string_view contentType, std::string_view body) {
+    std::string password;
+    if (MediaType(contentType) != "application/x-www-form-urlencoded" || body.size() > 4096) return password;
+    try {
+        for (const auto& [k, v] : DecodeForm(body))
+            if (k == "password") password = v;
+    } catch (const Rejection&) {
+        password.clear();
+    }
+    return password;
+}
 
 StaffSessions::LoginResult StaffSessions::TryLogin(const std::string& client, std::string_view password) {
     const std::int64_t now = Now();

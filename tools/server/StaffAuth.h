@@ -37,6 +37,10 @@ private:
 // the reason when it cannot be used.
 PasswordHash LoadStaffPassword(const std::string& path, bool* wasClearText = nullptr);
 
+// The password a login form carries ("password=..." url-encoded, at most 4 KiB);
+// "" for anything else, which no password matches.
+std::string PasswordOfLoginForm(std::string_view contentType, std::string_view body);
+
 // Logged-in staff sessions and the brake on guessing: a client that fails to log
 // in five times is refused for a while, twice as long after each further failure.
 // Both live in the database, so every server sharing it knows them. A try is

@@ -188,15 +188,7 @@ void AddStaffRoutes(httplib::Server& server, ServerContext& ctx) {
     server.Post("/staff/login", [&ctx, off, crossOrigin](const httplib::Request& req, httplib::Response& res) {
         if (!ctx.staff) return off(res);
         if (CrossOrigin(req)) return crossOrigin(res);
-        std::string password;
-        if (MediaType(req.get_header_value("Content-Type")) == "application/x-www-form-urlencoded" &&
-            req.body.size() <= 4096) {
-            try {
-                for (const auto& [k, v] : DecodeForm(req.body))
-                    if (k == "password") password = v;
-            } catch (const Rejection&) {
-            }
-        }
+        const std::string password = PasswordOfLoginForm(req.get_header_value("Content-Type"), req.body);
         auto result = ctx.staff->TryLogin(req.remote_addr, password);
         switch (result.outcome) {
             case StaffSessions::Login::Accepted: {

@@ -3,11 +3,15 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <map>
+#include <set>
 #include <opencv2/calib3d.hpp>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "platform/core/Files.h"
 #include "platform/services/media/CameraSource.h"
+#include "platform/services/media/DescriptorIndex.h"
 #include "platform/services/media/Recognizer.h"
 #include "platform/services/media/VisionImpl.h"
 
@@ -18,12 +22,13 @@ namespace fs = std::filesystem;
 namespace {
 
 std::vector<std::string> TargetFiles(const std::string& contentDir) {
+    // Every entry with a picture's name, whatever it is: the loader says why it refuses one.
     std::vector<std::string> files;
     std::error_code ec;
-    for (auto& e : fs::directory_iterator(fs::path(contentDir) / "Targets", ec)) {
-        std::string ext = e.path().extension().string();
+    for (fs::directory_iterator it(fs::path(contentDir) / "Targets", ec), end; !ec && it != end; it.increment(ec)) {
+        std::string ext = it->path().extension().string();
         std::transform(ext.begin(), ext.end(), ext.begin(), ::tolower);
-        if (ext == ".png" || ext == ".jpg" || ext == ".jpeg") files.push_back(e.path().filename().string());
+        if (ext == ".png" || ext == ".jpg" || ext == ".jpeg") files.push_back(it->path().filename().string());
     }
     std::sort(files.begin(), files.end());
     return files;
@@ -91,7 +96,7 @@ float Shared(const platform::TargetModel& a, const platform::TargetModel& b) {
 
 }  // namespace
 
-Report ScoreTargets(const std::string& contentDir) {
+Report ScoreTargets(const std::string& contentDir, const Progress& progress) {
     Report r;
     std::vector<platform::TargetPtr> models;
     for (const std::string& file : TargetFiles(contentDir)) {
@@ -118,10 +123,41 @@ Report ScoreTargets(const std::string& contentDir) {
         for (size_t j = i + 1; j < r.targets.size(); ++j) {
             const auto &a = r.targets[i], &b = r.targets[j];
             if (a.code && b.code && a.codeText == b.codeText) r.alike.push_back({a.file, b.file, 1, true});
-            if (!models[i] || !models[j] || a.code || b.code) continue;
-            float shared = std::max(Shared(*models[i], *models[j]), Shared(*models[j], *models[i]));
-            if (shared >= 0.12f) r.alike.push_back({a.file, b.file, shared, shared >= 0.35f});
         }
+    // Pictures: every descriptor of every picture in one index, so that each picture
+    // asks once which others hold descriptors like its own; only those pairs are
+    // compared in full (comparing every pair took minutes at a few hundred targets).
+    platform::vision::DescriptorIndex index;
+    std::vector<size_t> modelOf;  // index target -> position in models
+    for (size_t i = 0; i < models.size(); ++i) {
+        if (!models[i] || r.targets[i].code) continue;
+        const cv::Mat& d = models[i]->impl().descriptors;
+        if (d.empty() || d.cols != platform::vision::DescriptorIndex::kBytes || !d.isContinuous()) continue;
+        index.Add(d.ptr<uint8_t>(), d.rows);
+        modelOf.push_back(i);
+    }
+    std::set<std::pair<size_t, size_t>> candidates;
+    std::vector<platform::vision::TwoBest> nearest;
+    for (size_t t = 0; t < modelOf.size(); ++t) {
+        if (progress) progress(t + 1, modelOf.size());
+        const cv::Mat& d = models[modelOf[t]]->impl().descriptors;
+        std::vector<uint8_t> skip(modelOf.size(), 0);
+        skip[t] = 1;
+        index.NearestTwo(d.ptr<uint8_t>(), d.rows, skip, nearest);
+        std::map<size_t, int> votes;
+        for (const auto& n : nearest) {
+            if (n.best >= 0 && n.bestDistance < 50) ++votes[size_t(index.owner(n.best))];
+            if (n.second >= 0 && n.secondDistance < 50 && index.owner(n.second) != index.owner(n.best))
+                ++votes[size_t(index.owner(n.second))];
+        }
+        // The full comparison needs 8 matches to find anything.
+        for (auto [other, count] : votes)
+            if (count >= 8) candidates.insert(std::minmax(modelOf[t], modelOf[other]));
+    }
+    for (auto [i, j] : candidates) {
+        float shared = std::max(Shared(*models[i], *models[j]), Shared(*models[j], *models[i]));
+        if (shared >= 0.12f) r.alike.push_back({r.targets[i].file, r.targets[j].file, shared, shared >= 0.35f});
+    }
     std::sort(r.alike.begin(), r.alike.end(), [](const Alike& x, const Alike& y) { return x.shared > y.shared; });
     return r;
 }
@@ -137,7 +173,10 @@ Timeline RunCamera(const std::string& contentDir, const std::string& source, con
         return tl;
     }
     double rate = cam->frameRate() > 0 ? cam->frameRate() : 30;
-    if (!annotateDir.empty()) fs::create_directories(annotateDir);
+    if (std::string why; !annotateDir.empty() && !platform::Files::CreateDirectories(annotateDir, &why)) {
+        tl.error = "cannot make the folder " + annotateDir + ": " + why;
+        return tl;
+    }
     platform::Recognizer rec;
     rec.SetTargets(models);
     std::vector<bool> was(models.size(), false);

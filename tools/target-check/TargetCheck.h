@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,7 +35,9 @@ struct Report {
     std::vector<Alike> alike;  // pairs worth a word, most alike first
 };
 
-Report ScoreTargets(const std::string& contentDir);
+// `progress` hears (done, of) as the pictures are compared with each other.
+using Progress = std::function<void(size_t done, size_t of)>;
+Report ScoreTargets(const std::string& contentDir, const Progress& progress = {});
 
 struct Event {
     int64_t frame = 0;

@@ -1,6 +1,8 @@
 // quillmoor-target-check [--content DIR] [--camera SOURCE [--annotate DIR]]:
 // how well each target picture can be recognised, and what a camera sees.
 // Exit 0 all usable, 1 a target is unusable (or the camera cannot play), 2 bad usage.
+#include <unistd.h>
+
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -63,7 +65,13 @@ int main(int argc, char** argv) {
     if (!platform::Files::DirectoryExists(content)) return BadUsage("no content folder '" + content + "'");
     if (!annotate.empty() && !hasCamera) return BadUsage("--annotate needs --camera");
 
-    targetcheck::Report report = targetcheck::ScoreTargets(content);
+    // Many targets take a while: where each stands, on the error stream, when someone watches.
+    const bool watched = ::isatty(2);
+    targetcheck::Report report = targetcheck::ScoreTargets(content, [watched](size_t done, size_t of) {
+        if (!watched || of < 20) return;
+        std::fprintf(stderr, "\rcomparing the pictures: %zu of %zu", done, of);
+        if (done == of) std::fprintf(stderr, "\n");
+    });
     if (report.targets.empty()) {
         std::printf("%s/Targets: no target pictures\n", content.c_str());
         return 1;

@@ -11,6 +11,8 @@
 #include <random>
 #include <stdexcept>
 
+#include "platform/core/Files.h"
+
 namespace targetframes {
 
 namespace {
@@ -69,7 +71,11 @@ cv::Mat Picture(const std::string& path) {
     if (path.rfind("texture:", 0) == 0) {
         img = Texture(std::atoi(path.c_str() + 8));
     } else {
-        img = cv::imread(path, cv::IMREAD_UNCHANGED);
+        // Through the program's own reader: a FIFO or a device among the targets is refused, never waited on.
+        std::string why;
+        auto bytes = platform::Files::ReadAllBytes(path, &why);
+        if (!bytes) throw std::runtime_error("cannot read picture '" + path + "': " + why);
+        img = cv::imdecode(*bytes, cv::IMREAD_UNCHANGED);
         if (img.empty()) throw std::runtime_error("cannot read picture '" + path + "'");
         if (img.channels() == 1) cv::cvtColor(img, img, cv::COLOR_GRAY2BGR);
         if (img.channels() == 4) {

@@ -138,7 +138,14 @@ int main(int argc, char** argv) {
     }
     int index = 0;
     auto write = [&](const targetframes::Shot& shot) {
-        auto r = targetframes::Render(shot);
+        targetframes::Rendered r;
+        try {
+            r = targetframes::Render(shot);
+        } catch (const std::exception& e) {
+            // A picture that cannot be read (a FIFO, a device, a broken file): said, not an abort.
+            std::fprintf(stderr, "quillmoor-target-frames: %s\n", e.what());
+            std::exit(1);
+        }
         if (video && !targetframes::WriteY4mFrame(r.frame, fps, index == 0, video)) {
             std::fprintf(stderr, "quillmoor-target-frames: cannot write %s\n", y4m.c_str());
             std::exit(1);

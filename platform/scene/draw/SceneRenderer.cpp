@@ -1,11 +1,14 @@
 #include "platform/scene/draw/SceneRenderer.h"
 
 #include <algorithm>
+#include <cmath>
+#include <string>
 #include <optional>
 
 #include "platform/scene/draw/DrawContext.h"
 #include "platform/scene/ui/Canvas.h"
 #include "platform/scene/ui/CanvasWalk.h"
+#include "platform/scene/ui/Text.h"
 #include "platform/scene/world/Camera.h"
 #include "platform/scene/world/Renderer.h"
 #include "platform/services/render/Painter.h"
@@ -128,6 +131,108 @@ void SceneRenderer::DrawFrame(Painter& p, bool waitForPictures) {
         if (!cam->targetTexture) DrawCamera(p, cam, canvases);
     for (Canvas* c : canvases)
         if (c->rootCanvas()->renderMode == RenderMode::ScreenSpaceOverlay) DrawCanvas(p, c, nullptr);
+}
+
+namespace {
+
+std::string Box(std::optional<Rect> r) {
+    if (!r) return "-\t-\t-\t-";
+    auto n = [](float v) { return std::to_string(std::lround(v)); };
+    return n(r->xMin()) + "\t" + n(r->yMin()) + "\t" + n(r->xMax()) + "\t" + n(r->yMax());
+}
+
+std::optional<Rect> ScreenBoxOf(const Matrix4x4& toWorld, Rect local, const ScreenMapping& mapping) {
+    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+    for (Vector2 c : {Vector2{local.xMin(), local.yMin()}, Vector2{local.xMin(), local.yMax()},
+                      Vector2{local.xMax(), local.yMin()}, Vector2{local.xMax(), local.yMax()}}) {
+        Vector2 s;
+        if (!mapping.ToScreen(toWorld.MultiplyPoint3x4({c.x, c.y, 0}), s)) return std::nullopt;
+        x0 = std::min(x0, s.x);
+        y0 = std::min(y0, s.y);
+        x1 = std::max(x1, s.x);
+        y1 = std::max(y1, s.y);
+    }
+    return Rect::MinMaxRect(x0, y0, x1, y1);
+}
+
+}  // namespace
+
+// One line per text drawn, in drawing order: path, colour (r g b a, 0-255, the
+// alpha with its groups'), the laid-out text's screen box, its rectangle's box,
+// the clip box (or -), whether lines were cut, whether what is drawn after it
+// hides it (a quarter of it or more, by area and opacity), then the text. Screen
+// pixels, y up.
+std::string SceneRenderer::CaptureNotes() {
+    struct Drawn {
+        std::optional<Rect> box;
+        float opacity = 0;
+        std::string line;  // texts only
+    };
+    std::vector<Drawn> drawn;
+    std::vector<Canvas*> canvases = DrawnCanvases();
+    // The frame draws the cameras' canvases first, then the overlays.
+    std::stable_partition(canvases.begin(), canvases.end(),
+                          [](Canvas* c) { return c->rootCanvas()->renderMode != RenderMode::ScreenSpaceOverlay; });
+    for (Canvas* canvas : canvases) {
+        Camera* cam = canvas->eventCamera();
+        if (canvas->rootCanvas()->renderMode != RenderMode::ScreenSpaceOverlay && !cam) continue;
+        ScreenMapping mapping = cam ? ScreenMapping(*cam) : ScreenMapping();
+        CanvasWalker walker(mapping);
+        walker.Walk(canvas, [&](const WalkItem& item) {
+            if (!item.draw || item.alpha <= 0.0f) return;
+            RectTransform* rt = item.graphic->rectTransform();
+            if (!rt) return;
+            Matrix4x4 m = item.graphic->transform()->localToWorldMatrix();
+            auto* text = dynamic_cast<TextGraphic*>(item.graphic);
+            if (!text) {
+                drawn.push_back({Intersect(item.clip, ScreenBoxOf(m, rt->rect(), mapping)),
+                                 item.graphic->color().a * Mathf::Clamp01(item.alpha), ""});
+                return;
+            }
+            if (text->text().empty()) return;
+            const TextLayoutResult& lay = text->layout();
+            if (lay.glyphs.empty()) return;
+            Rect r = rt->rect();
+            float top = r.yMax() - (r.height - lay.height) * VerticalFraction(text->alignment);
+            float x0 = 1e30f, x1 = -1e30f;
+            for (const TextLine& l : lay.lines) {
+                if (l.width <= 0) continue;
+                x0 = std::min(x0, r.xMin() + l.offsetX);
+                x1 = std::max(x1, r.xMin() + l.offsetX + l.width);
+            }
+            if (x1 < x0) return;
+            auto inked = ScreenBoxOf(m, Rect::MinMaxRect(x0, top - lay.height, x1, top), mapping);
+            auto rect = ScreenBoxOf(m, r, mapping);
+            Color32 c = Color32::FromColor(text->color());
+            std::string said = text->text();
+            for (char& ch : said)
+                if (ch == '\t' || ch == '\n' || ch == '\r') ch = ' ';
+            std::string line = text->gameObject()->GetPath() + "\t" + std::to_string(c.r) + "\t" +
+                               std::to_string(c.g) + "\t" + std::to_string(c.b) + "\t" +
+                               std::to_string(std::lround(c.a * Mathf::Clamp01(item.alpha))) + "\t" + Box(inked) +
+                               "\t" + Box(rect) + "\t" + Box(item.clip) + "\t" + (lay.truncated ? "1" : "0");
+            drawn.push_back({Intersect(item.clip, inked), 0, line + "\t" + said});
+        });
+    }
+    std::string out;
+    for (size_t i = 0; i < drawn.size(); ++i) {
+        if (drawn[i].line.empty()) continue;
+        const std::optional<Rect>& box = drawn[i].box;
+        float clear = 1;
+        for (size_t j = i + 1; j < drawn.size() && box; ++j) {
+            const std::optional<Rect>& over = drawn[j].box;
+            if (!drawn[j].line.empty() || !over) continue;
+            float w = std::min(over->xMax(), box->xMax()) - std::max(over->xMin(), box->xMin());
+            float h = std::min(over->yMax(), box->yMax()) - std::max(over->yMin(), box->yMin());
+            float area = box->width * box->height;
+            if (w > 0 && h > 0 && area > 0) clear *= 1 - Mathf::Clamp01(drawn[j].opacity) * std::min(1.0f, w * h / area);
+        }
+        std::string line = drawn[i].line;
+        size_t tab = line.rfind('\t');
+        line.insert(tab, clear < 0.75f ? "\t1" : "\t0");
+        out += line + "\n";
+    }
+    return out;
 }
 
 }  // namespace platform

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "platform/core/Geometry.h"
@@ -19,6 +20,8 @@ class SceneRenderer final : public FrameSource {
 public:
     void DrawFrame(Painter& screen, bool waitForPictures) override;
     bool drawsOffscreen() const override;
+    // One line per text drawn (see the .cpp for its columns).
+    std::string CaptureNotes() override;
 
 private:
     void DrawCanvas(Painter& p, Canvas* canvas, const Rect* cameraRect);

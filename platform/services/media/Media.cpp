@@ -107,6 +107,11 @@ std::optional<std::string> CodeReader::Decode(std::span<const uint8_t> bytes, st
 
 std::unique_ptr<VideoFrames> VideoFrames::Open(const std::string& path, Pixels pixels, std::string* error) {
     std::string why;
+    // The decoder opens the file itself: a FIFO or a device is refused before it can block on one.
+    if (!Files::CanRead(path, Files::kDefaultMaxReadBytes, &why)) {
+        if (error) *error = why;
+        return nullptr;
+    }
     if (const MediaModule* m = Media(&why)) return m->openVideo(path, pixels, error);
     if (error) *error = why;
     return nullptr;

@@ -307,8 +307,9 @@ void LearnFeatures(const cv::Mat& gray, TargetModel::Impl* impl) {
 
 std::shared_ptr<const TargetModel> TargetModel::Load(const std::string& path, const std::string& name,
                                                      std::string* error) {
-    auto picture = LoadPicture(path);
-    if (!picture) return Fail(error, "missing or not a picture");
+    std::string why;
+    auto picture = LoadPicture(path, &why);
+    if (!picture) return Fail(error, "missing or not a picture (" + why + ")");
     cv::Mat file = vision::GrayOfPicture(*picture);
     picture.reset();
     auto impl = std::make_unique<Impl>();

@@ -1,5 +1,7 @@
 #include "platform/services/net/Http.h"
 
+#include <algorithm>
+
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
@@ -127,6 +129,10 @@ bool Transfer::Begin(std::string* error) {
 bool Transfer::Append(const char* data, size_t bytes) {
     HttpRequest& r = *owner;
     if (part) {
+        if (cap > 0 && r.received_ + static_cast<int64_t>(bytes) > cap) {
+            overCap = true;
+            return false;
+        }
         if (std::fwrite(data, 1, bytes, part) != bytes) {
             writeFailed = true;
             return false;
@@ -155,7 +161,7 @@ void Transfer::ReleasePart() {
 }
 
 std::string Transfer::FailureText() const {
-    if (overCap) return "the answer is larger than the limit of " + std::to_string(cap) + " bytes";
+    if (overCap) return HttpRequest::kTooLarge + std::to_string(cap) + " bytes";
     if (writeFailed) return "could not write " + partPath;
     return "";
 }
@@ -174,6 +180,10 @@ std::shared_ptr<HttpRequest> HttpRequest::Post(std::string url, HttpForm form) {
 
 void HttpRequest::SetDownloadTarget(std::string path) {
     if (result_ == Result::NotSent) target_ = std::move(path);
+}
+
+void HttpRequest::SetMaxBytes(int64_t bytes) {
+    if (result_ == Result::NotSent) maxBytes_ = std::max<int64_t>(bytes, 0);
 }
 
 void HttpRequest::SetRequestHeader(std::string name, std::string value) {
@@ -217,7 +227,11 @@ void HttpRequest::Send() {
     if (result_ != Result::NotSent) return;
     result_ = Result::InProgress;
     http::Transfer& m = http::TransferOf(*impl_);
-    m.cap = Http::settings().networkMaxBodyBytes;
+    // Bodies kept in memory are capped by the settings (or less); a download only
+    // when its caller names a size it may not pass.
+    const int64_t bodyCap = Http::settings().networkMaxBodyBytes;
+    m.cap = maxBytes_ > 0 ? (target_.empty() ? std::min<int64_t>(maxBytes_, bodyCap) : maxBytes_)
+                          : (target_.empty() ? bodyCap : 0);
     std::string error;
     if (!m.Begin(&error)) {
         Complete(Result::ConnectionError, error);

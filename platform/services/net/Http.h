@@ -73,6 +73,11 @@ public:
     // Before Send. The answer is streamed into "<path>.part", which replaces the
     // file at `path` only after a complete 2xx answer; otherwise it is removed.
     void SetDownloadTarget(std::string path);
+    // Before Send: the transfer stops as soon as the answer passes `bytes` (a
+    // download's file included), instead of being read to its end.
+    void SetMaxBytes(int64_t bytes);
+    // How the error of an answer past its cap begins.
+    static constexpr const char* kTooLarge = "the answer is larger than the limit of ";
     void SetRequestHeader(std::string name, std::string value);
     void Send();
     void Abort();
@@ -111,6 +116,7 @@ private:
     HttpForm form_;
     std::vector<std::pair<std::string, std::string>> headers_;
     std::string target_;
+    int64_t maxBytes_ = 0;  // 0: the settings' cap for bodies, none for downloads
     Result result_ = Result::NotSent;
     long responseCode_ = 0;
     std::string error_;

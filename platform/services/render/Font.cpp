@@ -3,6 +3,7 @@
 #include "platform/core/Application.h"
 #include "platform/core/Files.h"
 #include "platform/core/Log.h"
+#include "platform/services/render/FontCache.h"
 
 namespace platform {
 
@@ -18,8 +19,9 @@ bool LooksLikeFont(const std::vector<uint8_t>& b) {
 std::shared_ptr<Font> Font::LoadFaces(const std::string& regularPath, const std::string& boldPath, std::string* error) {
     auto regular = Files::ReadAllBytes(regularPath, error);
     if (!regular) return nullptr;
-    if (!LooksLikeFont(*regular)) {
-        if (error) *error = regularPath + " is not a TrueType or OpenType font";
+    std::string why;
+    if (!LooksLikeFont(*regular) || !fontcache::CanOpen(*regular, &why)) {
+        if (error) *error = regularPath + " is not a TrueType or OpenType font" + (why.empty() ? "" : " (" + why + ")");
         return nullptr;
     }
     auto f = std::make_shared<Font>();
@@ -27,7 +29,7 @@ std::shared_ptr<Font> Font::LoadFaces(const std::string& regularPath, const std:
     f->regular_ = std::move(*regular);
     if (!boldPath.empty()) {
         auto bold = Files::ReadAllBytes(boldPath);
-        if (bold && LooksLikeFont(*bold)) f->bold_ = std::move(*bold);
+        if (bold && LooksLikeFont(*bold) && fontcache::CanOpen(*bold, nullptr)) f->bold_ = std::move(*bold);
     }
     return f;
 }

@@ -2,6 +2,8 @@
 
 #include <SDL_ttf.h>
 
+#include <climits>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <tuple>
@@ -97,6 +99,37 @@ int Kerning(const Font& font, int px, bool bold, bool italic, char32_t a, char32
     Entry* e = Get(font, px, bold, italic);
     if (!e) return 0;
     return TTF_GetFontKerningSizeGlyphs32(e->face, static_cast<Uint32>(a), static_cast<Uint32>(b));
+}
+
+bool CanOpen(const std::vector<uint8_t>& data, std::string* error) {
+    if (!sdl::InitFonts(error)) return false;
+    if (data.empty() || data.size() > static_cast<size_t>(INT32_MAX)) {
+        if (error) *error = "no font data";
+        return false;
+    }
+    SDL_RWops* rw = SDL_RWFromConstMem(data.data(), static_cast<int>(data.size()));
+    TTF_Font* face = rw ? TTF_OpenFontRW(rw, 1, 16) : nullptr;
+    if (!face) {
+        if (error) *error = TTF_GetError();
+        return false;
+    }
+    // A face whose tables are broken may open and still give no metrics.
+    const bool usable = TTF_FontHeight(face) > 0 && TTF_FontLineSkip(face) > 0;
+    TTF_CloseFont(face);
+    if (!usable && error) *error = "the face has no usable line height";
+    return usable;
+}
+
+void Forget(const Font& font) {
+    auto& cache = Cache();
+    for (auto it = cache.begin(); it != cache.end();) {
+        if (std::get<0>(it->first) != &font) {
+            ++it;
+            continue;
+        }
+        if (it->second.face) TTF_CloseFont(it->second.face);
+        it = cache.erase(it);
+    }
 }
 
 }  // namespace platform::fontcache

@@ -4,6 +4,8 @@
 // Shared by the text layout (metrics) and the renderer's glyph atlas (bitmaps).
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 struct _TTF_Font;
 
@@ -27,6 +29,10 @@ _TTF_Font* Face(const Font& font, int px, bool bold, bool italic);
 const GlyphMetrics& Glyph(const Font& font, int px, bool bold, bool italic, char32_t ch);
 FaceMetrics Metrics(const Font& font, int px, bool bold, bool italic);
 int Kerning(const Font& font, int px, bool bold, bool italic, char32_t a, char32_t b);
+// Whether the font library opens these bytes as a face; why not otherwise.
+bool CanOpen(const std::vector<uint8_t>& data, std::string* error);
+// Closes the faces held for `font` (they keep it alive until then).
+void Forget(const Font& font);
 
 }  // namespace fontcache
 }  // namespace platform

@@ -97,6 +97,7 @@ void RenderSystem::Render() {
         c.width = painter_->width();
         c.height = painter_->height();
         painter_->ReadPixels(c.pixels);
+        if (frames_) c.texts = frames_->CaptureNotes();
         for (auto& path : pending_) {
             Capture each = c;
             each.path = std::move(path);
@@ -122,6 +123,9 @@ void RenderSystem::PostRender() {
         if (!dir.empty()) Files::CreateDirectories(dir);
         if (!Files::WriteAllBytes(c.path, png.data(), png.size(), &error))
             Debug::LogError("screen capture: cannot write " + c.path + ": " + error);
+        if (c.texts.empty()) continue;
+        std::string notes = (c.path.size() > 4 ? c.path.substr(0, c.path.size() - 4) : c.path) + ".texts.tsv";
+        if (!Files::WriteAllText(notes, c.texts)) Debug::LogError("screen capture: cannot write " + notes);
     }
 }
 

@@ -22,6 +22,9 @@ public:
     // Whether the frame also draws into textures: such frames are drawn every
     // time, never taken as unchanged.
     virtual bool drawsOffscreen() const = 0;
+    // What a capture writes beside its picture (NAME.texts.tsv), if anything:
+    // lets tests check what a screenshot shows without reading it by eye.
+    virtual std::string CaptureNotes() { return ""; }
 };
 
 // Draws every frame (in Render) from its frame source, into a window or into
@@ -71,6 +74,7 @@ private:
 
     struct Capture {
         std::string path;
+        std::string texts;
         std::vector<Color32> pixels;
         int width = 0, height = 0;
     };

@@ -1,5 +1,6 @@
 #include "platform/services/resources/AssetBundle.h"
 
+#include <unistd.h>
 #include <zip.h>
 
 #include <algorithm>
@@ -86,10 +87,15 @@ bool AssetBundle::ReadEntries(const std::string& path, const ReadOptions& option
         return false;
     };
     auto cancelled = [&] { return options.cancel && options.cancel->load(); };
-    if (!Files::Exists(path)) return fail("no bundle file at " + path);
+    if (!Files::Taken(path)) return fail("no bundle file at " + path);
+    // Opened by the file reader's rules (a regular file, not blocking), then handed to libzip.
+    std::string why;
+    int fd = Files::OpenForReading(path, UINT64_MAX, nullptr, &why);
+    if (fd < 0) return fail("cannot open the bundle " + path + ": " + why);
     int code = 0;
-    zip_t* z = zip_open(path.c_str(), ZIP_RDONLY, &code);
+    zip_t* z = zip_fdopen(fd, ZIP_RDONLY, &code);
     if (!z) {
+        ::close(fd);
         zip_error_t e;
         zip_error_init_with_code(&e, code);
         std::string why = zip_error_strerror(&e);
@@ -176,30 +182,47 @@ bool AssetBundle::ReadEntries(const std::string& path, const ReadOptions& option
 bool AssetBundle::ExtractToFolder(const std::string& path, const std::string& folder, ReadOptions options,
                                   std::string* error) {
     options.refuseUnsafe = true;
+    std::vector<std::string> made;  // folders this call made, outermost first
+    std::set<std::string> written;
+    auto makeFolders = [&](const std::string& dir, std::string* why) {
+        std::vector<std::string> missing;
+        for (std::string d = dir; !d.empty() && d != "/" && d != "." && !Files::Taken(d); d = Path::GetDirectoryName(d))
+            missing.push_back(d);
+        if (!Files::CreateDirectories(dir, why)) return false;
+        made.insert(made.end(), missing.rbegin(), missing.rend());
+        return true;
+    };
+    auto takeBack = [&] {
+        for (const std::string& name : written) Files::Delete(Path::Combine(folder, name));
+        for (auto it = made.rbegin(); it != made.rend(); ++it) ::rmdir(it->c_str());
+    };
     std::string why;
-    if (!Files::CreateDirectories(folder, &why)) {
+    if (!makeFolders(folder, &why)) {
         if (error) *error = "cannot make " + folder + ": " + why;
+        takeBack();
         return false;
     }
-    std::set<std::string> written;
-    return ReadEntries(
+    bool ok = ReadEntries(
         path, options,
         [&](const std::string& name, std::vector<uint8_t>&& bytes, std::string* refused) {
             // The same name twice would leave whichever came last: say so instead.
-            if (!written.insert(name).second) {
+            if (written.count(name)) {
                 *refused = path + ": the entry '" + name + "' is there twice";
                 return false;
             }
             const std::string target = Path::Combine(folder, name);
             std::string e;
-            if (!Files::CreateDirectories(Path::GetDirectoryName(target), &e) ||
+            if (!makeFolders(Path::GetDirectoryName(target), &e) ||
                 !Files::WriteAllBytes(target, bytes.data(), bytes.size(), &e)) {
                 *refused = "cannot write " + target + ": " + e;
                 return false;
             }
+            written.insert(name);
             return true;
         },
         error);
+    if (!ok) takeBack();
+    return ok;
 }
 
 void AssetBundleCreateRequest::Read(std::string path, std::shared_ptr<Shared> shared) {

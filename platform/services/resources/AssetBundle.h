@@ -62,8 +62,8 @@ public:
     static bool ReadEntries(const std::string& path, const ReadOptions& options, const EntrySink& take,
                             std::string* error);
     // Writes every entry below `folder`, its folders kept; any unsafe or doubled
-    // entry refuses the whole file. What was written before a refusal stays: put
-    // it in a folder of its own and drop that folder.
+    // entry refuses the whole file, and a refusal takes back what it wrote (the
+    // files and the folders it made), so the folder is as it was.
     static bool ExtractToFolder(const std::string& path, const std::string& folder, ReadOptions options,
                                 std::string* error);
 

@@ -132,7 +132,8 @@ std::shared_ptr<Object> Resources::LoadKind(std::type_index type, std::string_vi
     bool found = false;
     for (const auto& ext : kind->extensions) {
         std::string file = base + ext;
-        if (!Files::Exists(file)) continue;
+        // Anything there is read, so that a FIFO or a device is refused by name rather than missed.
+        if (!Files::Taken(file)) continue;
         found = true;
         std::string why;
         auto bytes = Files::ReadAllBytes(file, &why);

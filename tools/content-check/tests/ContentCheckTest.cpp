@@ -2,6 +2,7 @@
 // copies of it with faults planted.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -99,8 +100,11 @@ private:
 struct Fault {
     const char* what;
     std::function<void(ContentCopy&)> plant;
-    // Lines it adds, the file relative to the copy; a line ending in "..." is matched by its start.
+    // Lines it adds, the file relative to the copy; "..." stands for any text.
     std::vector<std::string> lines;
+    // Hides or replaces what other faults plant (a whole text refused, one file
+    // broken in several ways): left out of the run with every fault at once.
+    bool alone = false;
 };
 
 const std::vector<Fault>& Faults() {
@@ -204,6 +208,66 @@ const std::vector<Fault>& Faults() {
          [](ContentCopy& c) { c.Edit("Trails/AV9.json", "\"QR_AV9_17\"", "\"QR_AV9_17.PNG\""); },
          {"Trails/AV9.json: tapestryData.data[7].QRCodeName: \"QR_AV9_17.PNG\": names go without an extension (write "
           "\"QR_AV9_17\")"}},
+        // What the guide itself would refuse to show, found with its own readers and limits.
+        {"a zero-byte picture", [](ContentCopy& c) { c.Write("CollectableImages/Collectable_Boat.png", ""); },
+         {"Trails/AV11.json: tapestryData.data[2].collectableImage: picture \"Collectable_Boat.png\" in CollectableImages/ "
+          "does not decode: ..."}, true},
+        {"a zip named .png",
+         [](ContentCopy& c) { c.Write("TapestryImages/Zoom_14.png", std::string("PK\x03\x04", 4) + std::string(200, '\0')); },
+         {"Trails/AV9.json: tapestryData.data[6].zoomImageName: picture \"Zoom_14.png\" in TapestryImages/ does not "
+          "decode: ..."}, true},
+        {"a picture of 30000 x 30000 pixels",
+         [](ContentCopy& c) {
+             // A PNG signature and header that claim the size; the guide refuses it before decoding.
+             const std::string png(
+                 "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x75\x30\x00\x00\x75\x30\x08"
+                 "\x06\x00\x00\x00\x66\x27\xf8\xba\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60\x82",
+                 45);
+             c.Write("CollectableImages/Collectable_Key.png", png);
+         },
+         {"Trails/AV11.json: tapestryData.data[3].collectableImage: picture \"Collectable_Key.png\" in CollectableImages/ "
+          "does not decode: ...30000 x 30000..."}, true},
+        {"a truncated picture",
+         [](ContentCopy& c) {
+             c.Write("CollectableImages/Collectable_Boat.png",
+                     ReadFile(kContent + "/CollectableImages/Collectable_Boat.png").substr(0, 300));
+         },
+         {"Trails/AV11.json: tapestryData.data[2].collectableImage: picture \"Collectable_Boat.png\" in CollectableImages/ "
+          "does not decode: ..."}, true},
+        {"a picture that is a link to /etc/passwd",
+         [](ContentCopy& c) {
+             fs::remove(fs::path(c.root()) / "TapestryImages/Zoom_14.png");
+             fs::create_symlink("/etc/passwd", fs::path(c.root()) / "TapestryImages/Zoom_14.png");
+         },
+         {"Trails/AV9.json: tapestryData.data[6].zoomImageName: picture \"Zoom_14.png\" in TapestryImages/ does not "
+          "decode: ..."}, true},
+        {"a picture that is a FIFO",
+         [](ContentCopy& c) {
+             fs::remove(fs::path(c.root()) / "TapestryImages/Zoom_14.png");
+             ASSERT_EQ(::mkfifo((fs::path(c.root()) / "TapestryImages/Zoom_14.png").c_str(), 0600), 0);
+         },
+         {"Trails/AV9.json: tapestryData.data[6].zoomImageName: picture \"Zoom_14.png\" in TapestryImages/ does not "
+          "decode: ...is a FIFO, not a regular file"}, true},
+        {"a sticker target that is not a picture", [](ContentCopy& c) { c.Write("Targets/Sticker_4.png", "not a picture"); },
+         {"Trails/AV11.json: tapestryData.data[...].id: sticker target \"Sticker_4.png\" in Targets/ does not decode: ..."}},
+        {"texts past maxContentTextBytes",
+         [](ContentCopy& c) { c.Edit("settings.json", "\"maxContentTextBytes\": 5242880", "\"maxContentTextBytes\": 100"); },
+         {"Trails/AV9.json: the text is ...that the setting maxContentTextBytes allows",
+          "Trails/AV10.json: the text is ...that the setting maxContentTextBytes allows",
+          "Trails/AV11.json: the text is ...that the setting maxContentTextBytes allows",
+          "Feedback/Questions.json: the text is ...that the setting maxContentTextBytes allows"}, true},
+        {"a damaged map", [](ContentCopy& c) { c.Edit("Map/Map.json", "\"image\": \"TapestryMap_1\"", "\"image\": 1"); },
+         {"Map/Map.json: tiles[1].image: expected a text, found a whole number", "Map/Map.json: tiles[1].image: the name is empty: no "
+          "picture in Map/"}},
+        {"a map picture that is not there", [](ContentCopy& c) { c.Remove("Map/TapestryMap_2.png"); },
+         {"Map/Map.json: tiles[2].image: no picture \"TapestryMap_2\" in Map/"}},
+        {"questions without their data",
+         [](ContentCopy& c) { c.Write("Feedback/Questions.json", R"({"rateFeedback": {"feedbackOptions": ["Poor", "Good"]}})"); },
+         {"Feedback/Questions.json: data: missing: the survey has no questions"}, true},
+        {"a font that is not a font", [](ContentCopy& c) { c.Write("Fonts/DejaVuSans.ttf", std::string("\0\x01\0\0", 4) + "junk junk junk"); },
+         {"Fonts/DejaVuSans.ttf: is not a TrueType or OpenType font..."}},
+        {"an interface picture that does not decode", [](ContentCopy& c) { c.Write("UI/Icon_Back.png", "nothing"); },
+         {"UI/Icon_Back.png: does not decode: ..."}},
         {"a graph link to no node",
          [](ContentCopy& c) { c.Edit("Graphs/AV11.json", "[[0, 1],", "[[0, 99],"); },
          {"Graphs/AV11.json: links[0]: expected two node indices of this graph"}},
@@ -220,13 +284,28 @@ void ExpectAdded(const Outcome& baseline, const Outcome& run, const std::string&
         // The clean summary names its own folder, so it differs between copies.
         if (!before.count(line) && line.find(": no problems: ") == std::string::npos) added.push_back(line);
     std::vector<std::string> missing;
+    // "..." in an expected line stands for any text (at the end: at least one character).
+    auto matches = [](const std::string& line, const std::string& want) {
+        size_t at = 0, from = 0;
+        for (bool first = true;; first = false) {
+            size_t dots = want.find("...", from);
+            std::string piece = want.substr(from, dots == std::string::npos ? std::string::npos : dots - from);
+            if (first) {
+                if (line.compare(0, piece.size(), piece) != 0) return false;
+                at = piece.size();
+            } else {
+                size_t found = line.find(piece, at);
+                if (found == std::string::npos) return false;
+                at = found + piece.size();
+            }
+            if (dots == std::string::npos) return at == line.size();
+            from = dots + 3;
+            if (from == want.size()) return line.size() > at;
+        }
+    };
     for (const auto& e : expected) {
         std::string want = root + "/" + e;
-        bool prefix = want.size() > 3 && want.compare(want.size() - 3, 3, "...") == 0;
-        if (prefix) want.resize(want.size() - 3);
-        auto it = std::find_if(added.begin(), added.end(), [&](const std::string& line) {
-            return prefix ? line.rfind(want, 0) == 0 && line.size() > want.size() : line == want;
-        });
+        auto it = std::find_if(added.begin(), added.end(), [&](const std::string& line) { return matches(line, want); });
         if (it == added.end()) missing.push_back(want);
         else added.erase(it);
     }
@@ -279,6 +358,7 @@ TEST_F(BrokenCopy, AllPlantedFaultsAreListedInOneRun) {
     Outcome baseline = Baseline(copy);
     std::vector<std::string> expected;
     for (const auto& fault : Faults()) {
+        if (fault.alone) continue;
         fault.plant(copy);
         expected.insert(expected.end(), fault.lines.begin(), fault.lines.end());
     }

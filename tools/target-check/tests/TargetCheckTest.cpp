@@ -2,6 +2,7 @@
 // exhibition, on a folder of poor targets, and on a generated camera sequence.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -127,6 +128,36 @@ TEST(TargetCheck, ACameraSequenceGivesATimelineAndOutlinedFrames) {
     }
     // Frames 4 to 6 and 11 to 13: tracked and in view.
     EXPECT_EQ(annotated, 6);
+}
+
+// Targets that are not regular files are refused by name; nothing aborts the program.
+TEST(TargetCheck, TargetsAndFoldersThatAreNotFilesAreRefusedByName) {
+    testing_support::TempDir dir;
+    std::string content = ContentWith(dir, {"Sticker_4.png"});
+    fs::create_symlink("/dev/zero", content + "/Targets/Zero.png");
+    ASSERT_EQ(::mkfifo((content + "/Targets/Pipe.png").c_str(), 0600), 0);
+    Outcome r = Check({"--content", content});
+    EXPECT_EQ(r.code, 1) << r.out << r.err;
+    EXPECT_TRUE(r.Says("Zero.png               unusable: missing or not a picture (" + content + "/Targets/Zero.png is a device"))
+        << r.out;
+    EXPECT_TRUE(r.Says("Pipe.png               unusable: missing or not a picture (" + content + "/Targets/Pipe.png is a FIFO"))
+        << r.out;
+    EXPECT_FALSE(r.Says("Sticker_4.png          unusable")) << r.out;
+
+    // The frame maker refuses the FIFO by name too, rather than waiting on it.
+    Outcome refused = RunProgram(QM_TARGET_FRAMES, {"--content", content, "--out", dir.File("seq"), "--frames-per-target", "2"});
+    EXPECT_EQ(refused.code, 1);
+    EXPECT_NE(refused.err.find("Pipe.png is a FIFO"), std::string::npos) << refused.err;
+
+    // --annotate naming a file that is there already: said, not an abort.
+    std::ofstream(dir.File("taken")) << "x";
+    fs::remove(content + "/Targets/Pipe.png");
+    fs::remove(content + "/Targets/Zero.png");
+    Outcome made = RunProgram(QM_TARGET_FRAMES, {"--content", content, "--out", dir.File("seq"), "--frames-per-target", "2"});
+    ASSERT_EQ(made.code, 0) << made.err;
+    Outcome a = Check({"--content", content, "--camera", dir.File("seq"), "--annotate", dir.File("taken")});
+    EXPECT_EQ(a.code, 1) << a.out << a.err;
+    EXPECT_TRUE(a.Says("cannot make the folder " + dir.File("taken"))) << a.out << a.err;
 }
 
 TEST(TargetCheck, ACameraThatCannotPlayIsAFailure) {

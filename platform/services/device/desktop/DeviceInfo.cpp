@@ -82,15 +82,25 @@ std::string DeviceInfo::deviceUniqueIdentifier() {
     const std::string& folder = Application::persistentDataPath();
     if (!cached.empty() && cachedFor == folder) return cached;
     std::string file = Path::Combine(folder, kIdFile);
-    if (Files::Exists(file)) {
-        auto text = Files::ReadAllText(file);
+    if (Files::Taken(file)) {
+        std::string why;
+        // An identifier is a few dozen characters; anything much larger is not one.
+        auto text = Files::ReadAllText(file, &why, 4096);
         std::string id = text ? Trim(*text) : "";
         if (IsId(id)) {
             cachedFor = folder;
             cached = id;
             return cached;
         }
-        Debug::LogWarning("the device identifier file " + file + " is damaged; making a new identifier");
+        // The old file is kept: a person may still want to match it with uploads already made.
+        std::string aside, moveError;
+        std::string problem = text ? "does not hold an identifier" : why;
+        if (Files::SetAside(file, &aside, &moveError))
+            Debug::LogWarning("the device identifier file " + file + " is damaged (" + problem + "); moved it to " + aside +
+                              " and made a new identifier");
+        else
+            Debug::LogWarning("the device identifier file " + file + " is damaged (" + problem + ") and could not be moved to " +
+                              aside + " (" + moveError + "); making a new identifier");
     }
     std::string id = NewId();
     std::string err;

@@ -37,8 +37,8 @@ struct HttpRequest::Impl : http::Transfer {
         if (!m) return;
         m->owner->expected_ = static_cast<int64_t>(f->totalBytes);
         m->owner->received_ = static_cast<int64_t>(f->dataOffset + f->numBytes);
-        // Only answers kept in memory have a cap; a file may be as large as it is.
-        if (m->part || (static_cast<int64_t>(f->totalBytes) <= m->cap && m->owner->received_ <= m->cap)) return;
+        // A file has a cap only when its caller named one.
+        if (m->cap <= 0 || (static_cast<int64_t>(f->totalBytes) <= m->cap && m->owner->received_ <= m->cap)) return;
         m->overCap = true;
         m->owner->received_ = 0;
         m->owner->Complete(Result::ConnectionError, m->FailureText());

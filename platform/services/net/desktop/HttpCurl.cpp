@@ -110,7 +110,8 @@ void HttpRequest::Impl::Start() {
     curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &Impl::Progress);
     curl_easy_setopt(c, CURLOPT_XFERINFODATA, &m);
-    if (r.target_.empty()) curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(m.cap));
+    // A declared length over the cap ends the transfer before its body.
+    if (m.cap > 0) curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(m.cap));
 
     for (auto& [name, value] : r.headers_) m.headers = curl_slist_append(m.headers, (name + ": " + value).c_str());
 
