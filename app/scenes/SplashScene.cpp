@@ -44,7 +44,9 @@ void BuildSplashScene(platform::Scene&) {
     events->AddComponent<FocusKeys>();
 
     GameObject* page = platform::CreateUIObject("SplashCanvas")->gameObject();
-    page->AddComponent<platform::Canvas>();
+    // Every screen of the guide fits the whole portrait layout: on a landscape
+    // monitor it keeps its full height and gains width.
+    page->AddComponent<platform::Canvas>()->uiScaleMode = platform::ScaleMode::Expand;
     page->AddComponent<platform::GraphicRaycaster>();
     auto* splash = page->AddComponent<SplashSCreen>();
     // Survey answers that could not be sent last time go now, at the start of the guide.
@@ -72,6 +74,14 @@ void BuildSplashScene(platform::Scene&) {
     const char* names[3] = {"Audio trail", "Panel trail", "Kids' trail"};
     for (int i = 0; i < 3; ++i) {
         GameObject* item = st::Placed(names[i], trails, {0.5f, 0.5f}, {(i - 1) * 290.0f, 0}, {260, 300})->gameObject();
+        // An emblem starts the tour on its own trail.
+        st::Icon(item, "", platform::Color::clear())->raycastTarget = true;
+        st::MakeButton(item)->onClick.AddPersistentListener(
+            [splash, i] {
+                TapastryListCanvas::currentlySelectedTrail = i;
+                splash->GoToScene(kMainScene);
+            },
+            splash);
         st::Icon(st::Placed("Icon", item, {0.5f, 1}, {0, -95}, {190, 190})->gameObject(), st::Trail(i).icon, st::white);
         st::Label(st::Placed("Name", item, {0.5f, 0}, {0, 40}, {260, 60})->gameObject(), names[i], st::type::caption,
                   st::ink, platform::FontStyle::Bold, platform::TextAnchor::MiddleCenter);

@@ -257,6 +257,7 @@ AV9Canvas* BuildAV9(GameObject* pagesCanvas) {
     pinch->minScale = {1, 1, 1};
     pinch->maxScale = {3, 3, 3};
     av9->kDTouchScale = pinch;
+    av9->imagePan = big->AddComponent<Kest::KTouchUIPan>();
     CornerButton(holder, "Close", "Icon_Close", {1, 1}, {-110, -110}, colour)
         ->onClick.AddPersistentListener([av9] { av9->HideEnlargedImage(); }, av9);
     return av9;
@@ -530,7 +531,9 @@ AV11Canvas* BuildAV11(MainParts& parts, GameObject* pagesCanvas, SelfieUI*& self
 
     // The selfie on its own canvas: only the pages canvas, without the view's controls.
     GameObject* selfieCanvas = platform::CreateUIObject("SelfieCanvas")->gameObject();
-    selfieCanvas->AddComponent<platform::Canvas>()->sortingOrder = static_cast<int>(kSelfieSortingOrder);
+    auto* selfieRoot = selfieCanvas->AddComponent<platform::Canvas>();
+    selfieRoot->sortingOrder = static_cast<int>(kSelfieSortingOrder);
+    selfieRoot->uiScaleMode = platform::ScaleMode::Expand;
     selfieCanvas->AddComponent<platform::GraphicRaycaster>();
     auto* selfie = selfieCanvas->AddComponent<SelfieUI>();
     GameObject* flash = st::Stretched("Flash", selfieCanvas)->gameObject();

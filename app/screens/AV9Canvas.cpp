@@ -14,6 +14,7 @@
 #include "toolkit/animation/KToggle.h"
 #include "toolkit/touch/KDTouchScale.h"
 #include "toolkit/touch/KTouchManagerBase.h"
+#include "toolkit/touch/KTouchUIMove.h"
 #include "toolkit/ui/KUI_MediaPlayer.h"
 #include "toolkit/ui/KUI_Transcript.h"
 
@@ -131,9 +132,11 @@ void AV9Canvas::HideEnlargedImage() {
     if (!enlargeImageBackFade) return;
     platform::Ref<platform::Image> picture = imageEnlarge;
     platform::Ref<Kest::KDTouchScale> pinch = kDTouchScale;
+    platform::Ref<Kest::KTouchUIPan> pan = imagePan;
     platform::Ref<KToggle> mov = enlargeImageBackMov;
-    enlargeImageBackFade->Hide([picture, pinch, mov] {
+    enlargeImageBackFade->Hide([picture, pinch, pan, mov] {
         if (picture) picture->transform()->SetLocalScale({1, 1, 1});
+        if (pan) pan->Recentre();
         // Otherwise the next pinch would start from the old zoom and jump to it.
         if (pinch) pinch->progress = 0;
         if (mov) mov->QuickHide();

@@ -43,6 +43,9 @@ void TapastryListCanvas::Awake() {
         if (auto* t = tutorial->backgroundToggle.get()) t->QuickHide();
         if (auto* t = tutorial->arrowContainerToggle.get()) t->QuickHide();
         if (auto* t = tutorial->arrowCoverFadeToggle.get()) t->gameObject()->SetActive(false);
+        // The prompt brought the arrows in once; they stay for every later visit.
+        if (auto* t = tutorial->leftArrow.get()) t->QuickShow();
+        if (auto* t = tutorial->rightArrow.get()) t->QuickShow();
     }
 
     tapestryPlectrumList.clear();
