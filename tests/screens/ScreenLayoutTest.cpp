@@ -8,6 +8,7 @@
 #include "ScreensFixture.h"
 #include "app/scenes/FeedbackScene.h"
 #include "app/screens/TapastryListCanvas.h"
+#include "platform/scene/draw/SceneRenderer.h"
 #include "platform/services/render/RenderSystem.h"
 #include "platform/services/render/Texture.h"
 #include "platform/scene/ui/Text.h"
@@ -28,7 +29,7 @@ class ScreenLayoutTest : public ScreensTest, public testing::WithParamInterface<
 protected:
     ScreenLayoutTest() {
         const ScreenSize s = GetParam();
-        render = rt.AddSubsystem(RenderSystem::CreateHeadless(s.w, s.h));
+        render = rt.AddSubsystem(RenderSystem::CreateHeadless(std::make_unique<platform::SceneRenderer>(), s.w, s.h));
         platform::Screen::SetResolution(s.w, s.h);
         rt.SetBuildList({{"Splash", app::BuildSplashScene},
                          {"Main", app::BuildMainScene},
@@ -40,10 +41,10 @@ protected:
     // Every pair of shown texts that overlap by more than a pixel, and every text
     // that reaches past the screen's edge.
     std::string Faults() const {
-        const auto texts = RenderSystem::ShownTexts();
+        const auto texts = platform::SceneRenderer::ShownTexts();
         const float w = static_cast<float>(platform::Screen::width()), h = static_cast<float>(platform::Screen::height());
         std::ostringstream out;
-        auto name = [](const RenderSystem::ShownText& t) {
+        auto name = [](const platform::SceneRenderer::ShownText& t) {
             return t.text->gameObject()->GetPath() + " \"" + t.text->text().substr(0, 30) + "\"";
         };
         for (size_t i = 0; i < texts.size(); ++i) {
@@ -84,7 +85,7 @@ protected:
         return a.width > 0 && a.xMin() >= -1 && a.yMin() >= -1 && a.xMax() <= platform::Screen::width() + 1 &&
                a.yMax() <= platform::Screen::height() + 1;
     }
-    size_t ShownCount() const { return RenderSystem::ShownTexts().size(); }
+    size_t ShownCount() const { return platform::SceneRenderer::ShownTexts().size(); }
 
     RenderSystem* render = nullptr;
     std::string shots;
@@ -118,7 +119,7 @@ TEST_P(ScreenLayoutTest, TheStationsSplashFitsAndNoTextCoversAnother) {
     for (int i = 0; i < 8; ++i) {
         StepSeconds(0.5);
         EXPECT_EQ(Faults(), "") << "at " << (i + 1) * 0.5 << " s";
-        for (const auto& t : RenderSystem::ShownTexts())
+        for (const auto& t : platform::SceneRenderer::ShownTexts())
             EXPECT_FALSE(Overlap(Box("StationSplashCanvas/Begin/Ring"), t.screen)) << "the ring covers " << t.text->text();
         if (i == 1) Shot("station_splash");
     }
