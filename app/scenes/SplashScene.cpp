@@ -5,6 +5,7 @@
 
 #include "app/feedback/FeedbackSettings.h"
 #include "app/feedback/UploadFeedback.h"
+#include "app/scenes/GuideScenes.h"
 #include "app/scenes/SceneStyle.h"
 #include "app/screens/TapastryListCanvas.h"
 #include "app/state/AppData.h"
@@ -29,7 +30,6 @@ namespace {
 
 namespace st = scene_style;
 
-constexpr int kMainScene = 1;
 constexpr float kOpeningTime = 0.8f;
 
 }  // namespace
@@ -89,7 +89,7 @@ void BuildSplashScene(platform::Scene&) {
 
     GameObject* start = st::Placed("StartButton", page, {0.5f, 0}, {0, 300}, {640, 136})->gameObject();
     st::PillButton(start, "Start the tour", st::indigo, st::linen)
-        ->onClick.AddPersistentListener([splash] { splash->GoToScene(kMainScene); }, splash);
+        ->onClick.AddPersistentListener([splash] { splash->GoToScene(GuideScene::Main); }, splash);
 
     // A returning visitor goes back to the page they opened last.
     if (AppData::Data().HasProgress()) {

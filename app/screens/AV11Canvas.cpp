@@ -1,5 +1,6 @@
 #include "app/screens/AV11Canvas.h"
 
+#include "app/scenes/GuideScenes.h"
 #include "app/screens/CollectableMenuItem.h"
 #include "app/screens/CollectableSticker.h"
 #include "app/screens/Hiding.h"
@@ -236,7 +237,7 @@ void AV11Canvas::GoToARScene() {
     AppData::SaveData();
     Debug::Log("Changing Scene", this);
     SetSelectedARTapestry(data);
-    SceneChanger::LoadScene(ARSceneIndex);
+    SceneChanger::LoadScene(GuideScene::StickerCamera);
 }
 
 void AV11Canvas::SetSelectedARTapestry(std::shared_ptr<KidsTrailData> d) {

@@ -1,5 +1,6 @@
 #include "app/screens/AV9Canvas.h"
 
+#include "app/scenes/GuideScenes.h"
 #include "app/screens/Hiding.h"
 #include "app/state/AppData.h"
 #include "app/state/Pref.h"
@@ -96,7 +97,7 @@ void AV9Canvas::GoToQrScene() {
     AppData::SaveData();
     Debug::Log("Changing Scene", this);
     SetSelectedQRTapestry(data);
-    SceneChanger::LoadScene(QrSceneIndex);
+    SceneChanger::LoadScene(GuideScene::CameraCode);
 }
 
 void AV9Canvas::SetSelectedQRTapestry(std::shared_ptr<AudioDataAV9> d) {

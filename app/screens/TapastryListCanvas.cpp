@@ -1,5 +1,6 @@
 #include "app/screens/TapastryListCanvas.h"
 
+#include "app/scenes/GuideScenes.h"
 #include "app/screens/Hiding.h"
 #include "app/screens/SideMenuCanvas.h"
 #include "app/screens/TapastryListCard.h"
@@ -31,7 +32,6 @@ namespace {
 constexpr float kCarouselSnapDelay = 0.1f;
 constexpr float kArrowsPromptDelay = 2.0f;
 constexpr float kReturnPageDelay = 0.2f;
-constexpr int kSplashScene = 0;
 
 std::string TextOf(const std::shared_ptr<platform::TextAsset>& asset) { return asset ? asset->text() : std::string(); }
 
@@ -405,7 +405,7 @@ void TapastryListCanvas::ShowPanelNumbers(bool show) {
 void TapastryListCanvas::ClearAppData() {
     if (auto* c = carousel.get()) c->GoTo(0);
     Data_Controller::ClearData();
-    SceneChanger::LoadScene(kSplashScene);
+    SceneChanger::LoadScene(GuideScene::Splash);
 }
 
 void TapastryListCanvas::OnClose() {
