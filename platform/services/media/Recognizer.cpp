@@ -10,6 +10,7 @@
 #include <opencv2/video/tracking.hpp>
 #include <opencv2/wechat_qrcode.hpp>
 
+#include "platform/services/media/MediaKit.h"
 #include "platform/services/render/Picture.h"
 #include "platform/services/media/Consensus.h"
 #include "platform/services/media/DescriptorIndex.h"
@@ -156,7 +157,7 @@ TargetPose PoseOf(const Outline& o, cv::Size target, cv::Size frame, float fovDe
     // sides keeps the rotation proper.
     Vector3 forward{float(r(0, 2)), float(-r(1, 2)), float(r(2, 2))};
     Vector3 up{float(-r(0, 1)), float(r(1, 1)), float(-r(2, 1))};
-    pose.rotation = Quaternion::LookRotation(forward, up);
+    pose.rotation = media::Host().lookRotation(forward, up);
     // The origin at the picture's centre rather than its corner.
     cv::Matx31d centre = r * cv::Matx31d(w / 2, hgt / 2, 0);
     pose.position = {float(tvec.at<double>(0) + centre(0)), float(-(tvec.at<double>(1) + centre(1))),
@@ -308,7 +309,7 @@ void LearnFeatures(const cv::Mat& gray, TargetModel::Impl* impl) {
 std::shared_ptr<const TargetModel> TargetModel::Load(const std::string& path, const std::string& name,
                                                      std::string* error) {
     std::string why;
-    auto picture = LoadPicture(path, &why);
+    auto picture = media::Host().loadPicture(path, &why);
     if (!picture) return Fail(error, "missing or not a picture (" + why + ")");
     cv::Mat file = vision::GrayOfPicture(*picture);
     picture.reset();
