@@ -74,7 +74,8 @@ public:
     class ConstructionScope {
     public:
         ConstructionScope();
-        ~ConstructionScope();
+        // What Awake or OnEnable throws reaches whoever added the component.
+        ~ConstructionScope() noexcept(false);
         ConstructionScope(const ConstructionScope&) = delete;
         ConstructionScope& operator=(const ConstructionScope&) = delete;
     };

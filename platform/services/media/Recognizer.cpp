@@ -660,10 +660,10 @@ struct Recognizer::Impl {
         cv::perspectiveTransform(m.points, projected, h);
         constexpr float cell = 16, radius = 8;
         int cols = int(frameSize.width / cell) + 1, rows = int(frameSize.height / cell) + 1;
-        std::vector<std::vector<int>> grid(size_t(cols * rows));
+        std::vector<std::vector<int>> grid(size_t(cols) * size_t(rows));
         for (int i = 0; i < int(kps.size()); ++i) {
             int cx = std::clamp(int(kps[i].pt.x / cell), 0, cols - 1), cy = std::clamp(int(kps[i].pt.y / cell), 0, rows - 1);
-            grid[size_t(cy * cols + cx)].push_back(i);
+            grid[size_t(cy) * size_t(cols) + size_t(cx)].push_back(i);
         }
         std::vector<cv::Point2f> tp, fp;
         for (size_t j = 0; j < projected.size(); ++j) {
@@ -672,7 +672,7 @@ struct Recognizer::Impl {
             for (int gy = int((p.y - radius) / cell); gy <= int((p.y + radius) / cell); ++gy)
                 for (int gx = int((p.x - radius) / cell); gx <= int((p.x + radius) / cell); ++gx) {
                     if (gx < 0 || gy < 0 || gx >= cols || gy >= rows) continue;
-                    for (int i : grid[size_t(gy * cols + gx)]) {
+                    for (int i : grid[size_t(gy) * size_t(cols) + size_t(gx)]) {
                         cv::Point2f d = kps[i].pt - p;
                         if (d.x * d.x + d.y * d.y > radius * radius) continue;
                         int dist = cv::hal::normHamming(desc.ptr<uint8_t>(i), m.descriptors.ptr<uint8_t>(int(j)), desc.cols);
