@@ -98,7 +98,7 @@ void BuildSplashScene(platform::Scene&) {
             ->onClick.AddPersistentListener(
                 [splash] {
                     TapastryListCanvas::resumeOnStart = true;
-                    splash->GoToScene(kMainScene);
+                    splash->GoToScene(GuideScene::Main);
                 },
                 splash);
     }
