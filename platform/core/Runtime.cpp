@@ -145,7 +145,10 @@ void Runtime::RunFrameCalls(int k, void (Component::*hook)()) {
 // ---------------------------------------------------------------- lifecycle
 
 Runtime::ConstructionScope::ConstructionScope() { ++Runtime::Get().constructionDepth_; }
-Runtime::ConstructionScope::~ConstructionScope() noexcept(false) {
+// What Awake or OnEnable throws as the outermost scope closes is the builder's
+// fault and ends the program, as it would in any destructor.
+// NOLINTNEXTLINE(bugprone-exception-escape)
+Runtime::ConstructionScope::~ConstructionScope() {
     Runtime& rt = Runtime::Get();
     if (--rt.constructionDepth_ == 0) rt.EndConstruction();
 }

@@ -74,8 +74,7 @@ public:
     class ConstructionScope {
     public:
         ConstructionScope();
-        // What Awake or OnEnable throws reaches whoever added the component.
-        ~ConstructionScope() noexcept(false);
+        ~ConstructionScope();
         ConstructionScope(const ConstructionScope&) = delete;
         ConstructionScope& operator=(const ConstructionScope&) = delete;
     };
