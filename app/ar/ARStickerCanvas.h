@@ -78,7 +78,6 @@ public:
     // A find is being shown (the wait, then the panel): another waits its turn.
     bool busy() const { return busy_; }
 
-
 protected:
     void Awake() override;
     void Start() override;

@@ -81,7 +81,6 @@ public:
     void SetData();
     void SetZoomInOut(bool zoomIn);
 
-
 protected:
     void Awake() override;
     void Start() override;

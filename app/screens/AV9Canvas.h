@@ -30,7 +30,6 @@ class Pref;
 // narration, an enlarged picture to pinch, and the way to the camera-code scene.
 class AV9Canvas : public AudioTrailPage {
 public:
-
     platform::Ref<platform::RichTextLabel> title, info, tapestryID;
     // On the page, not filled by it.
     platform::Ref<platform::RichTextLabel> stitcherName, date;

@@ -64,7 +64,9 @@ const MediaHost& MediaHostTable() {
     // Handed over at load and kept for the program's life.
     static const MediaHost host = [] {
         MediaHost h;
-        h.decodePicture = [](std::span<const uint8_t> bytes, std::string* error) { return DecodePicture(bytes, error); };
+        h.decodePicture = [](std::span<const uint8_t> bytes, std::string* error) {
+            return DecodePicture(bytes, error);
+        };
         h.loadPicture = [](const std::string& path, std::string* error) { return LoadPicture(path, error); };
         h.pictureThreadEnds = &PictureThreadEnds;
         h.lookRotation = &Quaternion::LookRotation;

@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Quaternion.h"
 #include "platform/services/media/CameraSource.h"
 #include "platform/services/media/Recognizer.h"
 #include "platform/services/media/VideoFrames.h"
 #include "platform/services/render/Picture.h"
-#include "platform/core/Quaternion.h"
 
 namespace platform {
 

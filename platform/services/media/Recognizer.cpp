@@ -10,11 +10,11 @@
 #include <opencv2/video/tracking.hpp>
 #include <opencv2/wechat_qrcode.hpp>
 
-#include "platform/services/media/MediaKit.h"
-#include "platform/services/render/Picture.h"
 #include "platform/services/media/Consensus.h"
 #include "platform/services/media/DescriptorIndex.h"
+#include "platform/services/media/MediaKit.h"
 #include "platform/services/media/VisionImpl.h"
+#include "platform/services/render/Picture.h"
 
 namespace platform {
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "platform/services/media/MediaKit.h"
-#include "platform/services/render/Picture.h"
 #include "platform/services/media/Recognizer.h"
+#include "platform/services/render/Picture.h"
 
 namespace platform {
 

@@ -12,8 +12,8 @@
 #include <opencv2/imgproc.hpp>
 
 #include "platform/services/media/MediaKit.h"
-#include "platform/services/render/Picture.h"
 #include "platform/services/media/VisionImpl.h"
+#include "platform/services/render/Picture.h"
 
 namespace platform {
 
