@@ -79,7 +79,7 @@ void BuildSplashScene(platform::Scene&) {
         st::MakeButton(item)->onClick.AddPersistentListener(
             [splash, i] {
                 TapastryListCanvas::currentlySelectedTrail = i;
-                splash->GoToScene(kMainScene);
+                splash->GoToScene(GuideScene::Main);
             },
             splash);
         st::Icon(st::Placed("Icon", item, {0.5f, 1}, {0, -95}, {190, 190})->gameObject(), st::Trail(i).icon, st::white);
