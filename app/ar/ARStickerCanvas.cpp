@@ -1,6 +1,7 @@
 #include "app/ar/ARStickerCanvas.h"
 
 #include "app/ar/TrackerModules.h"
+#include "app/scenes/GuideScenes.h"
 #include "app/state/AppData.h"
 #include "app/state/Pref.h"
 #include "app/state/SceneChanger.h"
@@ -258,12 +259,12 @@ void ARStickerCanvas::CloseSticker(std::function<void()> callback) {
     else hidden();
 }
 
-void ARStickerCanvas::ReturnToAV11() { SceneChanger::LoadScene(kMainScene); }
+void ARStickerCanvas::ReturnToAV11() { SceneChanger::LoadScene(GuideScene::Main); }
 
 void ARStickerCanvas::ReturnToCollectables() {
     AppData::Data().retutnFromPage = AVType::Collectable;
     AppData::SaveData();
-    SceneChanger::LoadScene(kMainScene);
+    SceneChanger::LoadScene(GuideScene::Main);
 }
 
 void ARStickerCanvas::ShowArSticker() {

@@ -78,8 +78,6 @@ public:
     // A find is being shown (the wait, then the panel): another waits its turn.
     bool busy() const { return busy_; }
 
-    static constexpr int kMainScene = 1;
-
 protected:
     void Awake() override;
     void Start() override;

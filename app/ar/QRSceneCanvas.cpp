@@ -1,6 +1,7 @@
 #include "app/ar/QRSceneCanvas.h"
 
 #include "app/ar/TrackerModules.h"
+#include "app/scenes/GuideScenes.h"
 #include "app/state/AppData.h"
 #include "app/state/Pref.h"
 #include "app/state/SceneChanger.h"
@@ -318,7 +319,7 @@ void QRSceneCanvas::SafetyPromptClose() {
 
 void QRSceneCanvas::ReturnToAV9() {
     Debug::Log("Returning back to AV9", this);
-    SceneChanger::LoadScene(kMainScene);
+    SceneChanger::LoadScene(GuideScene::Main);
 }
 
 }  // namespace app

@@ -81,8 +81,6 @@ public:
     void SetData();
     void SetZoomInOut(bool zoomIn);
 
-    static constexpr int kMainScene = 1;
-
 protected:
     void Awake() override;
     void Start() override;

@@ -1,17 +1,19 @@
 #include "app/feedback/FeedbackController.h"
 
 #include "app/feedback/UploadFeedback.h"
+#include "app/scenes/GuideScenes.h"
+#include "app/scenes/StationScenes.h"
 #include "app/state/ContentLimits.h"
 #include "app/state/SceneChanger.h"
 #include "app/state/Usage.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Json.h"
 #include "platform/core/Log.h"
-#include "platform/services/render/TextLayout.h"
+#include "platform/scene/ui/RectTransform.h"
 #include "platform/scene/ui/Text.h"
+#include "platform/services/render/TextLayout.h"
 #include "platform/services/resources/ObjectTemplate.h"
 #include "platform/services/resources/Resources.h"
-#include "platform/scene/ui/RectTransform.h"
 #include "toolkit/animation/KToggle.h"
 #include "toolkit/ui/KBUI_LayoutBase.h"
 #include "toolkit/ui/KUI_Button.h"
@@ -23,8 +25,6 @@ using platform::Debug;
 
 namespace {
 
-constexpr int kStationSplash = 0;
-constexpr int kGuideMain = 1;
 // Short scales get a spacer after their boxes, so two or three answers do not stretch over the row.
 constexpr size_t kSpacerUpTo = 3;
 
@@ -212,10 +212,10 @@ void FeedbackController::SubmitAndReloadScene() {
 }
 
 void FeedbackController::FeedbackStationSubmit() {
-    ShowSubmittedPrompt([] { SceneChanger::LoadScene(kStationSplash); });
+    ShowSubmittedPrompt([] { SceneChanger::LoadScene(StationScene::StationSplash); });
 }
 
-void FeedbackController::GoBackToApp() { SceneChanger::LoadScene(kGuideMain); }
+void FeedbackController::GoBackToApp() { SceneChanger::LoadScene(GuideScene::Main); }
 
 void FeedbackController::NotFullyAnsweredPormpt() {
     Debug::Log("Not fully answered");

@@ -1,14 +1,11 @@
 #include "app/feedback/FeedbackIdleController.h"
 
+#include "app/scenes/StationScenes.h"
 #include "app/state/SceneChanger.h"
 #include "platform/core/Time.h"
 #include "platform/services/input/Input.h"
 
 namespace app {
-
-namespace {
-constexpr int kStationSplash = 0;
-}
 
 void FeedbackIdleController::Awake() { currentIdleTime = targetIdleTime; }
 
@@ -18,7 +15,7 @@ void FeedbackIdleController::ResetTimer() { currentIdleTime = targetIdleTime; }
 
 void FeedbackIdleController::OnPointerDown(platform::PointerEventData&) { ResetTimer(); }
 
-void FeedbackIdleController::LoadSplashScreen() { SceneChanger::LoadScene(kStationSplash); }
+void FeedbackIdleController::LoadSplashScreen() { SceneChanger::LoadScene(StationScene::StationSplash); }
 
 void FeedbackIdleController::Update() {
     if (timerOn) {

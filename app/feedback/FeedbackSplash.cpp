@@ -1,17 +1,14 @@
 #include "app/feedback/FeedbackSplash.h"
 
+#include "app/scenes/StationScenes.h"
 #include "app/state/SceneChanger.h"
 #include "toolkit/animation/KToggle.h"
 
 namespace app {
 
-namespace {
-constexpr int kSurveyScene = 1;
-}
-
 void FeedbackSplash::Start() { StartCoroutine(After(delay)); }
 
-void FeedbackSplash::GoToFeedbackPage() { SceneChanger::LoadScene(kSurveyScene); }
+void FeedbackSplash::GoToFeedbackPage() { SceneChanger::LoadScene(StationScene::Survey); }
 
 platform::FrameTask FeedbackSplash::After(float seconds) {
     co_await platform::WaitForSeconds(seconds);

@@ -46,6 +46,7 @@ GameObject* NewCanvas(const char* name, int order) {
     GameObject* g = platform::CreateUIObject(name)->gameObject();
     auto* canvas = g->AddComponent<platform::Canvas>();
     canvas->sortingOrder = order;
+    canvas->uiScaleMode = platform::ScaleMode::Expand;
     g->AddComponent<platform::GraphicRaycaster>();
     return g;
 }

@@ -118,7 +118,7 @@ void BuildSurvey(const SurveyLook& look) {
     const FeedbackSettings settings = FeedbackSettings::Load(platform::Application::settingsPath());
 
     GameObject* canvas = platform::CreateUIObject("FeedbackCanvas")->gameObject();
-    canvas->AddComponent<platform::Canvas>();
+    canvas->AddComponent<platform::Canvas>()->uiScaleMode = platform::ScaleMode::Expand;
     canvas->AddComponent<platform::GraphicRaycaster>();
     LinenBackground(canvas);
 
@@ -222,7 +222,7 @@ void BuildStationSplashScene(platform::Scene&) {
     const FeedbackSettings settings = FeedbackSettings::Load(platform::Application::settingsPath());
 
     GameObject* page = platform::CreateUIObject("StationSplashCanvas")->gameObject();
-    page->AddComponent<platform::Canvas>();
+    page->AddComponent<platform::Canvas>()->uiScaleMode = platform::ScaleMode::Expand;
     page->AddComponent<platform::GraphicRaycaster>();
     auto* splash = page->AddComponent<FeedbackSplash>();
     splash->delay = kSplashPulse;

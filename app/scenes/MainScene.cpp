@@ -415,7 +415,7 @@ void BuildMainScene(platform::Scene&) {
     parts.pref->tapestryPlectrumParent = parts.pins;
 
     GameObject* canvas = platform::CreateUIObject("MainCanvas")->gameObject();
-    canvas->AddComponent<platform::Canvas>();
+    canvas->AddComponent<platform::Canvas>()->uiScaleMode = platform::ScaleMode::Expand;
     auto* raycaster = canvas->AddComponent<platform::GraphicRaycaster>();
     parts.canvas = canvas;
     parts.list = canvas->AddComponent<TapastryListCanvas>();
@@ -454,6 +454,7 @@ void BuildMainScene(platform::Scene&) {
     // The trail pages: drawn over the list and the map, under nothing else of this scene.
     GameObject* pages = platform::CreateUIObject("TrailPagesCanvas")->gameObject();
     auto* pagesCanvas = pages->AddComponent<platform::Canvas>();
+    pagesCanvas->uiScaleMode = platform::ScaleMode::Expand;
     pagesCanvas->sortingOrder = st::layout::pagesSortingOrder;
     pages->AddComponent<platform::GraphicRaycaster>();
     BuildTrailPages(parts, pages);

@@ -98,7 +98,7 @@ void BuildArrowsPrompt(MainParts& parts, GameObject* root) {
     auto* swipe = NewToggle(hand, 0.9f);
     st::AddSlide(swipe, {190, carouselY - 60}, {-190, carouselY - 60}, st::EaseOutCurve());
     tutorial->swipeHandToggleLoop = swipe;
-    // The arrows stay beside the carousel for the rest of this first visit.
+    // The arrows stay beside the carousel once the prompt has shown them.
     const float side = st::layout::carouselSpan * 0.5f + 115;
     TapastryListCanvas* list = parts.list;
     // A click on an arrow moves the carousel one trail that way (the cards wrap).

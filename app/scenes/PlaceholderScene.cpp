@@ -15,7 +15,7 @@ platform::SceneBuilder PlaceholderScene(std::string title) {
     return [title](platform::Scene&) {
         platform::GameObject::Create("EventSystem")->AddComponent<platform::EventSystem>();
         platform::GameObject* page = platform::CreateUIObject(title + "Canvas")->gameObject();
-        page->AddComponent<platform::Canvas>();
+        page->AddComponent<platform::Canvas>()->uiScaleMode = platform::ScaleMode::Expand;
         page->AddComponent<platform::GraphicRaycaster>();
         scene_style::UIImage(scene_style::Stretched("Background", page)->gameObject(), "")
             ->SetColor(scene_style::linen);

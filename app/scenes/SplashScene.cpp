@@ -5,6 +5,7 @@
 
 #include "app/feedback/FeedbackSettings.h"
 #include "app/feedback/UploadFeedback.h"
+#include "app/scenes/GuideScenes.h"
 #include "app/scenes/SceneStyle.h"
 #include "app/screens/TapastryListCanvas.h"
 #include "app/state/AppData.h"
@@ -29,7 +30,6 @@ namespace {
 
 namespace st = scene_style;
 
-constexpr int kMainScene = 1;
 constexpr float kOpeningTime = 0.8f;
 
 }  // namespace
@@ -44,7 +44,9 @@ void BuildSplashScene(platform::Scene&) {
     events->AddComponent<FocusKeys>();
 
     GameObject* page = platform::CreateUIObject("SplashCanvas")->gameObject();
-    page->AddComponent<platform::Canvas>();
+    // Every screen of the guide fits the whole portrait layout: on a landscape
+    // monitor it keeps its full height and gains width.
+    page->AddComponent<platform::Canvas>()->uiScaleMode = platform::ScaleMode::Expand;
     page->AddComponent<platform::GraphicRaycaster>();
     auto* splash = page->AddComponent<SplashSCreen>();
     // Survey answers that could not be sent last time go now, at the start of the guide.
@@ -72,6 +74,14 @@ void BuildSplashScene(platform::Scene&) {
     const char* names[3] = {"Audio trail", "Panel trail", "Kids' trail"};
     for (int i = 0; i < 3; ++i) {
         GameObject* item = st::Placed(names[i], trails, {0.5f, 0.5f}, {(i - 1) * 290.0f, 0}, {260, 300})->gameObject();
+        // An emblem starts the tour on its own trail.
+        st::Icon(item, "", platform::Color::clear())->raycastTarget = true;
+        st::MakeButton(item)->onClick.AddPersistentListener(
+            [splash, i] {
+                TapastryListCanvas::currentlySelectedTrail = i;
+                splash->GoToScene(GuideScene::Main);
+            },
+            splash);
         st::Icon(st::Placed("Icon", item, {0.5f, 1}, {0, -95}, {190, 190})->gameObject(), st::Trail(i).icon, st::white);
         st::Label(st::Placed("Name", item, {0.5f, 0}, {0, 40}, {260, 60})->gameObject(), names[i], st::type::caption,
                   st::ink, platform::FontStyle::Bold, platform::TextAnchor::MiddleCenter);
@@ -79,7 +89,7 @@ void BuildSplashScene(platform::Scene&) {
 
     GameObject* start = st::Placed("StartButton", page, {0.5f, 0}, {0, 300}, {640, 136})->gameObject();
     st::PillButton(start, "Start the tour", st::indigo, st::linen)
-        ->onClick.AddPersistentListener([splash] { splash->GoToScene(kMainScene); }, splash);
+        ->onClick.AddPersistentListener([splash] { splash->GoToScene(GuideScene::Main); }, splash);
 
     // A returning visitor goes back to the page they opened last.
     if (AppData::Data().HasProgress()) {
@@ -88,7 +98,7 @@ void BuildSplashScene(platform::Scene&) {
             ->onClick.AddPersistentListener(
                 [splash] {
                     TapastryListCanvas::resumeOnStart = true;
-                    splash->GoToScene(kMainScene);
+                    splash->GoToScene(GuideScene::Main);
                 },
                 splash);
     }

@@ -30,6 +30,7 @@ void BuildSceneTransitionCanvas(platform::GameObject& root) {
     root.AddComponent<platform::RectTransform>();
     auto* canvas = root.AddComponent<platform::Canvas>();
     canvas->sortingOrder = kCoverSortingOrder;
+    canvas->uiScaleMode = platform::ScaleMode::Expand;
     root.AddComponent<SceneChanger>();
 
     platform::GameObject* cover = scene_style::Stretched("Cover", &root)->gameObject();

@@ -200,11 +200,13 @@ void NoTouch(platform::Image* img, Color colour) {
     img->raycastTarget = false;
 }
 
+// A back control answers Escape as well (BackKey).
+enum class Corner { Plain, Back };
+
 Kest::KUI_TButton* CornerButton(GameObject* parent, std::string_view name, std::string_view icon, Vector2 anchor,
-                                Vector2 pos, Color fill) {
+                                Vector2 pos, Color fill, Corner kind = Corner::Plain) {
     GameObject* g = st::Placed(name, parent, anchor, pos, {120, 120})->gameObject();
-    // The pages' back and close controls answer Escape as well.
-    if (name == "Back" || name == "Close" || name == "Dismiss") BackControl::Mark(g);
+    if (kind == Corner::Back) BackControl::Mark(g);
     return st::IconButton(g, icon, fill, st::white);
 }
 
@@ -214,7 +216,7 @@ AV9Canvas* BuildAV9(GameObject* pagesCanvas) {
     const Color colour = st::trailAV9.colour;
     av9->backgroundToggle = PageBackground(page);
     GameObject* bg = av9->backgroundToggle->gameObject();
-    CornerButton(bg, "Back", "Icon_Back", {0, 1}, {110, -110}, colour)
+    CornerButton(bg, "Back", "Icon_Back", {0, 1}, {110, -110}, colour, Corner::Back)
         ->onClick.AddPersistentListener([av9] { av9->Hide(); }, av9);
     av9->tapestryID =
         TextAt(bg, "Number", {0, -110}, {200, 80}, st::type::title, st::trailAV9.text, platform::FontStyle::Bold);
@@ -257,7 +259,8 @@ AV9Canvas* BuildAV9(GameObject* pagesCanvas) {
     pinch->minScale = {1, 1, 1};
     pinch->maxScale = {3, 3, 3};
     av9->kDTouchScale = pinch;
-    CornerButton(holder, "Close", "Icon_Close", {1, 1}, {-110, -110}, colour)
+    av9->imagePan = big->AddComponent<Kest::KTouchUIPan>();
+    CornerButton(holder, "Close", "Icon_Close", {1, 1}, {-110, -110}, colour, Corner::Back)
         ->onClick.AddPersistentListener([av9] { av9->HideEnlargedImage(); }, av9);
     return av9;
 }
@@ -268,7 +271,7 @@ AV10Canvas* BuildAV10(GameObject* pagesCanvas) {
     const Color colour = st::trailAV10.colour;
     av10->backgroundToggle = PageBackground(page);
     GameObject* bg = av10->backgroundToggle->gameObject();
-    CornerButton(bg, "Back", "Icon_Back", {0, 1}, {110, -110}, colour)
+    CornerButton(bg, "Back", "Icon_Back", {0, 1}, {110, -110}, colour, Corner::Back)
         ->onClick.AddPersistentListener([av10] { av10->Hide(); }, av10);
     av10->tapestryID =
         TextAt(bg, "Number", {0, -110}, {200, 80}, st::type::title, st::trailAV10.text, platform::FontStyle::Bold);
@@ -337,7 +340,7 @@ AV11Canvas* BuildAV11(MainParts& parts, GameObject* pagesCanvas, SelfieUI*& self
     GameObject* splashRoot = st::Stretched("Splash", page)->gameObject();
     av11->splashCanvasToggle = PageBackground(splashRoot);
     GameObject* splash = av11->splashCanvasToggle->gameObject();
-    CornerButton(splash, "Back", "Icon_Back", {0, 1}, {110, -110}, dark)
+    CornerButton(splash, "Back", "Icon_Back", {0, 1}, {110, -110}, dark, Corner::Back)
         ->onClick.AddPersistentListener([av11] { av11->HideSplash(); }, av11);
     av11->tapestryTrailID = TextAt(splash, "TrailNumber", {0, -110}, {200, 80}, st::type::title, st::trailAV11.text,
                                    platform::FontStyle::Bold);
@@ -469,7 +472,7 @@ AV11Canvas* BuildAV11(MainParts& parts, GameObject* pagesCanvas, SelfieUI*& self
               st::ink, platform::FontStyle::Normal, platform::TextAnchor::MiddleCenter);
     av11->emptyListToggle = FadeToggle(empty);
 
-    CornerButton(view, "Back", "Icon_Back", {0, 1}, {110, -110}, dark)
+    CornerButton(view, "Back", "Icon_Back", {0, 1}, {110, -110}, dark, Corner::Back)
         ->onClick.AddPersistentListener([av11] { av11->HideCollectable(); }, av11);
     GameObject* selfieButton = st::Placed("Selfie", view, {0, 0}, {130, 170}, {150, 150})->gameObject();
     auto* selfieTap = st::IconButton(selfieButton, "Icon_Selfie", dark, st::white);
@@ -530,7 +533,9 @@ AV11Canvas* BuildAV11(MainParts& parts, GameObject* pagesCanvas, SelfieUI*& self
 
     // The selfie on its own canvas: only the pages canvas, without the view's controls.
     GameObject* selfieCanvas = platform::CreateUIObject("SelfieCanvas")->gameObject();
-    selfieCanvas->AddComponent<platform::Canvas>()->sortingOrder = static_cast<int>(kSelfieSortingOrder);
+    auto* selfieRoot = selfieCanvas->AddComponent<platform::Canvas>();
+    selfieRoot->sortingOrder = static_cast<int>(kSelfieSortingOrder);
+    selfieRoot->uiScaleMode = platform::ScaleMode::Expand;
     selfieCanvas->AddComponent<platform::GraphicRaycaster>();
     auto* selfie = selfieCanvas->AddComponent<SelfieUI>();
     GameObject* flash = st::Stretched("Flash", selfieCanvas)->gameObject();
@@ -555,12 +560,13 @@ AV11Canvas* BuildAV11(MainParts& parts, GameObject* pagesCanvas, SelfieUI*& self
         const char* icon;
         float x;
         void (SelfieUI::*call)();
-    } actions[] = {{"Dismiss", "Icon_Close", -260, &SelfieUI::Dismiss},
-                   {"Share", "Icon_Share", 0, &SelfieUI::Share},
-                   {"Save", "Icon_Save", 260, &SelfieUI::Save}};
+        Corner kind;
+    } actions[] = {{"Dismiss", "Icon_Close", -260, &SelfieUI::Dismiss, Corner::Back},
+                   {"Share", "Icon_Share", 0, &SelfieUI::Share, Corner::Plain},
+                   {"Save", "Icon_Save", 260, &SelfieUI::Save, Corner::Plain}};
     for (const auto& a : actions) {
         auto call = a.call;
-        CornerButton(frame, a.name, a.icon, {0.5f, 0}, {a.x, 150}, dark)
+        CornerButton(frame, a.name, a.icon, {0.5f, 0}, {a.x, 150}, dark, a.kind)
             ->onClick.AddPersistentListener([selfie, call] { (selfie->*call)(); }, selfie);
     }
     selfie->ApplySettings(SelfieSettings::Load(platform::Application::settingsPath()));

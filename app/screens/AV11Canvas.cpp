@@ -1,12 +1,13 @@
 #include "app/screens/AV11Canvas.h"
 
+#include "app/scenes/GuideScenes.h"
 #include "app/screens/CollectableMenuItem.h"
 #include "app/screens/CollectableSticker.h"
 #include "app/screens/Hiding.h"
 #include "app/state/AppData.h"
 #include "app/state/Pref.h"
-#include "app/state/Usage.h"
 #include "app/state/SceneChanger.h"
+#include "app/state/Usage.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
@@ -236,7 +237,7 @@ void AV11Canvas::GoToARScene() {
     AppData::SaveData();
     Debug::Log("Changing Scene", this);
     SetSelectedARTapestry(data);
-    SceneChanger::LoadScene(ARSceneIndex);
+    SceneChanger::LoadScene(GuideScene::StickerCamera);
 }
 
 void AV11Canvas::SetSelectedARTapestry(std::shared_ptr<KidsTrailData> d) {

@@ -31,7 +31,6 @@ class Pref;
 class AV11Canvas : public KidsTrailPage {
 public:
     using Action = std::function<void()>;
-    static constexpr int ARSceneIndex = 3;
     static constexpr float SidePanelDelay = 0.25f;
     static constexpr float QuickSidePanelDelay = 0.5f;
     static constexpr float HTUPromptTime = 5.0f;

@@ -1,19 +1,21 @@
 #include "app/screens/AV9Canvas.h"
 
+#include "app/scenes/GuideScenes.h"
 #include "app/screens/Hiding.h"
 #include "app/state/AppData.h"
 #include "app/state/Pref.h"
-#include "app/state/Usage.h"
 #include "app/state/SceneChanger.h"
+#include "app/state/Usage.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
-#include "platform/services/input/Input.h"
 #include "platform/scene/ui/Image.h"
 #include "platform/scene/ui/Text.h"
+#include "platform/services/input/Input.h"
 #include "toolkit/animation/KToggle.h"
 #include "toolkit/touch/KDTouchScale.h"
 #include "toolkit/touch/KTouchManagerBase.h"
+#include "toolkit/touch/KTouchUIMove.h"
 #include "toolkit/ui/KUI_MediaPlayer.h"
 #include "toolkit/ui/KUI_Transcript.h"
 
@@ -95,7 +97,7 @@ void AV9Canvas::GoToQrScene() {
     AppData::SaveData();
     Debug::Log("Changing Scene", this);
     SetSelectedQRTapestry(data);
-    SceneChanger::LoadScene(QrSceneIndex);
+    SceneChanger::LoadScene(GuideScene::CameraCode);
 }
 
 void AV9Canvas::SetSelectedQRTapestry(std::shared_ptr<AudioDataAV9> d) {
@@ -131,9 +133,11 @@ void AV9Canvas::HideEnlargedImage() {
     if (!enlargeImageBackFade) return;
     platform::Ref<platform::Image> picture = imageEnlarge;
     platform::Ref<Kest::KDTouchScale> pinch = kDTouchScale;
+    platform::Ref<Kest::KTouchUIPan> pan = imagePan;
     platform::Ref<KToggle> mov = enlargeImageBackMov;
-    enlargeImageBackFade->Hide([picture, pinch, mov] {
+    enlargeImageBackFade->Hide([picture, pinch, pan, mov] {
         if (picture) picture->transform()->SetLocalScale({1, 1, 1});
+        if (pan) pan->Recentre();
         // Otherwise the next pinch would start from the old zoom and jump to it.
         if (pinch) pinch->progress = 0;
         if (mov) mov->QuickHide();

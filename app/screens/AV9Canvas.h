@@ -14,6 +14,7 @@ class RichTextLabel;
 
 namespace Kest {
 class KDTouchScale;
+class KTouchUIPan;
 class KTouchManagerBase;
 class KUI_MediaPlayer;
 class KUI_Transcript;
@@ -29,13 +30,13 @@ class Pref;
 // narration, an enlarged picture to pinch, and the way to the camera-code scene.
 class AV9Canvas : public AudioTrailPage {
 public:
-    static constexpr int QrSceneIndex = 2;
-
     platform::Ref<platform::RichTextLabel> title, info, tapestryID;
     // On the page, not filled by it.
     platform::Ref<platform::RichTextLabel> stitcherName, date;
     platform::Ref<platform::Image> mainImage;
     platform::Ref<platform::Image> imageEnlarge;
+    // Drags the zoomed picture about; may be empty.
+    platform::Ref<Kest::KTouchUIPan> imagePan;
     platform::Ref<Kest::KUI_MediaPlayer> mediaPlayer;
     // The narration's words under the player (may be none).
     platform::Ref<Kest::KUI_Transcript> transcript;

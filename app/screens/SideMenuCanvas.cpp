@@ -1,5 +1,6 @@
 #include "app/screens/SideMenuCanvas.h"
 
+#include "app/scenes/GuideScenes.h"
 #include "app/screens/Hiding.h"
 #include "app/screens/TapastryListCanvas.h"
 #include "app/state/SceneChanger.h"
@@ -12,8 +13,6 @@
 namespace app {
 
 namespace {
-
-constexpr int kFeedbackScene = 4;
 
 void Snap(const platform::Ref<KToggle>& t, bool shown) {
     if (KToggle* k = t.get()) shown ? k->QuickShow() : k->QuickHide();
@@ -111,7 +110,7 @@ void SideMenuCanvas::ChangeMenuColour(bool isList) {
             }
 }
 
-void SideMenuCanvas::GoToFeedbackScene() { SceneChanger::LoadScene(kFeedbackScene); }
+void SideMenuCanvas::GoToFeedbackScene() { SceneChanger::LoadScene(GuideScene::Feedback); }
 
 void SideMenuCanvas::AskStartAgain() {
     Kest::KUI_PromptMedium* prompt = startAgainPrompt.get();

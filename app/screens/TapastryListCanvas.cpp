@@ -1,5 +1,6 @@
 #include "app/screens/TapastryListCanvas.h"
 
+#include "app/scenes/GuideScenes.h"
 #include "app/screens/Hiding.h"
 #include "app/screens/SideMenuCanvas.h"
 #include "app/screens/TapastryListCard.h"
@@ -10,14 +11,14 @@
 #include "app/state/ContentLimits.h"
 #include "app/state/Data_Controller.h"
 #include "app/state/Pref.h"
-#include "app/state/Usage.h"
 #include "app/state/SceneChanger.h"
+#include "app/state/Usage.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Runtime.h"
-#include "platform/services/resources/Resources.h"
 #include "platform/scene/ui/RectTransform.h"
 #include "platform/scene/ui/ScrollRect.h"
 #include "platform/scene/ui/Text.h"
+#include "platform/services/resources/Resources.h"
 #include "toolkit/animation/KCouroutine.h"
 #include "toolkit/animation/KSwipe.h"
 #include "toolkit/animation/KToggle.h"
@@ -31,7 +32,6 @@ namespace {
 constexpr float kCarouselSnapDelay = 0.1f;
 constexpr float kArrowsPromptDelay = 2.0f;
 constexpr float kReturnPageDelay = 0.2f;
-constexpr int kSplashScene = 0;
 
 std::string TextOf(const std::shared_ptr<platform::TextAsset>& asset) { return asset ? asset->text() : std::string(); }
 
@@ -43,6 +43,9 @@ void TapastryListCanvas::Awake() {
         if (auto* t = tutorial->backgroundToggle.get()) t->QuickHide();
         if (auto* t = tutorial->arrowContainerToggle.get()) t->QuickHide();
         if (auto* t = tutorial->arrowCoverFadeToggle.get()) t->gameObject()->SetActive(false);
+        // The prompt brought the arrows in once; they stay for every later visit.
+        if (auto* t = tutorial->leftArrow.get()) t->QuickShow();
+        if (auto* t = tutorial->rightArrow.get()) t->QuickShow();
     }
 
     tapestryPlectrumList.clear();
@@ -402,7 +405,7 @@ void TapastryListCanvas::ShowPanelNumbers(bool show) {
 void TapastryListCanvas::ClearAppData() {
     if (auto* c = carousel.get()) c->GoTo(0);
     Data_Controller::ClearData();
-    SceneChanger::LoadScene(kSplashScene);
+    SceneChanger::LoadScene(GuideScene::Splash);
 }
 
 void TapastryListCanvas::OnClose() {

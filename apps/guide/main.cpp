@@ -1,9 +1,10 @@
-// The visitor guide: splash 0, main 1, camera code 2, sticker camera 3, feedback 4.
+// The visitor guide; its scenes by index are in app/scenes/GuideScenes.h.
 #include "app/downloads/ContentUpdate.h"
 #include "app/network/ServerCheck.h"
 #include "app/scenes/CameraScenes.h"
 #include "app/scenes/DeveloperConsole.h"
 #include "app/scenes/FeedbackScene.h"
+#include "app/scenes/GuideScenes.h"
 #include "app/scenes/MainScene.h"
 #include "app/scenes/SplashScene.h"
 #include "app/scenes/Templates.h"
@@ -15,13 +16,13 @@ int main(int argc, char** argv) {
     app.executable = "quillmoor-guide";
     app.productName = "Quillmoor Guide";
     app.summary = "The visitor guide to the Quillmoor Tapestry.";
-    app.buildList = {
-        {"Splash", app::BuildSplashScene},
-        {"Main", app::BuildMainScene},
-        {"CameraCode", app::BuildCameraCodeScene},
-        {"StickerCamera", app::BuildStickerCameraScene},
-        {"Feedback", app::BuildFeedbackScene},
-    };
+    using app::GuideScene;
+    app.buildList.resize(GuideScene::Count);
+    app.buildList[GuideScene::Splash] = {"Splash", app::BuildSplashScene};
+    app.buildList[GuideScene::Main] = {"Main", app::BuildMainScene};
+    app.buildList[GuideScene::CameraCode] = {"CameraCode", app::BuildCameraCodeScene};
+    app.buildList[GuideScene::StickerCamera] = {"StickerCamera", app::BuildStickerCameraScene};
+    app.buildList[GuideScene::Feedback] = {"Feedback", app::BuildFeedbackScene};
     app.flags = {{app::ServerCheck::kFlag, "",
                   "ask the exhibition server in the settings whether it answers, print its answer and exit (0 when it does)"}};
     app.onStart = [](platform::Runtime&) {

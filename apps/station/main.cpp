@@ -1,5 +1,6 @@
-// The unattended feedback station: station splash 0, survey 1.
+// The unattended feedback station; its scenes by index are in app/scenes/StationScenes.h.
 #include "app/scenes/FeedbackScene.h"
+#include "app/scenes/StationScenes.h"
 #include "app/scenes/Templates.h"
 #include "platform/host/Launch.h"
 
@@ -8,10 +9,10 @@ int main(int argc, char** argv) {
     app.executable = "quillmoor-station";
     app.productName = "Quillmoor Feedback Station";
     app.summary = "The Quillmoor Tapestry's visitor feedback station.";
-    app.buildList = {
-        {"StationSplash", app::BuildStationSplashScene},
-        {"Survey", app::BuildStationSurveyScene},
-    };
+    using app::StationScene;
+    app.buildList.resize(StationScene::Count);
+    app.buildList[StationScene::StationSplash] = {"StationSplash", app::BuildStationSplashScene};
+    app.buildList[StationScene::Survey] = {"Survey", app::BuildStationSurveyScene};
     app.onStart = [](platform::Runtime&) { app::RegisterTemplates(); };
     return platform::RunApp(app, argc, argv);
 }

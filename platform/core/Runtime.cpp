@@ -1,6 +1,7 @@
 #include "platform/core/Runtime.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <exception>
 #include <limits>
 #include <thread>
@@ -32,7 +33,15 @@ Runtime::Runtime() {
 }
 
 Runtime::~Runtime() {
-    Shutdown();
+    // Nothing may leave a destructor: what a component's OnDestroy or
+    // OnApplicationQuit throws is reported, and the runtime still goes.
+    try {
+        Shutdown();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "runtime: shutting down threw: %s\n", e.what());
+    } catch (...) {
+        std::fprintf(stderr, "runtime: shutting down threw\n");
+    }
     subsystems_.clear();
     if (g_current == this) g_current = previous_;
 }
@@ -136,6 +145,9 @@ void Runtime::RunFrameCalls(int k, void (Component::*hook)()) {
 // ---------------------------------------------------------------- lifecycle
 
 Runtime::ConstructionScope::ConstructionScope() { ++Runtime::Get().constructionDepth_; }
+// What Awake or OnEnable throws as the outermost scope closes is the builder's
+// fault and ends the program, as it would in any destructor.
+// NOLINTNEXTLINE(bugprone-exception-escape)
 Runtime::ConstructionScope::~ConstructionScope() {
     Runtime& rt = Runtime::Get();
     if (--rt.constructionDepth_ == 0) rt.EndConstruction();

@@ -269,6 +269,13 @@ int RunApp(const AppInfo& app, int argc, char** argv) {
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
 
+    // A build list filled by index: a slot left empty is this build's mistake.
+    for (size_t i = 0; i < app.buildList.size(); ++i)
+        if (!app.buildList[i].build) {
+            std::fprintf(stderr, "%s: scene %zu of the build list has no builder\n", app.executable.c_str(), i);
+            return 1;
+        }
+
     Runtime& rt = session->rt;
     FrontendOptions& frontend = session->frontend;
     bool scripted = o.extra.count("--script") > 0;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -192,6 +194,33 @@ TEST_F(ModelAnimationTest, ABasicStateJumpsToItsStartingIdOnlyWhenOneIsGiven) {
         EXPECT_EQ(s->anim.get(), a);
         EXPECT_EQ(a->GetInteger("ID"), id < 0 ? 0 : id) << id;
     }
+}
+
+// Every animator below it, inactive ones too, starts at its own point of the
+// loop, drawn from 0 to 1; the group's own animator is one of them.
+TEST_F(ModelAnimationTest, AGroupOffsetGivesEachAnimatorBelowItsOwnStartingPoint) {
+    GameObject* group = GameObject::Create("Group");
+    std::vector<Animator*> animators{group->AddComponent<Animator>()};
+    for (int i = 0; i < 12; ++i) {
+        GameObject* child = GameObject::Create("Member", i < 6 ? group : animators.back()->gameObject());
+        animators.push_back(child->AddComponent<Animator>());
+        if (i == 3) child->SetActive(false);
+    }
+    for (Animator* a : animators) a->SetController(Controller());
+    GameObject* outside = GameObject::Create("Outside");
+    auto* apart = outside->AddComponent<Animator>();
+    apart->SetController(Controller());
+    group->AddComponent<app::AnimatorGroupOffset>();
+    rt.Step();
+    std::set<float> seen;
+    for (Animator* a : animators) {
+        float v = a->GetFloat("Offset");
+        EXPECT_GE(v, 0.0f);
+        EXPECT_LE(v, 1.0f);
+        seen.insert(v);
+    }
+    EXPECT_GE(seen.size(), animators.size() - 1);  // not one value for all
+    EXPECT_EQ(apart->GetFloat("Offset"), 0.0f);
 }
 
 TEST_F(ModelAnimationTest, AnXZBillboardUnderACameraAboveStaysUpright) {

@@ -187,6 +187,31 @@ TEST_F(CrowdTest, TheAnimatedKindWalksByRootMotionAndStaysOnTheMesh) {
     EXPECT_TRUE(walker->m_Animator->applyRootMotion);
 }
 
+// Ghosts walk through one another: each new character stops avoiding the
+// others, after waiting a frame for every character already there.
+TEST_F(CrowdTest, GhostsDoNotAvoidEachOtherAndTakeAFrameForEveryoneBeforeThem) {
+    int frames[2] = {};
+    for (bool ghost : {false, true}) {
+        KCrowdController* crowd = Controller({Person()});
+        crowd->selfGhost = ghost;
+        crowd->Populate(settings);
+        int n = 0;
+        while (n < 200 && !(crowd->agents.size() == 5u && crowd->agents.back()->agent->hasPath())) {
+            rt.Step();
+            ++n;
+        }
+        frames[ghost] = n;
+        ASSERT_EQ(crowd->agents.size(), 5u) << ghost;
+        for (auto& a : crowd->agents) EXPECT_EQ(a->agent->avoidsOthers(), !ghost) << ghost;
+        crowd->ClearAll({});
+        rt.StepSeconds(1.5);
+        Object::Destroy(crowd->gameObject());
+        rt.Step();
+    }
+    // The k-th waits k frames: 1 + 2 + 3 + 4 + 5 more for five.
+    EXPECT_EQ(frames[1] - frames[0], 15);
+}
+
 TEST_F(CrowdTest, NearestAndFarEnoughPickByDistance) {
     KCrowdController* crowd = Controller({Person()});
     for (float x : {-3.0f, 1.0f, 3.5f}) {

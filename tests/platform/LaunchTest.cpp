@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "platform/core/Scene.h"
 #include "platform/host/Launch.h"
 
 using namespace platform;
@@ -58,6 +62,20 @@ TEST(Launch, HelpListsTheFlagsAndExitsZero) {
     EXPECT_FALSE(r.options);
     EXPECT_EQ(r.exitCode, 0);
     for (const auto& f : LaunchFlags()) EXPECT_NE(out.find(f.name), std::string::npos) << f.name;
+}
+
+TEST(Launch, ABuildListWithAnEmptySlotStopsBeforeAnythingRuns) {
+    AppInfo app = TestApp();
+    app.buildList = {{"Zero", [](Scene&) {}}, {"One", nullptr}};
+    std::vector<std::string> args{"test-app", "--headless", "--frames", "1", "--data-dir",
+                                  testing::TempDir() + "launch-empty-slot"};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    testing::internal::CaptureStderr();
+    int code = RunApp(app, static_cast<int>(argv.size()), argv.data());
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(code, 1);
+    EXPECT_NE(err.find("scene 1 of the build list has no builder"), std::string::npos) << err;
 }
 
 }  // namespace

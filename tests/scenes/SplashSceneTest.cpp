@@ -6,6 +6,7 @@
 #include "app/scenes/PlaceholderScene.h"
 #include "app/scenes/SplashScene.h"
 #include "app/scenes/Templates.h"
+#include "app/screens/TapastryListCanvas.h"
 #include "app/state/AppData.h"
 #include "app/state/Data_Controller.h"
 #include "app/state/SceneChanger.h"
@@ -144,6 +145,25 @@ TEST_F(SplashSceneTest, TappingStartGoesThroughTheCoverToTheMainScene) {
     EXPECT_FLOAT_EQ(AlphaOf("(singleton) SceneChanger/Cover"), 1.0f) << "covered while the scene starts";
     rt.StepSeconds(SceneChanger::HideDelay + changer->Cover->time + 0.1);
     EXPECT_FLOAT_EQ(AlphaOf("(singleton) SceneChanger/Cover"), 0.0f);
+}
+
+TEST_F(SplashSceneTest, EachTrailsEmblemStartsTheTourOnThatTrail) {
+    const char* emblems[] = {"Audio trail", "Panel trail", "Kids' trail"};
+    for (int trail = 0; trail < 3; ++trail) {
+        app::TapastryListCanvas::currentlySelectedTrail = -1;
+        ASSERT_TRUE(rt.LoadSceneNow(0));
+        rt.StepSeconds(1.0);
+        GameObject* emblem = Find(std::string("SplashCanvas/Trails/") + emblems[trail]);
+        ASSERT_NE(emblem, nullptr) << emblems[trail];
+        Vector3 centre = dynamic_cast<RectTransform*>(emblem->transform())->worldCenter();
+        Tap({centre.x, centre.y});
+        rt.StepFrames(3);
+        for (int i = 0; i < 120 && ActiveIndex() != 1; ++i) rt.Step();
+        EXPECT_EQ(ActiveIndex(), 1) << emblems[trail];
+        EXPECT_EQ(app::TapastryListCanvas::currentlySelectedTrail, trail);
+        rt.StepSeconds(1.0);
+    }
+    app::TapastryListCanvas::currentlySelectedTrail = 0;
 }
 
 TEST_F(SplashSceneTest, ATapBesideTheStartControlStaysOnThePage) {

@@ -103,6 +103,25 @@ TEST_F(TutorialTest, TheMenuOpensAndClosesAndItsBackgroundGoesOnlyAfterThePanel)
     EXPECT_EQ(menu->menuMove->progress, 0);
 }
 
+// After the first visit's prompt, the main scene comes back (from the menu, the
+// survey, a page) with its arrows beside the carousel, and they still turn it.
+TEST_F(TutorialTest, TheCarouselsArrowsAreThereOnEveryReturn) {
+    AppData& d = AppData::Data();
+    d.ArrowsPrompted = d.AV9TutotialViewed = d.AV10TutotialViewed = true;
+    ASSERT_TRUE(AppData::SaveData());
+    StartMain();
+    StepSeconds(1);
+    for (KToggle* arrow : {tutorial->leftArrow.get(), tutorial->rightArrow.get()}) {
+        ASSERT_NE(arrow, nullptr);
+        EXPECT_TRUE(arrow->isOpen);
+        EXPECT_EQ(arrow->transform()->localScale(), platform::Vector3(1, 1, 1));
+    }
+    const int before = list->carousel->currentID;
+    Tap("MainCanvas/Tutorials/RightArrow");
+    StepSeconds(1);
+    EXPECT_NE(list->carousel->currentID, before);
+}
+
 TEST_F(TutorialTest, TheHowToUsePageHidesTheKidsTabWhileItIsUp) {
     AppData& d = AppData::Data();
     d.ArrowsPrompted = d.AV11TutotialViewed = d.AV9TutotialViewed = true;

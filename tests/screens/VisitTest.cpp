@@ -394,14 +394,17 @@ TEST_F(VisitTest, TheGuideCanBeTakenWithTheKeyboardAlone) {
         d.lastOpened = {app::AVType::AV10, 0};
     });
     std::string tabs;
-    for (int i = 0; i < 7; ++i) tabs += "key tab\nwait 0.1\n";
+    for (int i = 0; i < 9; ++i) tabs += "key tab\nwait 0.1\n";
     EXPECT_EQ(Run("wait 0.5\n"
-                  // Continue, Start; back to Continue and on to Start, which Enter presses.
+                  // The three trail emblems, Continue, Start; back to Continue and on to
+                  // Start, which Enter presses.
+                  "key tab\nwait 0.1\nkey tab\nwait 0.1\nkey tab\nwait 0.1\n"
                   "key tab\nwait 0.1\nkey tab\nwait 0.1\nkey shift+tab\nwait 0.1\nkey tab\nwait 0.1\n"
                   "key return\nwait 1.5\n"
                   // The corner menu first; Escape closes it again.
                   "key tab\nwait 0.1\nkey return\nwait 1\nkey tab\nwait 0.1\nkey escape\nwait 1\n"
-                  // Menu, the two view halves, three trail emblems, then the first card.
+                  // Menu, the two view halves, the left arrow, three trail emblems, the
+                  // right arrow, then the first card.
                   "key shift+tab\nwait 0.1\n" + tabs +
                   "key return\nwait 1.5\nexpect TrailPagesCanvas/AV9Canvas/Background/Back active\n"
                   "key escape\nwait 1\nexpect TrailPagesCanvas/AV9Canvas/Background/Back inactive\nquit\n"),
@@ -409,6 +412,7 @@ TEST_F(VisitTest, TheGuideCanBeTakenWithTheKeyboardAlone) {
         << Output();
     const std::string out = Output();
     const std::vector<std::string> ring = {
+        "SplashCanvas/Trails/Audio trail", "SplashCanvas/Trails/Panel trail", "SplashCanvas/Trails/Kids' trail",
         "SplashCanvas/ContinueButton", "SplashCanvas/StartButton", "SplashCanvas/ContinueButton",
         "SplashCanvas/StartButton", "MainCanvas/SideMenu/MenuButton", "MainCanvas/SideMenu/Panel/Items/HowToUse"};
     size_t at = 0;

@@ -140,9 +140,43 @@ TEST_F(TrailPagesSceneTest, TheAudioAndPanelPagesOpenFilledAndDrawn) {
     rt.StepFrames(2);
     EXPECT_GT(av9->imageEnlarge->transform()->localScale().x, 1.3f);
     Shot("audio_pinched");
+    // Zoomed, the mouse drags the picture about, as far as its edges allow.
+    auto* picture = av9->imageEnlarge->gameObject()->GetComponent<RectTransform>();
+    const float k = 1080.0f / static_cast<float>(Screen::width());
+    MouseMove(c);
+    rt.Step();
+    MouseDown(c);
+    rt.Step();
+    for (int i = 1; i <= 5; ++i) {
+        MouseMove(c + Vector2(-12.0f * i, 8.0f * i));
+        rt.Step();
+    }
+    EXPECT_NEAR(picture->anchoredPosition().x, -60 * k, 2);
+    EXPECT_NEAR(picture->anchoredPosition().y, 40 * k, 2);
+    Shot("audio_pinched_panned");
+    MouseMove(c + Vector2(-3000, 3000));
+    rt.Step();
+    MouseUp(c + Vector2(-3000, 3000));
+    rt.Step();
+    const float s = picture->localScale().x;
+    EXPECT_NEAR(picture->anchoredPosition().x, -1080 * (s - 1) / 2, 0.5f);
+    EXPECT_NEAR(picture->anchoredPosition().y, 810 * (s - 1) / 2, 0.5f);
     av9->HideEnlargedImage();
     rt.StepSeconds(1.0);
     EXPECT_EQ(av9->imageEnlarge->transform()->localScale(), Vector3(1, 1, 1));
+    EXPECT_EQ(picture->anchoredPosition(), Vector2(0, 0));
+    // Unzoomed it stays where it is.
+    av9->ShowEnlargedImage();
+    rt.StepSeconds(1.0);
+    FingerDown(3, c);
+    rt.Step();
+    FingerMove(3, c + Vector2(80, 80));
+    rt.Step();
+    FingerUp(3, c + Vector2(80, 80));
+    rt.Step();
+    EXPECT_EQ(picture->anchoredPosition(), Vector2(0, 0));
+    av9->HideEnlargedImage();
+    rt.StepSeconds(1.0);
     av9->Hide();
     rt.StepSeconds(1.0);
     EXPECT_FALSE(av9->gameObject()->activeSelf());
@@ -257,6 +291,47 @@ TEST_F(TrailPagesSceneTest, StickersArePlacedAndTheSelfieIsSavedAsAPictureOfTheS
     for (int i = 0; i < 300 && !selfie->tShowFrame->isOpen; ++i) rt.Step();
     selfie->Dismiss();
     EXPECT_FALSE(Files::Exists(selfie->CaptureFilePath()));
+}
+
+// The mouse is a finger on the kids' page: pressed on a placed sticker, it
+// shows the bin, drags the sticker along and drops it where it is let go.
+TEST_F(TrailPagesSceneTest, TheMouseDragsAPlacedStickerLikeAFinger) {
+    AppData& d = AppData::Data();
+    d.CollectAV11Panel(av11Trail.tapestryData.data[0]->id, av11Trail.tapestryData.data[0]->title);
+    d.AV11StickerMovePrompt = d.AV11HTUPrompted = d.AV11BinPrompted = true;
+    AppData::SaveData();
+    Build();
+    av11->FillCollectableList(av11Trail);
+    av11->Setdata(av11Trail.tapestryData.data.at(0));
+    av11->HideSplash();
+    av11->ShowCollectable();
+    rt.StepSeconds(1.5);
+    std::vector<CollectableMenuItem*> items = FindObjectsOfType<CollectableMenuItem>();
+    ASSERT_GE(items.size(), 1u);
+    items[0]->OnPrimaryClick();
+    rt.StepSeconds(3.0);
+    auto stickers = FindObjectsOfType<CollectableSticker>();
+    ASSERT_EQ(stickers.size(), 1u);
+    const Vector3 was = stickers[0]->transform()->localPosition();
+    const Vector2 centre = ScreenAt({was.x, was.y});
+    MouseMove(centre);
+    rt.Step();
+    MouseDown(centre);
+    rt.StepFrames(2);
+    EXPECT_TRUE(av11->binToggle->isOpen);
+    for (int i = 1; i <= 10; ++i) {
+        MouseMove(centre + Vector2(-10.0f * i, 15.0f * i));
+        rt.Step();
+    }
+    rt.StepSeconds(0.5);
+    Shot("sticker_mouse_drag");
+    MouseUp(centre + Vector2(-100, 150));
+    rt.StepFrames(2);
+    EXPECT_FALSE(av11->binToggle->isOpen);
+    const Vector3 now = stickers[0]->transform()->localPosition();
+    const float k = 1080.0f / static_cast<float>(Screen::width());
+    EXPECT_NEAR(now.x - was.x, -100 * k, 20);
+    EXPECT_NEAR(now.y - was.y, 150 * k, 20);
 }
 
 // The camera behind the stickers: a folder camera whose picture is magenta on

@@ -10,6 +10,7 @@
 #include "platform/core/Transform.h"
 #include "platform/services/render/Screen.h"
 #include "platform/scene/ui/EventSystem.h"
+#include "platform/scene/world/Camera.h"
 
 namespace Kest {
 
@@ -31,6 +32,38 @@ Vector2 MouseMotion::Read() {
     return d;
 }
 
+std::optional<platform::Touch> MouseFinger::Read() {
+    Vector3 at = Input::mousePosition();
+    Vector2 now{at.x, at.y};
+    Vector2 was = last_;
+    last_ = now;
+    if (Input::touchCount() > 0) return std::nullopt;
+    platform::Touch t;
+    t.fingerId = -1;
+    t.position = now;
+    if (Input::GetMouseButtonDown(0)) {
+        t.phase = platform::TouchPhase::Began;
+        return t;
+    }
+    t.deltaPosition = now - was;
+    if (Input::GetMouseButton(0)) {
+        t.phase = t.deltaPosition == Vector2{} ? platform::TouchPhase::Stationary : platform::TouchPhase::Moved;
+        return t;
+    }
+    if (Input::GetMouseButtonUp(0)) {
+        t.phase = platform::TouchPhase::Ended;
+        return t;
+    }
+    return std::nullopt;
+}
+
+std::vector<platform::Touch> MouseFinger::Fingers() {
+    std::optional<platform::Touch> mouse = Read();
+    if (Input::touchCount() > 0) return Input::touches();
+    if (mouse) return {*mouse};
+    return {};
+}
+
 // ---------------------------------------------------------------- EditorCamera
 
 void EditorCamera::Start() {
@@ -45,9 +78,18 @@ void EditorCamera::Start() {
 
 void EditorCamera::Update() {
     platform::Transform* t = transform();
+    const Vector3 was = t->position();
+    Move();
+    if (keepInside && t->position() != was) t->SetPosition(keepInside(t->position()));
+}
+
+void EditorCamera::Move() {
+    platform::Transform* t = transform();
     const float dt = platform::Time::deltaTime();
     Vector2 mouse = mouse_.Read();
-    if (Input::touchCount() == 0) {
+    const std::vector<platform::Touch> fingers = finger_.Fingers();
+    // The right button flies; without it, the left one is a finger.
+    if (Input::touchCount() == 0 && (fingers.empty() || Input::GetMouseButton(1))) {
         if (Input::GetMouseButton(1)) {
             yaw += lookSpeedH * mouse.x;
             pitch -= lookSpeedV * mouse.y;
@@ -66,12 +108,12 @@ void EditorCamera::Update() {
         t->Translate(Vector3{0, 0, Input::mouseScrollDelta().y * zoomSpeed});
         return;
     }
-    platform::Touch first = Input::GetTouch(0);
+    const platform::Touch& first = fingers[0];
     yaw += lookSpeedH * 0.25f * first.deltaPosition.x;
     pitch -= lookSpeedV * 0.25f * first.deltaPosition.y;
     t->SetEulerAngles({pitch, yaw, 0});
-    if (Input::touchCount() > 1) {
-        platform::Touch second = Input::GetTouch(1);
+    if (fingers.size() > 1) {
+        const platform::Touch& second = fingers[1];
         t->Translate(Vector3{second.deltaPosition.x, 0, second.deltaPosition.y} * (dt * 0.25f));
     }
 }
@@ -82,6 +124,7 @@ void FPSCamera::Start() {
     platform::Transform* t = transform();
     t->SetPosition(startPosition);
     t->SetEulerAngles(startRotation);
+    if (auto* cam = gameObject()->GetComponent<platform::Camera>()) cam->clearFlags = platform::CameraClearFlags::Skybox;
     Vector3 e = t->localEulerAngles();
     targetDirection = {e.x, e.y};
     if (characterBody) {
@@ -100,7 +143,9 @@ void FPSCamera::Update() {
     const Quaternion targetCharacterOrientation =
         Quaternion::Euler(targetCharacterDirection.x, targetCharacterDirection.y, 0);
 
-    Vector2 delta{raw.x * sensitivity.x * smoothing.x, raw.y * sensitivity.y * smoothing.y};
+    // Screen y grows upwards while the look's y is negated by its sensitivity:
+    // negated once more, a mouse moved up looks up.
+    Vector2 delta{raw.x * sensitivity.x * smoothing.x, -raw.y * sensitivity.y * smoothing.y};
     _smoothMouse.x = platform::Mathf::Lerp(_smoothMouse.x, delta.x, 1.0f / smoothing.x);
     _smoothMouse.y = platform::Mathf::Lerp(_smoothMouse.y, delta.y, 1.0f / smoothing.y);
     _mouseAbsolute = _mouseAbsolute + _smoothMouse;
@@ -130,7 +175,7 @@ void FPSCamera::Update() {
     t->Translate(move * step);
     Vector3 p = t->position();
     p.y = startPosition.y;
-    t->SetPosition(p);
+    t->SetPosition(keepInside ? keepInside(p) : p);
 }
 
 // ---------------------------------------------------------------- VirtualThumbstick
@@ -142,9 +187,10 @@ Vector3 VirtualThumbstick::Scaled(Vector2 position) {
 }
 
 void VirtualThumbstick::Update() {
+    const std::vector<platform::Touch> fingers = mouseFinger_.Fingers();
     if (!touching) {
         platform::EventSystem* es = platform::EventSystem::current();
-        for (const platform::Touch& touch : Input::touches()) {
+        for (const platform::Touch& touch : fingers) {
             if (touch.phase != platform::TouchPhase::Began) continue;
             if (es && es->IsPointerOverGameObject(touch.fingerId)) continue;
             touching = true;
@@ -156,13 +202,13 @@ void VirtualThumbstick::Update() {
     }
     if (!hold) return;
     bool present = false;
-    for (const platform::Touch& touch : Input::touches()) present |= touch.fingerId == currentTouch.fingerId;
+    for (const platform::Touch& touch : fingers) present |= touch.fingerId == currentTouch.fingerId;
     // A finger that vanished without an end (a cancelled gesture) still lets go.
     if (!present) {
         OnLetgo();
         return;
     }
-    for (const platform::Touch& touch : Input::touches()) {
+    for (const platform::Touch& touch : fingers) {
         if (touch.fingerId != currentTouch.fingerId) continue;
         currentTouch = touch;
         if (touch.phase == platform::TouchPhase::Moved) OnDrag(touch.position);

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <functional>
+#include <optional>
+#include <vector>
+
 #include "platform/core/Component.h"
 #include "platform/core/Events.h"
 #include "platform/core/Object.h"
@@ -21,10 +25,26 @@ private:
     bool started_ = false;
 };
 
+// The left mouse button as a finger (id -1) for the components that read
+// fingers themselves: while no finger touches, a press begins it, a held move
+// moves it and the release ends it. Read once a frame.
+class MouseFinger {
+public:
+    std::optional<platform::Touch> Read();
+    // The fingers on the screen, or else the mouse as one.
+    std::vector<platform::Touch> Fingers();
+
+private:
+    platform::Vector2 last_;
+};
+
+// Where a camera may go: takes a wanted position, gives the one it gets.
+using KeepInside = std::function<platform::Vector3(platform::Vector3)>;
+
 // A free-fly camera for looking round a scene while developing: right mouse
 // button to look, W A S D E Q to fly (left shift: faster), middle button to
-// pan, wheel to zoom; one finger looks, a second one moves. It switches itself
-// off unless told otherwise (dissableInbuild).
+// pan, wheel to zoom; one finger (or the left mouse button) looks, a second
+// finger moves. It switches itself off unless told otherwise (dissableInbuild).
 class EditorCamera : public platform::Component {
 public:
     float lookSpeedH = 2;
@@ -34,13 +54,18 @@ public:
     bool dissableInbuild = true;
     float yaw = 0;
     float pitch = 0;
+    // Walls it stops at; empty: it goes anywhere.
+    KeepInside keepInside;
 
 protected:
     void Start() override;
     void Update() override;
 
 private:
+    void Move();
+
     MouseMotion mouse_;
+    MouseFinger finger_;
 };
 
 // A first-person camera: mouse look and W A S D walking at the start height.
@@ -60,6 +85,8 @@ public:
     float moveSpeed = 1;
     bool Locked = true;
     platform::Ref<platform::GameObject> characterBody;
+    // Walls it stops at; empty: it goes anywhere.
+    KeepInside keepInside;
 
 protected:
     void Start() override;
@@ -72,7 +99,7 @@ private:
 // Kept for scenes that place it; it does nothing.
 class SmoothMouseLook : public platform::Component {};
 
-// An on-screen stick placed where a finger lands (off the UI); reports the
+// An on-screen stick placed where a finger (or the mouse) lands, off the UI; reports the
 // drag's direction and deflection, at most length 1, through onDrag.
 class VirtualThumbstick : public platform::Component {
 public:
@@ -96,6 +123,9 @@ public:
 
 protected:
     void Update() override;
+
+private:
+    MouseFinger mouseFinger_;
 };
 
 }  // namespace Kest

@@ -1,7 +1,10 @@
 #include "toolkit/touch/KTouchUIMove.h"
 
+#include <algorithm>
+
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
+#include "platform/scene/ui/RectTransform.h"
 
 namespace Kest {
 
@@ -14,6 +17,28 @@ void KTouchUIMove::OnTouchMove(KTouch& touch) {
 }
 
 void KTouchUIMove::OnTouchRelease(KTouch&) {}
+
+void KTouchUIPan::OnTouchMove(KTouch& touch) {
+    KTouchUIMove::OnTouchMove(touch);
+    Clamp();
+}
+
+void KTouchUIPan::Recentre() {
+    if (auto* r = gameObject()->GetComponent<platform::RectTransform>()) r->SetAnchoredPosition({0, 0});
+}
+
+void KTouchUIPan::LateUpdate() { Clamp(); }
+
+void KTouchUIPan::Clamp() {
+    auto* r = gameObject()->GetComponent<platform::RectTransform>();
+    if (!r) return;
+    const platform::Vector3 s = r->localScale();
+    const platform::Rect box = r->rect();
+    const float rx = std::max(0.0f, box.width * (s.x - 1) * 0.5f), ry = std::max(0.0f, box.height * (s.y - 1) * 0.5f);
+    const platform::Vector2 p = r->anchoredPosition();
+    const platform::Vector2 in{std::clamp(p.x, -rx, rx), std::clamp(p.y, -ry, ry)};
+    if (!(in == p)) r->SetAnchoredPosition(in);
+}
 
 void KMoveDragDropUI::OnTouch(KTouch& touch) {
     KTouchUIMove::OnTouch(touch);

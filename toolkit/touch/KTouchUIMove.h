@@ -25,6 +25,21 @@ public:
     void OnTouchRelease(KTouch& touch) override;
 };
 
+// Pans a zoomed picture with one finger (or the mouse): it follows the drag but
+// never so far that an edge comes inside the rectangle it filled unzoomed, so
+// at scale 1 it stays put, and a zoom going back pulls it in again.
+class KTouchUIPan : public KTouchUIMove {
+public:
+    void OnTouchMove(KTouch& touch) override;
+    void Recentre();
+
+protected:
+    void LateUpdate() override;
+
+private:
+    void Clamp();
+};
+
 // The sticker drag: a UI drag that notices a named 2D drop area. The area is
 // recognised by its object's name, so any object named like it counts.
 class KMoveDragDropUI : public KTouchUIMove, public platform::ITriggerHandler2D {

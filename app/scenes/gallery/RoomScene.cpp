@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <string>
@@ -85,10 +86,15 @@ void BuildRoomScene(platform::Scene&) {
     auto* editor = cam->gameObject()->AddComponent<Kest::EditorCamera>();
     editor->dissableInbuild = false;  // the gallery is where it is meant to run
     editor->lookSpeedH = editor->lookSpeedV = 0.6f;
+    editor->keepInside = [](Vector3 p) {
+        Vector3 in = ClampToRoom(p);
+        return Vector3{in.x, std::clamp(p.y, 0.2f, Room::height - 0.2f), in.z};
+    };
     auto* fps = cam->gameObject()->AddComponent<Kest::FPSCamera>();
     fps->startPosition = cam->transform()->position();
     fps->startRotation = cam->transform()->eulerAngles();
     fps->moveSpeed = 1.5f;
+    fps->keepInside = [](Vector3 p) { return ClampToRoom(p); };
     fps->SetEnabled(false);
     cam->cullingMask = ~(1 << kMapLayer);
     auto* walker = cam->gameObject()->AddComponent<StickWalker>();

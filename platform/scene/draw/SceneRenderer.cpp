@@ -13,6 +13,7 @@
 #include "platform/scene/world/Renderer.h"
 #include "platform/services/render/Painter.h"
 #include "platform/services/render/RenderTexture.h"
+#include "platform/services/render/Screen.h"
 
 namespace platform {
 
@@ -36,7 +37,50 @@ std::vector<Canvas*> DrawnCanvases() {
     return out;
 }
 
+// Each band of rows takes the colour of the sky in the direction through its middle.
+void DrawSky(Painter& p, const Camera& cam, Rect pr) {
+    constexpr float kBand = 2;
+    for (float y = pr.y; y < pr.y + pr.height; y += kBand) {
+        float h = std::min(kBand, pr.y + pr.height - y);
+        Ray ray = cam.ScreenPointToRay({pr.x + pr.width * 0.5f, y + h * 0.5f, 0});
+        float up = ray.direction.normalized().y;
+        Color c = up >= 0 ? Color::Lerp(cam.horizonColor, cam.skyColor, std::sqrt(std::min(up, 1.0f)))
+                          : Color::Lerp(cam.horizonColor, cam.groundColor, std::min(-up * 4, 1.0f));
+        p.FillRect({pr.x, y, pr.width, h}, c);
+    }
+}
+
 }  // namespace
+
+std::vector<SceneRenderer::ShownText> SceneRenderer::ShownTexts() {
+    std::vector<ShownText> out;
+    for (Canvas* canvas : DrawnCanvases()) {
+        Camera* cam = canvas->eventCamera();
+        ScreenMapping mapping = cam ? ScreenMapping(*cam) : ScreenMapping();
+        CanvasWalker walker(mapping);
+        walker.Walk(canvas, [&](const WalkItem& item) {
+            auto* text = dynamic_cast<const TextGraphic*>(item.graphic);
+            if (!item.draw || item.alpha <= 0.02f || !text || text->color().a <= 0.02f) return;
+            const Rect local = text->linesRect();
+            if (local.width <= 0 || local.height <= 0) return;
+            const Matrix4x4 m = text->transform()->localToWorldMatrix();
+            float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+            for (Vector2 c : {Vector2{local.xMin(), local.yMin()}, Vector2{local.xMax(), local.yMin()},
+                              Vector2{local.xMin(), local.yMax()}, Vector2{local.xMax(), local.yMax()}}) {
+                Vector2 s;
+                if (!mapping.ToScreen(m.MultiplyPoint3x4({c.x, c.y, 0}), s)) return;
+                x0 = std::min(x0, s.x), y0 = std::min(y0, s.y), x1 = std::max(x1, s.x), y1 = std::max(y1, s.y);
+            }
+            std::optional<Rect> shown = Intersect(Rect::MinMaxRect(x0, y0, x1, y1), item.clip);
+            const Rect screen{0, 0, static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
+            std::optional<Rect> onScreen = Intersect(shown, screen);
+            if (!onScreen || onScreen->width <= 0.5f || onScreen->height <= 0.5f) return;
+            // A clip keeps its text within it; a text cut by the screen still shows where it is.
+            out.push_back({text, item.clip ? *shown : Rect::MinMaxRect(x0, y0, x1, y1)});
+        });
+    }
+    return out;
+}
 
 bool SceneRenderer::drawsOffscreen() const {
     return std::any_of(Camera::allCameras().begin(), Camera::allCameras().end(),
@@ -70,6 +114,7 @@ void SceneRenderer::DrawCamera(Painter& p, Camera* cam, const std::vector<Canvas
     if (pr.width <= 0 || pr.height <= 0) return;
     p.SetClip(pr);
     if (cam->clearFlags == CameraClearFlags::SolidColor) p.FillRect(pr, cam->backgroundColor);
+    if (cam->clearFlags == CameraClearFlags::Skybox) DrawSky(p, *cam, pr);
     WorldDrawContext ctx(p, *cam);
     auto planes = GeometryUtility::CalculateFrustumPlanes(*cam);
     Vector3 camPos = cam->transform()->position(), fwd = cam->transform()->forward();

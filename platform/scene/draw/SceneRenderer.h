@@ -11,6 +11,7 @@ namespace platform {
 class Canvas;
 class Camera;
 class Painter;
+class TextGraphic;
 
 // What the render system's frames show: the world through each enabled camera
 // in depth order, then the canvases that belong to it; then the overlay
@@ -22,6 +23,15 @@ public:
     bool drawsOffscreen() const override;
     // One line per text drawn (see the .cpp for its columns).
     std::string CaptureNotes() override;
+
+    // Every text the next frame would show (visible, not faded out, not clipped
+    // away, on the screen at least in part) with the screen box its lines take,
+    // y up, for layout checks.
+    struct ShownText {
+        const TextGraphic* text = nullptr;
+        Rect screen;
+    };
+    static std::vector<ShownText> ShownTexts();
 
 private:
     void DrawCanvas(Painter& p, Canvas* canvas, const Rect* cameraRect);

@@ -20,6 +20,10 @@ enum class RenderMode {
 enum class ScaleMode {
     ConstantPixelSize = 0,  // scaleFactor as set
     ScaleWithScreenSize = 1,  // from referenceResolution and matchWidthOrHeight
+    // The whole reference rectangle fits on the screen: the smaller of the width
+    // and height ratios, so a portrait layout on a landscape screen keeps its
+    // full height and gains width instead of losing height.
+    Expand = 2,
 };
 
 // The root of a tree of UI elements: scales them from the reference resolution

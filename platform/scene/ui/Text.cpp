@@ -74,6 +74,22 @@ Vector2 TextGraphic::GetPreferredValues(float width) const {
     return {TextLayout::PreferredWidth(text_, s), TextLayout::PreferredHeight(text_, s, width)};
 }
 
+Rect TextGraphic::linesRect() const {
+    RectTransform* rt = rectTransform();
+    if (!rt) return {};
+    const Rect r = rt->rect();
+    const TextLayoutResult& lay = layout();
+    float x0 = 1e30f, x1 = -1e30f;
+    for (const TextLine& l : lay.lines)
+        if (l.width > 0) {
+            x0 = std::min(x0, l.offsetX);
+            x1 = std::max(x1, l.offsetX + l.width);
+        }
+    if (x1 < x0) return {};
+    const float top = r.yMax() - (r.height - lay.height) * VerticalFraction(alignment);
+    return Rect::MinMaxRect(r.xMin() + x0, top - lay.height, r.xMin() + x1, top);
+}
+
 void TextGraphic::Draw(UIDrawContext& context) const {
     RectTransform* rt = rectTransform();
     Font* f = font();

@@ -38,6 +38,8 @@ public:
 
     // The text as laid out in the current rectangle.
     const TextLayoutResult& layout() const;
+    // The box its lines take, in the rectangle's local units (empty without lines).
+    Rect linesRect() const;
     // The size this text would want (width unwrapped, height wrapped at `width`).
     Vector2 GetPreferredValues(float width) const;
     TextSettings settings() const;

@@ -13,7 +13,9 @@ namespace platform {
 
 class RenderTexture;
 
-enum class CameraClearFlags { SolidColor = 2, Depth = 3, Nothing = 4 };
+// Skybox: a sky that pales towards the horizon above a darker ground, seen
+// through the camera's own orientation (looking up shows more of the sky).
+enum class CameraClearFlags { Skybox = 1, SolidColor = 2, Depth = 3, Nothing = 4 };
 
 // Looks along its transform's forward (+z) axis. Screen positions are pixels
 // with the origin at the bottom-left corner of the screen, y up; viewport
@@ -28,6 +30,10 @@ public:
     float farClipPlane = 1000.0f;
     CameraClearFlags clearFlags = CameraClearFlags::SolidColor;
     Color backgroundColor{0.19f, 0.30f, 0.47f, 1.0f};
+    // The sky box's colours: straight up, at the horizon, and below it.
+    Color skyColor{0.36f, 0.56f, 0.82f, 1.0f};
+    Color horizonColor{0.82f, 0.87f, 0.92f, 1.0f};
+    Color groundColor{0.42f, 0.40f, 0.37f, 1.0f};
     // Cameras draw in increasing depth.
     float depth = 0.0f;
     // The part of the screen drawn into, as fractions of it.

@@ -69,7 +69,7 @@ public:
         if (i == last_) return nullptr;
         const std::string& file = files_[static_cast<size_t>(i)];
         std::string why;
-        auto picture = LoadPicture(file, &why);
+        auto picture = media::Host().loadPicture(file, &why);
         if (!picture) {
             bool gone = !fs::exists(file);
             SetStatus(gone ? CameraStatus::Vanished : CameraStatus::CannotOpen,
@@ -194,7 +194,7 @@ private:
                                                                             : ": the camera stopped streaming (" + why + ")");
             break;
         }
-        PictureThreadEnds();
+        media::Host().pictureThreadEnds();
     }
 
     std::string path_;

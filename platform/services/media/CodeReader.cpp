@@ -19,7 +19,7 @@ std::optional<std::string> Fail(std::string* error, std::string why) {
 
 std::optional<std::string> media::DecodeCode(std::span<const uint8_t> bytes, std::string* error) {
     if (bytes.empty()) return Fail(error, "empty file");
-    auto picture = DecodePicture(bytes);
+    auto picture = media::Host().decodePicture(bytes, nullptr);
     if (!picture) return Fail(error, "not a picture");
     try {
         cv::Mat gray = vision::GrayOfPicture(*picture);

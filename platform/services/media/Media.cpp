@@ -11,7 +11,7 @@
 #include "platform/services/media/CodeReader.h"
 
 // Defined when a program links the module's objects in (tests, tools).
-extern "C" const platform::MediaModule* quillmoor_media_module() __attribute__((weak));
+extern "C" const platform::MediaModule* quillmoor_media_module(const platform::MediaHost* host) __attribute__((weak));
 
 namespace platform {
 
@@ -33,17 +33,17 @@ struct Loaded {
 };
 
 Loaded Load() {
-    const MediaModule* (*entry)() = quillmoor_media_module;
+    const MediaModule* (*entry)(const MediaHost*) = quillmoor_media_module;
     std::string path = "linked in";
     if (!entry) {
         path = ModulePath();
         // Never closed: what it hands out lives as long as the program.
         void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (!handle) return {nullptr, std::string("the camera and video module is missing or damaged: ") + ::dlerror()};
-        entry = reinterpret_cast<const MediaModule* (*)()>(::dlsym(handle, "quillmoor_media_module"));
+        entry = reinterpret_cast<const MediaModule* (*)(const MediaHost*)>(::dlsym(handle, "quillmoor_media_module"));
         if (!entry) return {nullptr, "the camera and video module " + path + " has no entry point"};
     }
-    const MediaModule* m = entry();
+    const MediaModule* m = entry(&MediaHostTable());
     if (!m || m->version != MediaModule::kVersion || m->size != sizeof(MediaModule))
         return {nullptr, "the camera and video module " + path + " belongs to another build of the guide"};
     return {m, ""};
@@ -59,6 +59,21 @@ public:
 };
 
 }  // namespace
+
+const MediaHost& MediaHostTable() {
+    // Handed over at load and kept for the program's life.
+    static const MediaHost host = [] {
+        MediaHost h;
+        h.decodePicture = [](std::span<const uint8_t> bytes, std::string* error) {
+            return DecodePicture(bytes, error);
+        };
+        h.loadPicture = [](const std::string& path, std::string* error) { return LoadPicture(path, error); };
+        h.pictureThreadEnds = &PictureThreadEnds;
+        h.lookRotation = &Quaternion::LookRotation;
+        return h;
+    }();
+    return host;
+}
 
 const MediaModule* Media(std::string* error) {
     static std::once_flag once;

@@ -11,6 +11,9 @@
 
 namespace platform::media {
 
+// The program's functions, as it handed them over at load.
+const MediaHost& Host();
+
 std::unique_ptr<CameraSource> OpenCamera(const std::string& spec, bool loop);
 std::optional<std::string> DecodeCode(std::span<const uint8_t> bytes, std::string* error);
 std::unique_ptr<VideoFrames> OpenVideo(const std::string& path, VideoFrames::Pixels pixels, std::string* error);

@@ -13,9 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Quaternion.h"
 #include "platform/services/media/CameraSource.h"
 #include "platform/services/media/Recognizer.h"
 #include "platform/services/media/VideoFrames.h"
+#include "platform/services/render/Picture.h"
 
 namespace platform {
 
@@ -35,6 +37,23 @@ struct VideoSound {
     int channels = 0;
     std::vector<float> samples;  // interleaved
 };
+
+// What the program lends the module when it loads it: the picture decoder (the
+// module has no image libraries of its own) and the rotation of a pose. The
+// module calls nothing else of the program; it is linked so that a call to
+// anything else fails its link, not its load.
+struct MediaHost {
+    static constexpr uint32_t kVersion = 1;
+    uint32_t version = kVersion;
+    uint32_t size = sizeof(MediaHost);
+    std::optional<Picture> (*decodePicture)(std::span<const uint8_t> bytes, std::string* error) = nullptr;
+    std::optional<Picture> (*loadPicture)(const std::string& path, std::string* error) = nullptr;
+    void (*pictureThreadEnds)() = nullptr;
+    Quaternion (*lookRotation)(Vector3 forward, Vector3 up) = nullptr;
+};
+
+// The program's table (services/media/Media.cpp).
+const MediaHost& MediaHostTable();
 
 // What the module offers. Built with the program it belongs to: a module of
 // another build is refused by its version and size.
@@ -58,5 +77,5 @@ const MediaModule* Media(std::string* error = nullptr);
 
 }  // namespace platform
 
-// The module's one entry point.
-extern "C" const platform::MediaModule* quillmoor_media_module();
+// The module's one entry point: none when the host's table is of another build.
+extern "C" const platform::MediaModule* quillmoor_media_module(const platform::MediaHost* host);

@@ -4,6 +4,8 @@ namespace platform {
 
 namespace {
 
+const MediaHost* g_host = nullptr;
+
 class Recognition final : public RecognitionEngine {
 public:
     void SetTargets(std::vector<TargetPtr> targets) override { recognizer_.SetTargets(std::move(targets)); }
@@ -30,6 +32,13 @@ const MediaModule kModule = [] {
 
 }  // namespace
 
+const MediaHost& media::Host() { return *g_host; }
+
 }  // namespace platform
 
-extern "C" const platform::MediaModule* quillmoor_media_module() { return &platform::kModule; }
+extern "C" const platform::MediaModule* quillmoor_media_module(const platform::MediaHost* host) {
+    using platform::MediaHost;
+    if (!host || host->version != MediaHost::kVersion || host->size != sizeof(MediaHost)) return nullptr;
+    platform::g_host = host;
+    return &platform::kModule;
+}

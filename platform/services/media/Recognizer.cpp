@@ -10,10 +10,11 @@
 #include <opencv2/video/tracking.hpp>
 #include <opencv2/wechat_qrcode.hpp>
 
-#include "platform/services/render/Picture.h"
 #include "platform/services/media/Consensus.h"
 #include "platform/services/media/DescriptorIndex.h"
+#include "platform/services/media/MediaKit.h"
 #include "platform/services/media/VisionImpl.h"
+#include "platform/services/render/Picture.h"
 
 namespace platform {
 
@@ -156,7 +157,7 @@ TargetPose PoseOf(const Outline& o, cv::Size target, cv::Size frame, float fovDe
     // sides keeps the rotation proper.
     Vector3 forward{float(r(0, 2)), float(-r(1, 2)), float(r(2, 2))};
     Vector3 up{float(-r(0, 1)), float(r(1, 1)), float(-r(2, 1))};
-    pose.rotation = Quaternion::LookRotation(forward, up);
+    pose.rotation = media::Host().lookRotation(forward, up);
     // The origin at the picture's centre rather than its corner.
     cv::Matx31d centre = r * cv::Matx31d(w / 2, hgt / 2, 0);
     pose.position = {float(tvec.at<double>(0) + centre(0)), float(-(tvec.at<double>(1) + centre(1))),
@@ -308,7 +309,7 @@ void LearnFeatures(const cv::Mat& gray, TargetModel::Impl* impl) {
 std::shared_ptr<const TargetModel> TargetModel::Load(const std::string& path, const std::string& name,
                                                      std::string* error) {
     std::string why;
-    auto picture = LoadPicture(path, &why);
+    auto picture = media::Host().loadPicture(path, &why);
     if (!picture) return Fail(error, "missing or not a picture (" + why + ")");
     cv::Mat file = vision::GrayOfPicture(*picture);
     picture.reset();
@@ -659,10 +660,10 @@ struct Recognizer::Impl {
         cv::perspectiveTransform(m.points, projected, h);
         constexpr float cell = 16, radius = 8;
         int cols = int(frameSize.width / cell) + 1, rows = int(frameSize.height / cell) + 1;
-        std::vector<std::vector<int>> grid(size_t(cols * rows));
+        std::vector<std::vector<int>> grid(size_t(cols) * size_t(rows));
         for (int i = 0; i < int(kps.size()); ++i) {
             int cx = std::clamp(int(kps[i].pt.x / cell), 0, cols - 1), cy = std::clamp(int(kps[i].pt.y / cell), 0, rows - 1);
-            grid[size_t(cy * cols + cx)].push_back(i);
+            grid[size_t(cy) * size_t(cols) + size_t(cx)].push_back(i);
         }
         std::vector<cv::Point2f> tp, fp;
         for (size_t j = 0; j < projected.size(); ++j) {
@@ -671,7 +672,7 @@ struct Recognizer::Impl {
             for (int gy = int((p.y - radius) / cell); gy <= int((p.y + radius) / cell); ++gy)
                 for (int gx = int((p.x - radius) / cell); gx <= int((p.x + radius) / cell); ++gx) {
                     if (gx < 0 || gy < 0 || gx >= cols || gy >= rows) continue;
-                    for (int i : grid[size_t(gy * cols + gx)]) {
+                    for (int i : grid[size_t(gy) * size_t(cols) + size_t(gx)]) {
                         cv::Point2f d = kps[i].pt - p;
                         if (d.x * d.x + d.y * d.y > radius * radius) continue;
                         int dist = cv::hal::normHamming(desc.ptr<uint8_t>(i), m.descriptors.ptr<uint8_t>(int(j)), desc.cols);

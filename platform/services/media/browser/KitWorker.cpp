@@ -10,8 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/services/render/Picture.h"
+#include "platform/services/media/MediaKit.h"
 #include "platform/services/media/Recognizer.h"
+#include "platform/services/render/Picture.h"
 
 namespace platform {
 
@@ -40,6 +41,19 @@ std::optional<Picture> DecodePicture(std::span<const uint8_t>, std::string* erro
 }
 
 void PictureThreadEnds() {}
+
+// The kit is the recognizer without the module's entry: its table is this file's.
+const MediaHost& media::Host() {
+    static const MediaHost host = [] {
+        MediaHost h;
+        h.decodePicture = &DecodePicture;
+        h.loadPicture = &LoadPicture;
+        h.pictureThreadEnds = &PictureThreadEnds;
+        h.lookRotation = &Quaternion::LookRotation;
+        return h;
+    }();
+    return host;
+}
 
 }  // namespace platform
 

@@ -11,8 +11,9 @@
 #include <cstring>
 #include <opencv2/imgproc.hpp>
 
-#include "platform/services/render/Picture.h"
+#include "platform/services/media/MediaKit.h"
 #include "platform/services/media/VisionImpl.h"
+#include "platform/services/render/Picture.h"
 
 namespace platform {
 
@@ -243,7 +244,7 @@ FramePtr ConvertV4l2Picture(uint32_t fourcc, int width, int height, int bytesPer
     }
     if (fourcc == V4L2_PIX_FMT_MJPEG || fourcc == V4L2_PIX_FMT_JPEG) {
         std::string why;
-        auto picture = DecodePicture(data, &why);
+        auto picture = media::Host().decodePicture(data, &why);
         if (!picture) return fail("a Motion-JPEG picture that cannot be read: " + why);
         return vision::FrameOfPicture(*picture, index);
     }
