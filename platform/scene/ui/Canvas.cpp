@@ -26,7 +26,10 @@ float Canvas::scaleFactor() const {
     if (uiScaleMode == ScaleMode::ConstantPixelSize) return constantScaleFactor > 0 ? constantScaleFactor : 1.0f;
     float w = static_cast<float>(Screen::width()), h = static_cast<float>(Screen::height());
     if (referenceResolution.x <= 0 || referenceResolution.y <= 0) return 1.0f;
-    if (uiScaleMode == ScaleMode::Expand) return std::min(w / referenceResolution.x, h / referenceResolution.y);
+    // Wider than the reference (a landscape monitor): the whole height fits. A
+    // screen taller than it (a phone) scales as ScaleWithScreenSize does.
+    if (uiScaleMode == ScaleMode::Expand && w * referenceResolution.y >= h * referenceResolution.x)
+        return std::min(w / referenceResolution.x, h / referenceResolution.y);
     float lw = std::log2(w / referenceResolution.x);
     float lh = std::log2(h / referenceResolution.y);
     float m = Mathf::Clamp01(matchWidthOrHeight);

@@ -20,9 +20,10 @@ enum class RenderMode {
 enum class ScaleMode {
     ConstantPixelSize = 0,  // scaleFactor as set
     ScaleWithScreenSize = 1,  // from referenceResolution and matchWidthOrHeight
-    // The whole reference rectangle fits on the screen: the smaller of the width
-    // and height ratios, so a portrait layout on a landscape screen keeps its
-    // full height and gains width instead of losing height.
+    // On a screen wider than the reference the whole reference rectangle fits
+    // (the smaller of the width and height ratios), so a portrait layout on a
+    // landscape screen keeps its full height and gains width instead of losing
+    // height; on a taller screen it scales as ScaleWithScreenSize.
     Expand = 2,
 };
 
