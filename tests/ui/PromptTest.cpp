@@ -6,7 +6,7 @@
 #include "platform/core/Runtime.h"
 #include "platform/scene/ui/InputField.h"
 #include "toolkit/ui/KUI_Prompt.h"
-#include "widgets/WidgetFixture.h"
+#include "ui/WidgetFixture.h"
 
 using namespace platform;
 using namespace Kest;

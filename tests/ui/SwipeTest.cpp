@@ -10,7 +10,7 @@
 #include "toolkit/animation/KSwipe.h"
 #include "toolkit/animation/SSC_UI.h"
 #include "toolkit/animation/ScrollSwipe.h"
-#include "widgets/WidgetFixture.h"
+#include "ui/WidgetFixture.h"
 
 using namespace platform;
 using namespace Kest;

@@ -5,7 +5,7 @@
 
 #include "platform/services/resources/ObjectTemplate.h"
 #include "toolkit/ui/KUI_KT_Carousel.h"
-#include "widgets/WidgetFixture.h"
+#include "ui/WidgetFixture.h"
 
 using namespace platform;
 using namespace Kest;

@@ -7,7 +7,7 @@
 #include "toolkit/ui/KUI_Button.h"
 #include "toolkit/ui/KUI_RadioButton.h"
 #include "toolkit/ui/KUI_RadioButtonMenu.h"
-#include "widgets/WidgetFixture.h"
+#include "ui/WidgetFixture.h"
 
 using namespace platform;
 using namespace Kest;

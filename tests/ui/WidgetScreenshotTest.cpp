@@ -17,7 +17,7 @@
 #include "toolkit/animation/TM_Transform.h"
 #include "toolkit/ui/KUI_MediaPlayer.h"
 #include "toolkit/ui/KUI_Prompt.h"
-#include "widgets/WidgetFixture.h"
+#include "ui/WidgetFixture.h"
 
 using namespace platform;
 using namespace Kest;

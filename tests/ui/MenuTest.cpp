@@ -13,7 +13,7 @@
 #include "toolkit/ui/KUI_RailMenu.h"
 #include "toolkit/ui/KUI_SimpleMenu.h"
 #include "toolkit/ui/KUI_TabMenu.h"
-#include "widgets/WidgetFixture.h"
+#include "ui/WidgetFixture.h"
 
 using namespace platform;
 using namespace Kest;

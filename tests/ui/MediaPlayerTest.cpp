@@ -13,7 +13,7 @@
 #include "toolkit/animation/TM_RectTransform.h"
 #include "toolkit/ui/KUI_MediaPlayer.h"
 #include "toolkit/ui/KUI_Transcript.h"
-#include "widgets/WidgetFixture.h"
+#include "ui/WidgetFixture.h"
 
 using namespace platform;
 using namespace Kest;

@@ -17,7 +17,7 @@
 #include "toolkit/ui/KUI_TypedText.h"
 #include "platform/services/audio/AudioClip.h"
 #include "platform/services/audio/AudioSource.h"
-#include "widgets/WidgetFixture.h"
+#include "ui/WidgetFixture.h"
 
 using namespace platform;
 using namespace Kest;
