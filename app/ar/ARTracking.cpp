@@ -1,6 +1,7 @@
 #include "app/ar/ARTracking.h"
 
 #include "app/ar/TrackerModules.h"
+#include "app/state/UIStrings.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Mathf.h"
@@ -26,16 +27,14 @@ std::string ARCanvas::CameraProblem(platform::CameraStatus status) {
     using S = platform::CameraStatus;
     switch (status) {
         case S::NoDevice:
-            return "This device has no camera the guide can use, so codes and stickers cannot be scanned here. "
-                   "Every trail can still be enjoyed without it.";
+            return Tr("camera.none");
         case S::DeviceBusy:
-            return "Another app is using the camera. Close it, then go back and try again.";
+            return Tr("camera.busy");
         case S::PermissionDenied:
-            return "The guide is not allowed to use the camera. Allow camera access in your settings, then go back "
-                   "and try again.";
+            return Tr("camera.denied");
         case S::CannotOpen:
         case S::Vanished:
-            return "The camera stopped working. Go back and try again, or ask at the front desk.";
+            return Tr("camera.failed");
         default:
             return "";
     }

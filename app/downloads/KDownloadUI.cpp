@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "app/state/AppData.h"
+#include "app/state/UIStrings.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/services/audio/AudioClip.h"
@@ -22,7 +23,7 @@ namespace {
 // Server names are shown as they are, never read as markup.
 std::string Plain(const std::string& name) { return platform::TextLayout::EscapeRichText(name); }
 
-std::string Files(int n) { return std::to_string(n) + (n == 1 ? " file" : " files"); }
+std::string Files(int n) { return Tr(n == 1 ? "extra.files.one" : "extra.files.many", {std::to_string(n)}); }
 
 const KDownload* Record(const std::string& filename) {
     for (const KDownload& d : AppData::Data().downloads.data)
@@ -32,7 +33,7 @@ const KDownload* Record(const std::string& filename) {
 
 std::string SizeText(int64_t bytes) {
     char text[32];
-    if (bytes < 1000) return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
+    if (bytes < 1000) return Tr(bytes == 1 ? "extra.bytes.one" : "extra.bytes.many", {std::to_string(bytes)});
     if (bytes < 1000 * 1000) {
         std::snprintf(text, sizeof text, "%.0f kB", static_cast<double>(bytes) / 1e3);
     } else if (bytes < int64_t{1000} * 1000 * 1000) {
@@ -59,13 +60,13 @@ std::string KDownloadUI::TitleOf(const std::string& filename) {
 }
 
 std::string KDownloadUI::DetailOf(const KDownload& record) {
-    std::string kind = StartsWith(record.filetype, "image/")   ? "Picture"
-                       : StartsWith(record.filetype, "audio/") ? "Sound"
-                       : StartsWith(record.filetype, "video/") ? "Video"
-                                                               : "File";
+    std::string kind = StartsWith(record.filetype, "image/")   ? Tr("extra.kind.picture")
+                       : StartsWith(record.filetype, "audio/") ? Tr("extra.kind.sound")
+                       : StartsWith(record.filetype, "video/") ? Tr("extra.kind.video")
+                                                               : Tr("extra.kind.file");
     std::string detail = kind;
     if (record.size > 0) detail += " \u00b7 " + SizeText(record.size);
-    if (record.downloaded) detail += " \u00b7 downloaded";
+    if (record.downloaded) detail += " \u00b7 " + Tr("extra.downloaded");
     return detail;
 }
 
@@ -100,13 +101,13 @@ void KDownloadUI::ShowConfirm(const std::string& title, const std::string& butto
 
 void KDownloadUI::BeginSelectDownloads() {
     platform::Ref<KDownloadUI> self(this);
-    ShowConfirm("Download All Content", "Download", [self] {
+    ShowConfirm(Tr("extra.downloadAll"), Tr("extra.download"), [self] {
         if (!self || !self->downloadController) return;
         self->downloadController->DownloadManifest([self](const std::string& text, DownloadStatus status) {
             if (!self) return;
             if (status != DownloadStatus::REMOTE_SUCCESS) {
                 Debug::LogError("Failed to download manifest");
-                self->SetStatus(text == "NO NETWORK" ? "No connection to the exhibition's server." : "The file list could not be fetched.");
+                self->SetStatus(text == "NO NETWORK" ? Tr("extra.noNetwork") : Tr("extra.noList"));
                 return;
             }
             if (!self->selectList) return;
@@ -121,7 +122,7 @@ void KDownloadUI::BeginSelectDownloads() {
 
 void KDownloadUI::BeginDownloads() {
     platform::Ref<KDownloadUI> self(this);
-    ShowConfirm("Download All Content", "Download", [self] {
+    ShowConfirm(Tr("extra.downloadAll"), Tr("extra.download"), [self] {
         if (!self || !self->downloadController) return;
         self->ShowProgress();
         self->downloadController->DownloadManifest([self](const std::string& text, DownloadStatus status) {
@@ -130,8 +131,8 @@ void KDownloadUI::BeginDownloads() {
                 Debug::LogError("DN: Status Fail." + text + " Status: " + Kest::ToString(status));
                 self->busy_ = false;
                 if (auto* p = self->progressPrompt.get()) {
-                    p->SetTitle(status == DownloadStatus::TEST_FAIL ? "No connection to the exhibition's server"
-                                                                     : "The file list could not be fetched");
+                    p->SetTitle(status == DownloadStatus::TEST_FAIL ? Tr("extra.noNetworkTitle")
+                                                                     : Tr("extra.noListTitle"));
                     p->SetProgress(1);
                 }
                 return;
@@ -159,19 +160,19 @@ void KDownloadUI::DownloadFile(const std::string& filename) {
 void KDownloadUI::Open() {
     FillList();
     if (!downloadController) return;
-    SetStatus("Looking for extra content...");
+    SetStatus(Tr("extra.looking"));
     platform::Ref<KDownloadUI> self(this);
     downloadController->DownloadManifest([self](const std::string&, DownloadStatus status) {
         if (!self) return;
         if (status == DownloadStatus::REMOTE_SUCCESS) {
             self->listed_ = true;
             const size_t n = AppData::Data().downloads.data.size();
-            self->SetStatus(n == 0 ? "There is no extra content for this exhibition yet."
-                                   : "Tick what you would like, then press Download.");
+            self->SetStatus(n == 0 ? Tr("extra.none")
+                                   : Tr("extra.tick"));
         } else if (status == DownloadStatus::TEST_FAIL) {
-            self->SetStatus("No connection to the exhibition's server. Check the Wi-Fi and try again.");
+            self->SetStatus(Tr("extra.offline"));
         } else {
-            self->SetStatus("The exhibition's server did not send its list of files. Please try again later.");
+            self->SetStatus(Tr("extra.noFiles"));
         }
         if (!self->busy_) self->FillList();
     });
@@ -224,13 +225,13 @@ void KDownloadUI::ConfirmDownload(const std::vector<std::string>& filenames) {
     if (wanted.empty()) {
         // With no list from the server there was nothing to tick: the reason stays.
         if (filenames.empty() && !listed_ && AppData::Data().downloads.data.empty()) return;
-        SetStatus(filenames.empty() ? "Tick the files you would like first." : "Those files are downloaded already.");
+        SetStatus(filenames.empty() ? Tr("extra.tickFirst") : Tr("extra.already"));
         FillList();
         return;
     }
-    std::string title = "Download " + Files(static_cast<int>(wanted.size())) + "?";
+    std::string title = Tr("extra.confirm", {Files(static_cast<int>(wanted.size()))});
     platform::Ref<KDownloadUI> self(this);
-    ShowConfirm(title, "Download", [self, wanted] {
+    ShowConfirm(title, Tr("extra.download"), [self, wanted] {
         if (self) self->RunDownloads(wanted);
     });
 }
@@ -242,10 +243,10 @@ void KDownloadUI::ShowProgress() {
         p->autoClose = false;
         p->canCancel = false;
         if (p->mainButton) p->mainButton->onClick.RemoveAllListeners();
-        p->Show("Downloading", [self] {
+        p->Show(Tr("extra.downloading"), [self] {
             if (self && self->progressPrompt) self->progressPrompt->Close();
             if (self) self->Refresh();
-        }, "Done");
+        }, Tr("common.done"));
         p->SetProgress(0);
     }
 }
@@ -259,7 +260,7 @@ void KDownloadUI::RunDownloads(const std::vector<std::string>& filenames) {
         [self](const std::string& name, float percent) {
             Debug::Log("DN: Updating UI: " + name + " progress: " + std::to_string(percent));
             if (!self || !self->progressPrompt) return;
-            if (!name.empty()) self->progressPrompt->SetTitle("Downloading - \n" + Plain(name));
+            if (!name.empty()) self->progressPrompt->SetTitle(Tr("extra.downloadingName", {Plain(name)}));
             // Done is shown by the finish below, once the titles are final.
             self->progressPrompt->SetProgress(std::min(percent / 100.0f, 0.999f));
         },
@@ -268,13 +269,13 @@ void KDownloadUI::RunDownloads(const std::vector<std::string>& filenames) {
             self->busy_ = false;
             std::string title;
             if (r.failed.empty()) {
-                title = "Downloaded " + Files(r.ended);
+                title = Tr("extra.downloadedAll", {Files(r.ended)});
             } else {
-                title = "Downloaded " + std::to_string(r.ended - static_cast<int>(r.failed.size())) + " of " +
-                        Files(r.files) + "\nCould not download: ";
+                title = Tr("extra.downloadedSome",
+                           {std::to_string(r.ended - static_cast<int>(r.failed.size())), Files(r.files)});
                 for (size_t i = 0; i < r.failed.size(); ++i) title += (i ? ", " : "") + Plain(r.failed[i]);
             }
-            self->SetStatus(r.failed.empty() ? "Your files are ready." : "Some files could not be downloaded. Try them again later.");
+            self->SetStatus(r.failed.empty() ? Tr("extra.ready") : Tr("extra.someFailed"));
             if (self->progressPrompt) {
                 self->progressPrompt->SetTitle(title);
                 self->progressPrompt->SetProgress(1);
@@ -286,7 +287,7 @@ void KDownloadUI::RunDownloads(const std::vector<std::string>& filenames) {
 bool KDownloadUI::OpenFile(const std::string& filename) {
     const KDownload* d = Record(filename);
     if (!d || !d->downloaded || !KDownloader::IsInsideDownloadFolder(d->local_filepath)) {
-        SetStatus("That file is not downloaded yet.");
+        SetStatus(Tr("extra.notYet"));
         return false;
     }
     std::string error;
@@ -296,7 +297,7 @@ bool KDownloadUI::OpenFile(const std::string& filename) {
         auto texture = platform::Texture2D::LoadFromFile(d->local_filepath, &error);
         if (!texture || !viewerPicture) {
             Debug::LogError("DN: could not open " + d->local_filepath + ": " + error);
-            SetStatus("This picture could not be opened. Try downloading it again.");
+            SetStatus(Tr("extra.badPicture"));
             return false;
         }
         viewerPicture->preserveAspect = true;
@@ -307,7 +308,7 @@ bool KDownloadUI::OpenFile(const std::string& filename) {
         auto clip = platform::AudioClip::LoadFromFile(d->local_filepath, &error);
         if (!clip || !viewerSound) {
             Debug::LogError("DN: could not open " + d->local_filepath + ": " + error);
-            SetStatus("This sound could not be played. Try downloading it again.");
+            SetStatus(Tr("extra.badSound"));
             return false;
         }
         if (viewerPicture) viewerPicture->gameObject()->SetActive(false);
@@ -315,7 +316,7 @@ bool KDownloadUI::OpenFile(const std::string& filename) {
         viewerSound->Play();
         ShowSoundControl(true);
     } else {
-        SetStatus("This guide cannot open that kind of file.");
+        SetStatus(Tr("extra.cannotOpen"));
         return false;
     }
     if (!viewerPrompt) return true;
@@ -328,7 +329,7 @@ bool KDownloadUI::OpenFile(const std::string& filename) {
             if (self->viewerSound) self->viewerSound->Stop();
             if (self->viewerPrompt) self->viewerPrompt->Close();
         },
-        "Close");
+        Tr("common.close"));
     return true;
 }
 
@@ -361,14 +362,14 @@ void KDownloadUI::ConfirmDelete() {
     if (!downloadController) return;
     const int n = static_cast<int>(downloadController->GetDownloadedAssets().size());
     if (n == 0) {
-        SetStatus("Nothing is downloaded yet.");
+        SetStatus(Tr("extra.nothing"));
         return;
     }
     platform::Ref<KDownloadUI> self(this);
-    ShowConfirm("Delete " + Files(n) + " from this device?", "Delete", [self] {
+    ShowConfirm(Tr("extra.deleteConfirm", {Files(n)}), Tr("extra.delete"), [self] {
         if (!self || !self->downloadController) return;
         self->downloadController->DestroyDownloadedAssets();
-        self->SetStatus("Downloaded files deleted.");
+        self->SetStatus(Tr("extra.deleted"));
         self->FillList();
     });
 }

@@ -5,6 +5,7 @@
 #include "app/scenes/StationScenes.h"
 #include "app/state/ContentLimits.h"
 #include "app/state/SceneChanger.h"
+#include "app/state/UIStrings.h"
 #include "app/state/Usage.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Json.h"
@@ -156,8 +157,8 @@ std::string FeedbackController::UnansweredText() const {
         if (r.answer.empty()) open.push_back(&r);
     if (open.empty()) return "";
     const std::string first = "\u201c" + platform::TextLayout::EscapeRichText(open.front()->question) + "\u201d";
-    if (open.size() == 1) return "One question still needs an answer: " + first + ". It is marked below.";
-    return std::to_string(open.size()) + " questions still need an answer, marked below. The first is " + first + ".";
+    if (open.size() == 1) return Tr("survey.oneOpen", {first});
+    return Tr("survey.manyOpen", {std::to_string(open.size()), first});
 }
 
 std::string FeedbackController::Payload(const AppData::FeedbackDataResults& results) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/state/AVType.h"
+#include "app/state/UIStrings.h"
 #include "platform/core/Component.h"
 #include "platform/core/Object.h"
 
@@ -46,8 +47,8 @@ public:
     platform::Ref<platform::Canvas> mainCanvas;
     platform::Ref<Kest::KUI_ContentResize> contentResize;
     platform::Ref<Kest::KUI_ContentResize> contentResizeButtons;
-    const std::string reviewText = "Leave a review";
-    const std::string submitText = "Submit";
+    const std::string reviewText = Tr("rate.review");
+    const std::string submitText = Tr("rate.submit");
     bool isReviewOpen = false;
     int starsPicked = -1;
     AVType trailType = AVType::NULL_;

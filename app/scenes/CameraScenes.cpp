@@ -9,6 +9,7 @@
 #include "app/ar/ARTracking.h"
 #include "app/ar/QRSceneCanvas.h"
 #include "app/scenes/SceneStyle.h"
+#include "app/state/UIStrings.h"
 #include "app/state/Usage.h"
 #include "platform/core/Application.h"
 #include "platform/core/Files.h"
@@ -86,7 +87,7 @@ void Hint(GameObject* parent, const char* name, std::string text, float y) {
 }
 
 // The scanning overlay, the top bar with its way back, and the camera notice.
-ARCanvas* Overlay(const char* title, std::string hint, Color accent, std::function<void(Kest::KUI_TButton*)> back) {
+ARCanvas* Overlay(std::string title, std::string hint, Color accent, std::function<void(Kest::KUI_TButton*)> back) {
     GameObject* canvas = NewCanvas("ARCanvas", 5);
     auto* ar = canvas->AddComponent<ARCanvas>();
 
@@ -112,12 +113,12 @@ ARCanvas* Overlay(const char* title, std::string hint, Color accent, std::functi
     st::UIImage(notice, "")->SetColor(st::scrim);
     GameObject* card = st::Card("Card", notice, {900, 620});
     GameObject* column = st::Column(card, st::space::l, st::space::l);
-    st::Line(column, "Title", "Camera not available", st::type::heading, st::ink, platform::FontStyle::Bold);
+    st::Line(column, "Title", Tr("camera.notAvailable"), st::type::heading, st::ink, platform::FontStyle::Bold);
     st::Spacer(column, st::space::s);
     ar->cameraNoticeText = st::Line(column, "Text", "", st::type::body, st::inkSoft, platform::FontStyle::Normal);
     GameObject* goBack = st::Placed("Back", card, {0.5f, 0}, {0, 110}, {520, 110})->gameObject();
     BackControl::Mark(goBack);
-    back(st::PillButton(goBack, "Go back", accent, st::white));
+    back(st::PillButton(goBack, Tr("camera.goBack"), accent, st::white));
     ar->tCameraNotice = FadeLayer(notice);
     notice->SetActive(false);
     return ar;
@@ -126,7 +127,7 @@ ARCanvas* Overlay(const char* title, std::string hint, Color accent, std::functi
 platform::ImageTracker* Recognition() { return GameObject::Create("ImageTracker")->AddComponent<platform::ImageTracker>(); }
 
 // A card that pops in over the camera view: title, text and one button.
-KToggle* PromptCard(GameObject* canvas, const char* name, const char* title, const char* text, const char* button,
+KToggle* PromptCard(GameObject* canvas, const char* name, std::string title, std::string text, std::string button,
                     Color accent, std::function<void()> onButton, GameObject** buttonOut = nullptr) {
     GameObject* layer = st::Stretched(name, canvas)->gameObject();
     st::UIImage(layer, "")->SetColor(st::scrim);
@@ -142,7 +143,7 @@ KToggle* PromptCard(GameObject* canvas, const char* name, const char* title, con
 }
 
 // The looping "hold the phone here" prompt: a phone that nods over the viewfinder.
-void ScanPrompt(GameObject* canvas, const char* text, Color accent, KToggle** fade, KToggle** loop) {
+void ScanPrompt(GameObject* canvas, const std::string& text, Color accent, KToggle** fade, KToggle** loop) {
     GameObject* holder = st::Stretched("ScanPrompt", canvas)->gameObject();
     GameObject* layer = st::Stretched("Fade", holder)->gameObject();
     GameObject* phone = st::Placed("Phone", layer, {0.5f, 0.5f}, {0, 80}, {260, 260})->gameObject();
@@ -180,7 +181,7 @@ void BuildCameraCodeScene(platform::Scene&) {
     qr->baseTracker = tracker;
     qr->trackerFrameFilter = recognition;
 
-    controller->ui = Overlay("Scan the code", "Hold the camera over the code printed beside the panel", accent,
+    controller->ui = Overlay(Tr("qr.title"), Tr("qr.hint"), accent,
                              [qr](Kest::KUI_TButton* b) { b->onClick.AddPersistentListener([qr] { qr->ReturnToAV9(); }); });
 
     // The found transition: the frame closes in, the panel's picture pops out of it and grows to the page.
@@ -233,18 +234,18 @@ void BuildCameraCodeScene(platform::Scene&) {
     st::Icon(pause, "Shape_Circle", accent);
     st::Icon(st::Placed("Icon", pause, {0.5f, 0.5f}, {0, 0}, {60, 60})->gameObject(), "Icon_Pause", st::white);
     player->playPauseToggle = st::FadeToggle(pause, st::timing::quick);
-    st::Label(st::Placed("Label", playerObject, {0, 0.5f}, {560, 0}, {700, 100})->gameObject(), "The story behind the panel",
+    st::Label(st::Placed("Label", playerObject, {0, 0.5f}, {560, 0}, {700, 100})->gameObject(), Tr("qr.storyBehind"),
               st::type::body, st::ink, platform::FontStyle::Normal, platform::TextAnchor::MiddleLeft);
     qr->mediaPlayer = player;
 
     GameObject* again = st::Placed("ScanAgain", objects, {0.5f, 0}, {-250, 200}, {440, 120})->gameObject();
-    st::PillButton(again, "Scan again", accent, st::white)->onClick.AddPersistentListener([qr] { qr->HidePage(); });
+    st::PillButton(again, Tr("qr.scanAgain"), accent, st::white)->onClick.AddPersistentListener([qr] { qr->HidePage(); });
     GameObject* back = st::Placed("BackToPanel", objects, {0.5f, 0}, {250, 200}, {440, 120})->gameObject();
-    st::PillButton(back, "Back to the panel", st::ink, st::white)->onClick.AddPersistentListener([qr] { qr->ReturnToAV9(); });
+    st::PillButton(back, Tr("qr.backToPanel"), st::ink, st::white)->onClick.AddPersistentListener([qr] { qr->ReturnToAV9(); });
     qr->pageObjectsToggle = FadeLayer(objects);
 
     KToggle *fade = nullptr, *loop = nullptr;
-    ScanPrompt(page, "Find the code printed beside the panel and hold the camera over it", accent, &fade, &loop);
+    ScanPrompt(page, Tr("qr.prompt"), accent, &fade, &loop);
     qr->arFadeToggle = fade;
     qr->arPromptLoopToggle = loop;
 }
@@ -273,7 +274,7 @@ void BuildStickerCameraScene(platform::Scene&) {
     for (const char* s : {"Success_1", "Success_2", "Success_3"})
         if (auto clip = platform::Resources::Load<platform::AudioClip>("Audio/SFX", s)) sticker->audioClips.push_back(clip);
 
-    controller->ui = Overlay("Find a sticker", "Hold the camera over a sticker you have found", accent,
+    controller->ui = Overlay(Tr("sticker.title"), Tr("sticker.hint"), accent,
                              [sticker](Kest::KUI_TButton* b) {
                                  b->onClick.AddPersistentListener([sticker] { sticker->ReturnToAV11(); });
                              });
@@ -308,7 +309,7 @@ void BuildStickerCameraScene(platform::Scene&) {
     st::UIImage(dim, "")->SetColor(st::scrim);
     GameObject* card = st::Card("Card", dim, {920, 1240});
     sticker->canvasBackgroundToggle = st::FadeToggle(dim);
-    st::Label(st::Placed("Heading", card, {0.5f, 1}, {0, -110}, {820, 90})->gameObject(), "You found a sticker!",
+    st::Label(st::Placed("Heading", card, {0.5f, 1}, {0, -110}, {820, 90})->gameObject(), Tr("sticker.found"),
               st::type::title, st::ink, platform::FontStyle::Bold, platform::TextAnchor::MiddleCenter);
     sticker->stickerName = st::Label(st::Placed("Name", card, {0.5f, 1}, {0, -200}, {820, 70})->gameObject(), "",
                                      st::type::heading, accent, platform::FontStyle::Normal,
@@ -319,24 +320,22 @@ void BuildStickerCameraScene(platform::Scene&) {
     sticker->stickerToggle = st::Pop(pictureObject);
     GameObject* buttons = st::Stretched("Buttons", card)->gameObject();
     GameObject* see = st::Placed("SeeStickers", buttons, {0.5f, 0}, {0, 260}, {640, 120})->gameObject();
-    st::PillButton(see, "See my stickers", accent, st::white)
+    st::PillButton(see, Tr("sticker.seeMine"), accent, st::white)
         ->onClick.AddPersistentListener([sticker] { sticker->ReturnToCollectables(); });
     GameObject* keep = st::Placed("KeepLooking", buttons, {0.5f, 0}, {0, 110}, {640, 120})->gameObject();
-    st::PillButton(keep, "Keep looking", st::ink, st::white)
+    st::PillButton(keep, Tr("sticker.keepLooking"), st::ink, st::white)
         ->onClick.AddPersistentListener([sticker] { sticker->CloseSticker(); });
     sticker->UIToggle = FadeLayer(buttons);
 
     KToggle *fade = nullptr, *loop = nullptr;
-    ScanPrompt(page, "Look for the stickers hidden around the tapestry. Hold the camera over one you find!", accent,
+    ScanPrompt(page, Tr("sticker.prompt"), accent,
                &fade, &loop);
     sticker->arPropmtFade = fade;
     sticker->arPromptLoopToggle = loop;
     fade->gameObject()->parent()->SetActive(false);
 
-    sticker->safetyPrompt = PromptCard(page, "SafetyPrompt", "Stay safe",
-                                       "Walk slowly, look where you are going, and stay with your grown-up while you "
-                                       "hunt for stickers.",
-                                       "I will be careful", accent, [sticker] { sticker->SafetyPromptClose(); });
+    sticker->safetyPrompt = PromptCard(page, "SafetyPrompt", Tr("sticker.safetyTitle"),
+                                       Tr("sticker.safetyText"), Tr("sticker.safetyButton"), accent, [sticker] { sticker->SafetyPromptClose(); });
     // The prompt can also be slid down out of the way: recognition starts at once.
     KToggle* safety = sticker->safetyPrompt.get();
     GameObject* safetyLayer = safety->gameObject();

@@ -6,6 +6,7 @@
 #include "app/feedback/RateBox.h"
 #include "app/feedback/TickBox.h"
 #include "app/scenes/SceneStyle.h"
+#include "app/state/UIStrings.h"
 #include "platform/core/GameObject.h"
 #include "platform/scene/ui/CanvasGroup.h"
 #include "platform/scene/ui/Image.h"
@@ -62,7 +63,7 @@ void BuildFeedbackBox(GameObject& root) {
 
     box->question = st::Line(&root, "Question", "", st::type::heading - 4, st::ink, platform::FontStyle::Bold,
                              platform::TextAnchor::UpperLeft);
-    platform::RichTextLabel* needs = st::Line(&root, "NeedsAnswer", "Needs an answer", st::type::caption, st::madder,
+    platform::RichTextLabel* needs = st::Line(&root, "NeedsAnswer", Tr("survey.needsAnswer"), st::type::caption, st::madder,
                                               platform::FontStyle::Bold, platform::TextAnchor::UpperLeft);
     needs->raycastTarget = false;
     needs->gameObject()->AddComponent<platform::CanvasGroup>();
@@ -146,8 +147,8 @@ KToggle* FadeOut(GameObject* g) {
 void BuildRateBox(GameObject& root) {
     root.AddComponent<platform::RectTransform>()->StretchToParent();
     auto* box = root.AddComponent<RateBox>();
-    box->titleOffText = "How would you rate this trail?";
-    box->titleOnText = "Tell us more";
+    box->titleOffText = Tr("rate.title");
+    box->titleOnText = Tr("rate.tellMore");
     // The dimmed screen under the box takes the touches meant for what lies behind.
     auto* dim = root.AddComponent<platform::Image>();
     dim->SetColor(st::scrim);
@@ -216,7 +217,7 @@ void BuildRateBox(GameObject& root) {
     hint->SetOffsetMin({32, 24});
     hint->SetOffsetMax({-32, -24});
     field->placeholder =
-        st::Label(hint->gameObject(), "What did you enjoy? What could be better?", st::type::body, st::inkSoft,
+        st::Label(hint->gameObject(), Tr("rate.hint"), st::type::body, st::inkSoft,
                   platform::FontStyle::Italic);
     prompt->inputField = field;
     box->_KUItextInput = prompt;
@@ -230,7 +231,7 @@ void BuildRateBox(GameObject& root) {
 
     GameObject* notNow = st::Placed("NotNow", card, {0.5f, 0}, {0, 80}, {400, 90})->gameObject();
     notNow->AddComponent<platform::Image>()->SetColor(platform::Color::clear());
-    st::Label(st::Stretched("Label", notNow)->gameObject(), "Not now", st::type::body, st::inkSoft,
+    st::Label(st::Stretched("Label", notNow)->gameObject(), Tr("common.notNow"), st::type::body, st::inkSoft,
               platform::FontStyle::Bold, platform::TextAnchor::MiddleCenter);
     st::MakeButton(notNow)->onClick.AddPersistentListener([box] { box->NotNowClicked(); }, box);
 }

@@ -13,6 +13,7 @@
 #include "app/scenes/ClickAction.h"
 #include "app/scenes/FeedbackItems.h"
 #include "app/scenes/SceneStyle.h"
+#include "app/state/UIStrings.h"
 #include "app/state/Usage.h"
 #include "platform/core/Application.h"
 #include "platform/core/GameObject.h"
@@ -48,7 +49,7 @@ constexpr const char* kStationSource = "station";
 
 struct SurveyLook {
     bool station = false;
-    const char* intro;
+    std::string intro;
 };
 
 platform::RectTransform* Band(const char* name, GameObject* parent, float fromTop, float height) {
@@ -85,13 +86,13 @@ void BuildNotices(GameObject* canvas, FeedbackController* controller) {
     GameObject* card = Notice("NotAnswered", canvas, {900, 780}, &notAnswered);
     controller->notAnsweredKtoggle = notAnswered;
     GameObject* column = st::Column(card, st::space::l, 220);
-    st::Line(column, "Overline", "ALMOST THERE", st::type::overline, st::madder, platform::FontStyle::Bold);
-    st::Line(column, "Title", "Please answer every question", st::type::title, st::ink, platform::FontStyle::Bold);
+    st::Line(column, "Overline", Tr("survey.almostThere"), st::type::overline, st::madder, platform::FontStyle::Bold);
+    st::Line(column, "Title", Tr("survey.answerEvery"), st::type::title, st::ink, platform::FontStyle::Bold);
     controller->notAnsweredText =
-        st::Line(column, "Body", "Each question needs one answer before your thoughts can be sent.", st::type::body,
+        st::Line(column, "Body", Tr("survey.eachNeeds"), st::type::body,
                  st::inkSoft, platform::FontStyle::Normal);
     GameObject* close = st::Placed("Close", card, {0.5f, 0}, {0, 120}, {700, 128})->gameObject();
-    st::PillButton(close, "Back to the questions", st::indigo, st::linen)
+    st::PillButton(close, Tr("survey.backToQuestions"), st::indigo, st::linen)
         ->onClick.AddPersistentListener([controller] { controller->CloseNotAnsPropmt(); }, controller);
 
     KToggle* submitted = nullptr;
@@ -104,8 +105,8 @@ void BuildNotices(GameObject* canvas, FeedbackController* controller) {
     st::Icon(st::Placed("Circle", mark, {0.5f, 0.5f}, {0, 0}, {180, 180})->gameObject(), "Shape_Circle", st::woad);
     st::Icon(st::Placed("Tick", mark, {0.5f, 0.5f}, {0, 0}, {110, 110})->gameObject(), "Icon_Tick", st::white);
     st::Spacer(column, st::space::xs);
-    st::Line(column, "Title", "Thank you", st::type::display, st::ink, platform::FontStyle::Bold);
-    st::Line(column, "Body", "Your answers help us care for the tapestry and welcome its visitors.", st::type::body,
+    st::Line(column, "Title", Tr("survey.thankYou"), st::type::display, st::ink, platform::FontStyle::Bold);
+    st::Line(column, "Body", Tr("survey.thanksBody"), st::type::body,
              st::inkSoft, platform::FontStyle::Normal);
 }
 
@@ -161,7 +162,7 @@ void BuildSurvey(const SurveyLook& look) {
     auto* rowSize = submitRow->AddComponent<platform::LayoutElement>();
     rowSize->preferredHeightValue = rowSize->minHeightValue = 200;
     GameObject* submit = st::Placed("Submit", submitRow, {0.5f, 0.5f}, {0, 0}, {640, 136})->gameObject();
-    Kest::KUI_TButton* button = st::PillButton(submit, "Send my answers", st::indigo, st::linen);
+    Kest::KUI_TButton* button = st::PillButton(submit, Tr("survey.send"), st::indigo, st::linen);
     // While the thank-you notice is up the button rests, dimmed.
     GameObject* resting = st::Stretched("Resting", submit)->gameObject();
     auto* veil = st::SlicedImage(resting, st::shape::rounded, st::shape::roundedBorder);
@@ -184,9 +185,9 @@ void BuildSurvey(const SurveyLook& look) {
     GameObject* h = header->gameObject();
     LinenBackground(h);
     st::HeaderShade(h);
-    st::Label(st::Placed("Overline", h, {0.5f, 1}, {0, -96}, {700, 44})->gameObject(), "THE QUILLMOOR TAPESTRY",
+    st::Label(st::Placed("Overline", h, {0.5f, 1}, {0, -96}, {700, 44})->gameObject(), Tr("header.overline"),
               st::type::overline, st::madder, platform::FontStyle::Bold, platform::TextAnchor::MiddleCenter);
-    st::Label(st::Placed("Title", h, {0.5f, 1}, {0, -166}, {800, 84})->gameObject(), "Share your thoughts",
+    st::Label(st::Placed("Title", h, {0.5f, 1}, {0, -166}, {800, 84})->gameObject(), Tr("menu.feedback"),
               st::type::title, st::ink, platform::FontStyle::Bold, platform::TextAnchor::MiddleCenter);
     if (!look.station) {
         GameObject* back = st::Placed("Back", h, {0, 1}, {st::space::margin + 52, -130}, {104, 104})->gameObject();
@@ -207,11 +208,11 @@ void BuildSurvey(const SurveyLook& look) {
 }  // namespace
 
 void BuildFeedbackScene(platform::Scene&) {
-    BuildSurvey({false, "Nine short questions about your visit. Tap one answer for each, then send them to us."});
+    BuildSurvey({false, Tr("survey.intro")});
 }
 
 void BuildStationSurveyScene(platform::Scene&) {
-    BuildSurvey({true, "Nine short questions about your visit. Tap one answer for each, then send them to us."});
+    BuildSurvey({true, Tr("survey.intro")});
 }
 
 void BuildStationSplashScene(platform::Scene&) {
@@ -237,10 +238,10 @@ void BuildStationSplashScene(platform::Scene&) {
     logoImage->preserveAspect = true;
     logoImage->raycastTarget = false;
 
-    st::Label(st::Placed("Title", page, {0.5f, 0.5f}, {0, 110}, {1040, 140})->gameObject(), "How was your visit?",
+    st::Label(st::Placed("Title", page, {0.5f, 0.5f}, {0, 110}, {1040, 140})->gameObject(), Tr("station.title"),
               st::type::display, st::ink, platform::FontStyle::Bold, platform::TextAnchor::MiddleCenter);
     st::Label(st::Placed("Body", page, {0.5f, 0.5f}, {0, -60}, {860, 160})->gameObject(),
-              "Nine short questions, one tap each. Your answers help us care for the tapestry.", st::type::body,
+              Tr("station.body"), st::type::body,
               st::inkSoft, platform::FontStyle::Normal, platform::TextAnchor::UpperCenter);
 
     // The pulse: a ring and the invitation, fading out and back in.
@@ -249,7 +250,7 @@ void BuildStationSplashScene(platform::Scene&) {
     st::Icon(st::Placed("Ring", prompt, {0.5f, 1}, {0, -100}, {200, 200})->gameObject(), "Shape_Ring", st::madder);
     st::Icon(st::Placed("Hand", prompt, {0.5f, 1}, {0, -100}, {110, 110})->gameObject(), "Icon_Hand", st::madder);
     st::Label(st::Placed("Invitation", prompt, {0.5f, 0}, {0, 60}, {900, 80})->gameObject(),
-              "Touch the screen to begin", st::type::heading, st::madder, platform::FontStyle::Bold,
+              Tr("station.begin"), st::type::heading, st::madder, platform::FontStyle::Bold,
               platform::TextAnchor::MiddleCenter);
     KToggle* pulse = st::NewToggle(prompt, st::timing::page * 2);
     st::AddFade(pulse);
@@ -258,7 +259,7 @@ void BuildStationSplashScene(platform::Scene&) {
     splash->fadeScreenToggle = pulse;
 
     st::Label(st::Placed("Footer", page, {0.5f, 0}, {0, 130}, {900, 60})->gameObject(),
-              "The Quillmoor Stitchers' Circle, 1992 to 1999", st::type::caption, st::inkSoft,
+              Tr("footer.circle"), st::type::caption, st::inkSoft,
               platform::FontStyle::Italic, platform::TextAnchor::MiddleCenter);
 
     // The whole page is the start control.

@@ -22,6 +22,7 @@
 #include "app/screens/TrailPages.h"
 #include "app/screens/TutorialController.h"
 #include "app/state/Pref.h"
+#include "app/state/UIStrings.h"
 #include "app/state/Usage.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Json.h"
@@ -290,7 +291,7 @@ void BuildHeader(MainParts& parts) {
     // A soft shadow along the header's lower edge, over the map and the list.
     st::HeaderShade(h);
 
-    st::Label(st::Placed("Overline", h, {0.5f, 1}, {0, -84}, {600, 50})->gameObject(), "THE QUILLMOOR TAPESTRY",
+    st::Label(st::Placed("Overline", h, {0.5f, 1}, {0, -84}, {600, 50})->gameObject(), Tr("header.overline"),
               st::type::overline, st::inkSoft, platform::FontStyle::Bold, platform::TextAnchor::MiddleCenter);
 
     // The carousel of trails: six cards, the three trails twice over, so that it
@@ -384,7 +385,7 @@ void BuildKidsTab(MainParts& parts) {
     GameObject* face = st::Stretched("Face", tab)->gameObject();
     st::SlicedImage(face, st::shape::rounded, st::shape::roundedBorder)->SetColor(st::trailAV11.colour);
     st::Icon(st::Placed("Star", face, {0, 0.5f}, {60, 0}, {64, 64})->gameObject(), "Icon_Star", st::white);
-    st::Label(st::Placed("Label", face, {0, 0.5f}, {184, 0}, {160, 60})->gameObject(), "Stickers",
+    st::Label(st::Placed("Label", face, {0, 0.5f}, {184, 0}, {160, 60})->gameObject(), Tr("main.stickers"),
               st::type::caption, st::ink, platform::FontStyle::Bold, platform::TextAnchor::MiddleLeft);
     st::MakeButton(face)->onClick.AddPersistentListener(
         [list] {

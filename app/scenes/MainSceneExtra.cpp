@@ -8,6 +8,7 @@
 #include "app/scenes/BackKey.h"
 #include "app/scenes/MainSceneParts.h"
 #include "app/scenes/SceneStyle.h"
+#include "app/state/UIStrings.h"
 #include "platform/core/GameObject.h"
 #include "platform/services/audio/AudioSource.h"
 #include "platform/services/resources/ObjectTemplate.h"
@@ -102,7 +103,7 @@ Kest::Template FileEntry() {
             ->SetRichText(false);
 
         GameObject* mark = st::Placed("Mark", &g, {1, 0.5f}, {-124, 0}, {200, 80})->gameObject();
-        st::PillButton(mark, "Open", st::trailAV9.colour, st::white);
+        st::PillButton(mark, Tr("extra.open"), st::trailAV9.colour, st::white);
         mark->SetActive(false);
 
         auto* radio = g.AddComponent<Kest::KUI_RadioButtonText>();
@@ -133,11 +134,11 @@ ExtraContentPage BuildExtraContent(MainParts& parts, GameObject* root) {
     column->spacing = st::space::s;
     column->childForceExpandHeight = false;
     GameObject* h = head->gameObject();
-    st::Line(h, "Overline", "EXTRA CONTENT", st::type::overline, st::madder, platform::FontStyle::Bold,
+    st::Line(h, "Overline", Tr("extra.overline"), st::type::overline, st::madder, platform::FontStyle::Bold,
              platform::TextAnchor::UpperLeft);
-    st::Line(h, "Title", "More from the exhibition", st::type::title, st::ink, platform::FontStyle::Bold,
+    st::Line(h, "Title", Tr("extra.title"), st::type::title, st::ink, platform::FontStyle::Bold,
              platform::TextAnchor::UpperLeft);
-    st::Line(h, "Body", "Extra pictures and narrations from the museum. Downloaded files stay on this device.",
+    st::Line(h, "Body", Tr("extra.body"),
              st::type::body, st::inkSoft, platform::FontStyle::Normal, platform::TextAnchor::UpperLeft);
 
     // The list of the server's files.
@@ -177,14 +178,14 @@ ExtraContentPage BuildExtraContent(MainParts& parts, GameObject* root) {
 
     // Download what is ticked; delete what is downloaded.
     GameObject* download = st::Placed("Download", page, {0.5f, 0}, {-250, 240}, {460, 128})->gameObject();
-    Kest::KUI_TButton* send = st::PillButton(download, "Download", st::indigo, st::linen);
+    Kest::KUI_TButton* send = st::PillButton(download, Tr("extra.download"), st::indigo, st::linen);
     list->sendButton = send;
     send->onClick.AddPersistentListener([ui, list] {
         if (list->selection().empty()) ui->ConfirmDownload({});
         else list->Submit();
     }, ui);
     GameObject* remove = st::Placed("Delete", page, {0.5f, 0}, {250, 240}, {460, 128})->gameObject();
-    st::PillButton(remove, "Delete all", st::white, st::madder)
+    st::PillButton(remove, Tr("extra.deleteAll"), st::white, st::madder)
         ->onClick.AddPersistentListener([ui] { ui->ConfirmDelete(); }, ui);
 
     GameObject* close = st::Placed("Close", page, {1, 1}, {-st::space::margin - 52, -84}, {104, 104})->gameObject();
@@ -198,10 +199,10 @@ ExtraContentPage BuildExtraContent(MainParts& parts, GameObject* root) {
     confirm->tMainShow = confirmShow;
     confirm->title = PromptTitle(confirmCard, 70, 200);
     GameObject* yes = st::Placed("Yes", confirmCard, {0.5f, 0}, {190, 130}, {340, 128})->gameObject();
-    confirm->mainButton = st::PillButton(yes, "Download", st::indigo, st::linen);
+    confirm->mainButton = st::PillButton(yes, Tr("extra.download"), st::indigo, st::linen);
     confirm->mainButtonText = yes->GetComponentInChildren<platform::RichTextLabel>();
     GameObject* no = st::Placed("NotNow", confirmCard, {0.5f, 0}, {-190, 130}, {340, 128})->gameObject();
-    st::PillButton(no, "Not now", st::linen, st::ink)->onClick.AddPersistentListener([ui] { ui->Cancel(); }, ui);
+    st::PillButton(no, Tr("common.notNow"), st::linen, st::ink)->onClick.AddPersistentListener([ui] { ui->Cancel(); }, ui);
     BackControl::Mark(no);
     ui->confirmPrompt = confirm;
 
@@ -223,7 +224,7 @@ ExtraContentPage BuildExtraContent(MainParts& parts, GameObject* root) {
     st::AddScale(bar, {0, 1, 1}, {1, 1, 1}, st::LinearCurve());
     progress->tProgressBar = bar;
     GameObject* done = st::Placed("Done", progressCard, {0.5f, 0}, {0, 120}, {400, 128})->gameObject();
-    progress->mainButton = st::PillButton(done, "Done", st::indigo, st::linen);
+    progress->mainButton = st::PillButton(done, Tr("common.done"), st::indigo, st::linen);
     progress->mainButtonText = done->GetComponentInChildren<platform::RichTextLabel>();
     BackControl::Mark(done);
     ui->progressPrompt = progress;
@@ -247,7 +248,7 @@ ExtraContentPage BuildExtraContent(MainParts& parts, GameObject* root) {
     soundButton->onClick.AddPersistentListener([ui] { ui->ToggleSound(); }, ui);
     sound->gameObject()->SetActive(false);
     GameObject* closeViewer = st::Placed("Close", viewerCard, {0.5f, 0}, {0, 110}, {400, 128})->gameObject();
-    viewer->mainButton = st::PillButton(closeViewer, "Close", st::indigo, st::linen);
+    viewer->mainButton = st::PillButton(closeViewer, Tr("common.close"), st::indigo, st::linen);
     viewer->mainButtonText = closeViewer->GetComponentInChildren<platform::RichTextLabel>();
     BackControl::Mark(closeViewer);
     ui->viewerPrompt = viewer;

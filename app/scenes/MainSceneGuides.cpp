@@ -13,6 +13,7 @@
 #include "app/screens/TutorialController.h"
 #include "app/state/AppData.h"
 #include "app/state/SceneChanger.h"
+#include "app/state/UIStrings.h"
 #include "platform/core/GameObject.h"
 #include "platform/scene/ui/Accessible.h"
 #include "platform/scene/ui/CanvasGroup.h"
@@ -54,15 +55,9 @@ struct TutorialText {
 };
 
 constexpr TutorialText kTutorials[3] = {
-    {"AUDIO TRAIL", "Listen to ten panels",
-     "Tap a card or a blue pin to hear the story of a panel.\n\nWhere a code hangs beside the panel, open the "
-     "camera from its page and scan the code for a closer look."},
-    {"PANEL TRAIL", "Walk the whole tapestry",
-     "All twenty-four panels, from the empty moor to the return of the herons. Tap a card or a red pin to read "
-     "about a panel, meet its stitcher and hear its narration."},
-    {"KIDS' TRAIL", "Find eight hidden stickers",
-     "Each card holds a clue. Find the panel, then point the camera at its sticker to collect it.\n\nCan you "
-     "find all eight?"},
+    {"tutorial.audio.overline", "tutorial.audio.title", "tutorial.audio.body"},
+    {"tutorial.panel.overline", "tutorial.panel.title", "tutorial.panel.body"},
+    {"tutorial.kids.overline", "tutorial.kids.title", "tutorial.kids.body"},
 };
 
 // A trail's tutorial: its emblem, what the trail is, and the way to close it.
@@ -78,11 +73,11 @@ GameObject* Tutorial(GameObject* parent, int trail, KToggle** toggle) {
     auto* e = emblem->AddComponent<platform::LayoutElement>();
     e->preferredHeightValue = e->minHeightValue = 200;
     Spacer(column, st::space::xs);
-    Line(column, "Overline", text.overline, st::type::overline, look.dark, platform::FontStyle::Bold);
-    Line(column, "Title", text.title, st::type::title, st::ink, platform::FontStyle::Bold);
-    Line(column, "Body", text.body, st::type::body, st::inkSoft, platform::FontStyle::Normal);
+    Line(column, "Overline", Tr(text.overline), st::type::overline, look.dark, platform::FontStyle::Bold);
+    Line(column, "Title", Tr(text.title), st::type::title, st::ink, platform::FontStyle::Bold);
+    Line(column, "Body", Tr(text.body), st::type::body, st::inkSoft, platform::FontStyle::Normal);
     GameObject* close = BackControl::Mark(st::Placed("Close", card, {0.5f, 0}, {0, 120}, {560, 128})->gameObject());
-    st::PillButton(close, "Got it", look.colour, trail == 2 ? st::ink : st::white);
+    st::PillButton(close, Tr("tutorial.gotIt"), look.colour, trail == 2 ? st::ink : st::white);
     obj->SetActive(false);
     return close;
 }
@@ -131,7 +126,7 @@ void BuildArrowsPrompt(MainParts& parts, GameObject* root) {
     auto* pill = st::SlicedImage(container, st::shape::pill, st::shape::pillBorder);
     pill->SetColor(st::ink);
     pill->raycastTarget = false;
-    st::Label(st::Stretched("Text", container)->gameObject(), "Swipe to choose a trail", st::type::body, st::linen,
+    st::Label(st::Stretched("Text", container)->gameObject(), Tr("prompt.swipe"), st::type::body, st::linen,
               platform::FontStyle::Bold, platform::TextAnchor::MiddleCenter);
     auto* settle = NewToggle(container, st::timing::standard);
     st::AddFade(settle);
@@ -161,7 +156,7 @@ void BuildPinchPrompt(MainParts& parts, GameObject* root) {
     st::AddScale(pulse, {1, 1, 1}, {1.2f, 1.2f, 1}, st::PeakCurve());
     tutorial->pinchZoomScaleLoop = pulse;
     st::Label(st::Placed("Text", badge, {0.5f, 0}, {0, 100}, {600, 120})->gameObject(),
-              "Pinch to zoom into the tapestry\nand drag to move along it", st::type::caption + 2, st::linen,
+              Tr("prompt.pinch"), st::type::caption + 2, st::linen,
               platform::FontStyle::Bold, platform::TextAnchor::MiddleCenter);
 }
 
@@ -199,7 +194,7 @@ namespace {
 struct MenuEntry {
     const char* name;
     const char* icon;
-    const char* label;
+    const char* label;  // its key in the string table
 };
 
 GameObject* MenuRow(GameObject* column, const MenuEntry& entry, platform::Color colour) {
@@ -210,9 +205,10 @@ GameObject* MenuRow(GameObject* column, const MenuEntry& entry, platform::Color 
     st::Icon(st::Placed("Icon", row, {0, 0.5f}, {44, 0}, {64, 64})->gameObject(), entry.icon, colour);
     platform::RectTransform* label = st::Stretched("Label", row);
     label->SetOffsetMin({110, 0});
-    st::Label(label->gameObject(), entry.label, st::type::heading, colour, platform::FontStyle::Bold,
+    const std::string text = entry.label[0] ? Tr(entry.label) : std::string();
+    st::Label(label->gameObject(), text, st::type::heading, colour, platform::FontStyle::Bold,
               platform::TextAnchor::MiddleLeft);
-    platform::Accessible::Describe(row, entry.label);
+    platform::Accessible::Describe(row, text);
     st::MakeButton(row);
     return row;
 }
@@ -230,17 +226,17 @@ void BuildHowToUse(MainParts& parts, GameObject* root) {
     menu->HTUcanvasGroupToggle = Pop(holder);
     GameObject* card = Card("Card", holder, {940, 1380});
     GameObject* column = Column(card, st::space::l, 220);
-    Line(column, "Overline", "HOW TO USE THE GUIDE", st::type::overline, st::madder, platform::FontStyle::Bold);
-    Line(column, "Title", "Three steps along the tapestry", st::type::title, st::ink, platform::FontStyle::Bold);
+    Line(column, "Overline", Tr("howto.overline"), st::type::overline, st::madder, platform::FontStyle::Bold);
+    Line(column, "Title", Tr("howto.title"), st::type::title, st::ink, platform::FontStyle::Bold);
     struct Step {
         const char* icon;
         const char* title;
         const char* body;
     };
     const Step steps[3] = {
-        {"Icon_ArrowRight", "Choose a trail", "Swipe the emblems at the top: the audio trail, the panel trail or the kids' trail."},
-        {"Icon_Map", "Find a panel", "Scroll the list, or switch to the map and pinch to zoom in along the tapestry."},
-        {"Icon_Play", "Open its page", "Tap a card or a pin to listen, read about the panel and meet its stitcher."},
+        {"Icon_ArrowRight", "howto.step1.title", "howto.step1.body"},
+        {"Icon_Map", "howto.step2.title", "howto.step2.body"},
+        {"Icon_Play", "howto.step3.title", "howto.step3.body"},
     };
     for (int i = 0; i < 3; ++i) {
         GameObject* row = platform::CreateUIObject("Step" + std::to_string(i + 1), column)->gameObject();
@@ -255,13 +251,13 @@ void BuildHowToUse(MainParts& parts, GameObject* root) {
         auto* col = text->gameObject()->AddComponent<platform::VerticalLayoutGroup>();
         col->spacing = st::space::unit;
         col->childForceExpandHeight = false;
-        Line(text->gameObject(), "Title", steps[i].title, st::type::heading, st::ink, platform::FontStyle::Bold,
+        Line(text->gameObject(), "Title", Tr(steps[i].title), st::type::heading, st::ink, platform::FontStyle::Bold,
              platform::TextAnchor::UpperLeft);
-        Line(text->gameObject(), "Body", steps[i].body, st::type::body, st::inkSoft, platform::FontStyle::Normal,
+        Line(text->gameObject(), "Body", Tr(steps[i].body), st::type::body, st::inkSoft, platform::FontStyle::Normal,
              platform::TextAnchor::UpperLeft);
     }
     GameObject* close = BackControl::Mark(st::Placed("Close", card, {0.5f, 0}, {0, 120}, {560, 128})->gameObject());
-    st::PillButton(close, "Close", st::indigo, st::linen);
+    st::PillButton(close, Tr("common.close"), st::indigo, st::linen);
     OnClick(close, [menu] { menu->HTUHide(); }, menu);
 }
 
@@ -280,15 +276,15 @@ void BuildStartAgainPrompt(MainParts& parts, GameObject* root) {
     GameObject* card = Card("Card", layer, {920, 760});
     card->AddComponent<ClickAction>();  // a tap on the card itself is not a tap on the scrim
     GameObject* column = Column(card, st::space::l, 330);
-    prompt->title = Line(column, "Title", SideMenuCanvas::StartAgainTitle, st::type::title, st::ink,
+    prompt->title = Line(column, "Title", SideMenuCanvas::StartAgainTitle(), st::type::title, st::ink,
                          platform::FontStyle::Bold);
-    prompt->content = Line(column, "Body", SideMenuCanvas::StartAgainText, st::type::body, st::inkSoft,
+    prompt->content = Line(column, "Body", SideMenuCanvas::StartAgainText(), st::type::body, st::inkSoft,
                            platform::FontStyle::Normal);
     GameObject* confirm = st::Placed("Confirm", card, {0.5f, 0}, {0, 220}, {640, 120})->gameObject();
-    prompt->mainButton = st::PillButton(confirm, "Start again", st::madder, st::white);
+    prompt->mainButton = st::PillButton(confirm, Tr("menu.startAgain"), st::madder, st::white);
     prompt->mainButton->onClick.AddPersistentListener([menu] { menu->ConfirmStartAgain(); }, menu);
     GameObject* keep = BackControl::Mark(st::Placed("Cancel", card, {0.5f, 0}, {0, 84}, {640, 110})->gameObject());
-    st::PillButton(keep, "Keep my progress", st::linenDark, st::ink)
+    st::PillButton(keep, Tr("menu.keepProgress"), st::linenDark, st::ink)
         ->onClick.AddPersistentListener([menu] { menu->CancelStartAgain(); }, menu);
     menu->startAgainPrompt = prompt;
     // Switched off while closed (the menu switches it on to ask), so it never takes a touch unseen.
@@ -317,31 +313,28 @@ void BuildInformation(MainParts& parts, GameObject* root) {
     column->spacing = st::space::m;
     column->childForceExpandHeight = false;
     GameObject* c = body->gameObject();
-    Line(c, "Overline", "ABOUT THE EXHIBITION", st::type::overline, st::madder, platform::FontStyle::Bold,
+    Line(c, "Overline", Tr("about.overline"), st::type::overline, st::madder, platform::FontStyle::Bold,
          platform::TextAnchor::UpperLeft);
-    Line(c, "Title", "The Quillmoor Tapestry", st::type::display, st::ink, platform::FontStyle::Bold,
+    Line(c, "Title", Tr("about.title"), st::type::display, st::ink, platform::FontStyle::Bold,
          platform::TextAnchor::UpperLeft);
     Line(c, "Story",
-         "Between 1992 and 1999 the Quillmoor Stitchers' Circle made twenty-four panels, one stitcher to a panel. "
-         "Together they tell the history of the town, from the moor where the River Quill rises, through the ford, "
-         "the wool trade, the great flood of 1351, the bridge, the siege, the canal, the mill and the railway, to the "
-         "return of the herons and the stitchers themselves.",
+         Tr("about.story"),
          st::type::body, st::ink, platform::FontStyle::Normal, platform::TextAnchor::UpperLeft);
     Line(c, "Materials",
-         "Each panel is worked in wool on linen: laid-and-couched fills, outlined figures and a striped border of "
-         "beasts, with the panel's number in the roundel of its upper border.",
+         Tr("about.materials"),
          st::type::body, st::inkSoft, platform::FontStyle::Normal, platform::TextAnchor::UpperLeft);
     Line(c, "Visiting",
-         "Please do not touch the panels. Photographs without flash are welcome.",
+         Tr("about.visiting"),
          st::type::body, st::inkSoft, platform::FontStyle::Italic, platform::TextAnchor::UpperLeft);
 
     // The three ways through it, in their colours.
     GameObject* trails = st::Placed("Trails", page, {0.5f, 0}, {0, 300}, {900, 260})->gameObject();
     const char* names[3] = {"Audio trail", "Panel trail", "Kids' trail"};
+    const char* labels[3] = {"trail.audio", "trail.panel", "trail.kids"};
     for (int i = 0; i < 3; ++i) {
         GameObject* item = st::Placed(names[i], trails, {0.5f, 0.5f}, {(i - 1) * 290.0f, 0}, {260, 260})->gameObject();
         st::Icon(st::Placed("Icon", item, {0.5f, 1}, {0, -80}, {160, 160})->gameObject(), st::Trail(i).icon, st::white);
-        st::Label(st::Placed("Name", item, {0.5f, 0}, {0, 30}, {260, 60})->gameObject(), names[i], st::type::caption,
+        st::Label(st::Placed("Name", item, {0.5f, 0}, {0, 30}, {260, 60})->gameObject(), Tr(labels[i]), st::type::caption,
                   st::ink, platform::FontStyle::Bold, platform::TextAnchor::MiddleCenter);
     }
 }
@@ -400,33 +393,33 @@ void BuildSideMenu(MainParts& parts) {
     column->spacing = st::space::xs;
     column->childForceExpandHeight = false;
     GameObject* col = items->gameObject();
-    Line(col, "Title", "The Quillmoor\nTapestry", st::type::title, st::linen, platform::FontStyle::Bold,
+    Line(col, "Title", Tr("menu.title"), st::type::title, st::linen, platform::FontStyle::Bold,
          platform::TextAnchor::UpperLeft);
     Spacer(col, 260);
     TutorialController* tutorial = parts.tutorial;
-    OnClick(MenuRow(col, {"HowToUse", "Icon_HowToUse", "How to use the guide"}, st::ink),
+    OnClick(MenuRow(col, {"HowToUse", "Icon_HowToUse", "menu.howTo"}, st::ink),
             [menu] {
                 menu->MenuClose();
                 menu->HTUShow();
             },
             menu);
-    OnClick(MenuRow(col, {"Tips", "Icon_Hand", "Tips for this trail"}, st::ink),
+    OnClick(MenuRow(col, {"Tips", "Icon_Hand", "menu.tips"}, st::ink),
             [menu, tutorial] {
                 menu->MenuClose();
                 tutorial->ShowCurrentTutorial();
             },
             menu);
-    OnClick(MenuRow(col, {"About", "Icon_Info", "About the exhibition"}, st::ink),
+    OnClick(MenuRow(col, {"About", "Icon_Info", "menu.about"}, st::ink),
             [menu] {
                 menu->MenuClose();
                 menu->ShowInfoPage();
             },
             menu);
-    OnClick(MenuRow(col, {"Feedback", "Icon_Feedback", "Share your thoughts"}, st::ink),
+    OnClick(MenuRow(col, {"Feedback", "Icon_Feedback", "menu.feedback"}, st::ink),
             [menu] { menu->GoToFeedbackScene(); }, menu);
     // The page is built last, over the menu; the row finds it through this.
     auto extra = std::make_shared<ExtraContentPage>();
-    OnClick(MenuRow(col, {"ExtraContent", "Icon_Save", "Extra content"}, st::ink),
+    OnClick(MenuRow(col, {"ExtraContent", "Icon_Save", "menu.extra"}, st::ink),
             [menu, extra] {
                 menu->MenuClose();
                 if (!extra->show) return;
@@ -438,7 +431,7 @@ void BuildSideMenu(MainParts& parts) {
     GameObject* motion = MenuRow(col, {"ReduceMotion", "Icon_Pinch", ""}, st::ink);
     platform::RichTextLabel* motionLabel = motion->Find("Label")->GetComponent<platform::RichTextLabel>();
     auto showMotion = [motionLabel] {
-        const char* text = AppData::Data().reduceMotion ? "Reduce motion: on" : "Reduce motion: off";
+        const std::string text = Tr(AppData::Data().reduceMotion ? "menu.motionOn" : "menu.motionOff");
         motionLabel->SetText(text);
         platform::Accessible::Describe(motionLabel->gameObject()->transform()->parent()->gameObject(), text);
     };
@@ -455,7 +448,7 @@ void BuildSideMenu(MainParts& parts) {
     // Every screen in the high-contrast palette; the main scene is built again in it.
     GameObject* contrast = MenuRow(col, {"HighContrast", "Icon_Info", ""}, st::ink);
     contrast->Find("Label")->GetComponent<platform::RichTextLabel>()->SetText(
-        AppData::Data().highContrast ? "High contrast: on" : "High contrast: off");
+        Tr(AppData::Data().highContrast ? "menu.contrastOn" : "menu.contrastOff"));
     OnClick(contrast,
             [] {
                 AppData& data = AppData::Data();
@@ -466,9 +459,9 @@ void BuildSideMenu(MainParts& parts) {
             },
             menu);
     Spacer(col, st::space::l);
-    OnClick(MenuRow(col, {"StartAgain", "Icon_Back", "Start again"}, st::madder), [menu] { menu->AskStartAgain(); },
+    OnClick(MenuRow(col, {"StartAgain", "Icon_Back", "menu.startAgain"}, st::madder), [menu] { menu->AskStartAgain(); },
             menu);
-    Line(col, "StartAgainNote", "Clears your stickers and what you have seen.", st::type::caption, st::inkSoft,
+    Line(col, "StartAgainNote", Tr("menu.startAgainNote"), st::type::caption, st::inkSoft,
          platform::FontStyle::Normal, platform::TextAnchor::UpperLeft);
 
     // The corner button: the menu icon turns into a close icon while the menu is open.

@@ -1,5 +1,6 @@
 #include "app/scenes/SceneStyle.h"
 
+#include "app/state/UIStrings.h"
 #include "platform/scene/ui/Accessible.h"
 
 #include <memory>
@@ -169,14 +170,14 @@ std::string IconLabel(std::string_view icon, std::string_view name) {
     static const struct {
         const char* icon;
         const char* label;
-    } kLabels[] = {{"Icon_Back", "Back"},         {"Icon_Close", "Close"},
-                   {"Icon_Enlarge", "Enlarge picture"}, {"Icon_Menu", "Menu"},
-                   {"Icon_Play", "Play narration"}, {"Icon_Pause", "Pause narration"},
-                   {"Icon_Selfie", "Take a selfie"}, {"Icon_Camera", "Camera"},
-                   {"Icon_Share", "Share"},        {"Icon_Save", "Save"},
-                   {"Icon_ArrowLeft", "Show the sticker list"}, {"Icon_Info", "About the exhibition"}};
+    } kLabels[] = {{"Icon_Back", "icon.back"},         {"Icon_Close", "icon.close"},
+                   {"Icon_Enlarge", "icon.enlarge"}, {"Icon_Menu", "icon.menu"},
+                   {"Icon_Play", "icon.play"}, {"Icon_Pause", "icon.pause"},
+                   {"Icon_Selfie", "icon.selfie"}, {"Icon_Camera", "icon.camera"},
+                   {"Icon_Share", "icon.share"},        {"Icon_Save", "icon.save"},
+                   {"Icon_ArrowLeft", "icon.stickerList"}, {"Icon_Info", "icon.info"}};
     for (const auto& l : kLabels)
-        if (icon == l.icon) return l.label;
+        if (icon == l.icon) return Tr(l.label);
     return std::string(name);
 }
 

@@ -10,6 +10,7 @@
 #include "app/screens/TapastryListCanvas.h"
 #include "app/state/AppData.h"
 #include "app/state/SplashSCreen.h"
+#include "app/state/UIStrings.h"
 #include "app/state/Usage.h"
 #include "platform/core/Application.h"
 #include "platform/core/GameObject.h"
@@ -65,13 +66,14 @@ void BuildSplashScene(platform::Scene&) {
 
     GameObject* intro = st::Placed("Introduction", page, {0.5f, 0.5f}, {0, 20}, {860, 250})->gameObject();
     st::Label(intro,
-              "Twenty-four stitched panels tell the story of a river town, from the empty moor to the return of "
-              "the herons. Choose a trail and follow it along the tapestry.",
+              Tr("splash.intro"),
               st::type::body, st::inkSoft, platform::FontStyle::Normal, platform::TextAnchor::UpperCenter);
 
     // The three trails in their colours, as the visitor will meet them.
     GameObject* trails = st::Placed("Trails", page, {0.5f, 0.5f}, {0, -250}, {900, 300})->gameObject();
+    // Object names stay the same in every language, for scripted visits.
     const char* names[3] = {"Audio trail", "Panel trail", "Kids' trail"};
+    const char* labels[3] = {"trail.audio", "trail.panel", "trail.kids"};
     for (int i = 0; i < 3; ++i) {
         GameObject* item = st::Placed(names[i], trails, {0.5f, 0.5f}, {(i - 1) * 290.0f, 0}, {260, 300})->gameObject();
         // An emblem starts the tour on its own trail.
@@ -83,18 +85,18 @@ void BuildSplashScene(platform::Scene&) {
             },
             splash);
         st::Icon(st::Placed("Icon", item, {0.5f, 1}, {0, -95}, {190, 190})->gameObject(), st::Trail(i).icon, st::white);
-        st::Label(st::Placed("Name", item, {0.5f, 0}, {0, 40}, {260, 60})->gameObject(), names[i], st::type::caption,
+        st::Label(st::Placed("Name", item, {0.5f, 0}, {0, 40}, {260, 60})->gameObject(), Tr(labels[i]), st::type::caption,
                   st::ink, platform::FontStyle::Bold, platform::TextAnchor::MiddleCenter);
     }
 
     GameObject* start = st::Placed("StartButton", page, {0.5f, 0}, {0, 300}, {640, 136})->gameObject();
-    st::PillButton(start, "Start the tour", st::indigo, st::linen)
+    st::PillButton(start, Tr("splash.start"), st::indigo, st::linen)
         ->onClick.AddPersistentListener([splash] { splash->GoToScene(GuideScene::Main); }, splash);
 
     // A returning visitor goes back to the page they opened last.
     if (AppData::Data().HasProgress()) {
         GameObject* resume = st::Placed("ContinueButton", page, {0.5f, 0}, {0, 450}, {760, 116})->gameObject();
-        st::PillButton(resume, "Continue where you left off", st::woad, st::white)
+        st::PillButton(resume, Tr("splash.continue"), st::woad, st::white)
             ->onClick.AddPersistentListener(
                 [splash] {
                     TapastryListCanvas::resumeOnStart = true;
@@ -104,7 +106,7 @@ void BuildSplashScene(platform::Scene&) {
     }
 
     st::Label(st::Placed("Footer", page, {0.5f, 0}, {0, 130}, {900, 60})->gameObject(),
-              "The Quillmoor Stitchers' Circle, 1992 to 1999", st::type::caption, st::inkSoft,
+              Tr("footer.circle"), st::type::caption, st::inkSoft,
               platform::FontStyle::Italic, platform::TextAnchor::MiddleCenter);
 
     // The opening: an indigo sheet over the page that lifts when the scene starts.

@@ -5,6 +5,7 @@
 #include "app/scenes/SceneStyle.h"
 #include "app/screens/TapastryListCard.h"
 #include "app/screens/TapestryPlectrum.h"
+#include "app/state/UIStrings.h"
 #include "platform/core/GameObject.h"
 #include "platform/services/render/Sprite.h"
 #include "platform/services/render/Texture.h"
@@ -113,7 +114,7 @@ void BuildListCard(GameObject& root) {
 
     GameObject* overline =
         Anchored("Overline", body, {0, 1}, {0, 1}, {kTextLeft, -78}, {kTextLeft + 140, -34})->gameObject();
-    st::Label(overline, "PANEL", st::type::overline, st::inkSoft, platform::FontStyle::Bold,
+    st::Label(overline, Tr("card.panel"), st::type::overline, st::inkSoft, platform::FontStyle::Bold,
               platform::TextAnchor::MiddleLeft);
     GameObject* number =
         Anchored("Number", body, {0, 1}, {0, 1}, {kTextLeft + 110, -82}, {kTextLeft + 260, -30})->gameObject();
@@ -136,7 +137,7 @@ void BuildListCard(GameObject& root) {
     GameObject* mark = Anchored("Visited", body, {1, 1}, {1, 1}, {-250, -80}, {-28, -30})->gameObject();
     st::SlicedImage(mark, st::shape::pill, 25)->SetColor(st::ink);
     st::Icon(Anchored("Tick", mark, {0, 0.5f}, {0, 0.5f}, {14, -16}, {46, 16})->gameObject(), "Icon_Tick", st::white);
-    card->visitedText = st::Label(Anchored("Text", mark, {0, 0}, {1, 1}, {52, 0}, {-12, 0})->gameObject(), "Visited",
+    card->visitedText = st::Label(Anchored("Text", mark, {0, 0}, {1, 1}, {52, 0}, {-12, 0})->gameObject(), Tr("card.visited"),
                                   st::type::overline, st::white, platform::FontStyle::Bold,
                                   platform::TextAnchor::MiddleLeft);
     card->visitedMark = mark;
@@ -209,7 +210,7 @@ void BuildPlectrum(GameObject& root) {
     tagRt->SetLocalScale({kWorldCanvasScale, kWorldCanvasScale, kWorldCanvasScale});
     tag->AddComponent<platform::Canvas>()->renderMode = platform::RenderMode::WorldSpace;
     st::SlicedImage(tag, st::shape::pill, 32)->SetColor(st::ink);
-    pin->panelNumberText = st::Label(st::Stretched("Text", tag)->gameObject(), "PANEL 0", st::type::overline,
+    pin->panelNumberText = st::Label(st::Stretched("Text", tag)->gameObject(), Tr("pin.panel", {"0"}), st::type::overline,
                                      st::linen, platform::FontStyle::Bold, platform::TextAnchor::MiddleCenter);
 
     // The pressed look: the pin takes its trail's light colour.

@@ -16,6 +16,7 @@
 #include "app/selfie/SelfieSettings.h"
 #include "app/selfie/SelfieUI.h"
 #include "app/state/Pref.h"
+#include "app/state/UIStrings.h"
 #include "platform/core/Application.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Runtime.h"
@@ -117,6 +118,9 @@ Kest::KUI_MediaPlayer* Player(GameObject* parent, float y, Color colour) {
     playPause->tOnInteractable = FadeToggle(veil, st::timing::quick);
     player->playPauseButton = playPause;
     player->playPauseDescription = button->GetComponent<platform::Accessible>();
+    player->playLabel = Tr("icon.play");
+    player->pauseLabel = Tr("icon.pause");
+    player->speedLabel = Tr("player.speedLabel");
     constexpr float trackLeft = 200, trackWidth = 560, rowY = 42;
     GameObject* track = st::Placed("Track", g, {0, 0.5f}, {trackLeft + trackWidth / 2, rowY}, {trackWidth, 12})->gameObject();
     st::ThinPill(track, 12, st::hairline);
@@ -134,18 +138,18 @@ Kest::KUI_MediaPlayer* Player(GameObject* parent, float y, Color colour) {
     GameObject* scrub = st::Placed("Scrub", g, {0, 0.5f}, {trackLeft + trackWidth / 2, rowY}, {trackWidth, 80})->gameObject();
     scrub->AddComponent<platform::Image>()->SetColor(Color::clear());
     scrub->AddComponent<Kest::KUI_MediaScrubber>()->player = player;
-    platform::Accessible::Describe(scrub, "Narration position", platform::AccessibleRole::Slider);
+    platform::Accessible::Describe(scrub, Tr("player.position"), platform::AccessibleRole::Slider);
     player->timeText = st::Label(st::Placed("Time", g, {1, 0.5f}, {-95, rowY}, {150, 60})->gameObject(), "00:00",
                                  st::type::caption, st::ink, platform::FontStyle::Bold,
                                  platform::TextAnchor::MiddleCenter);
-    Kest::KUI_TButton* back10 = SmallButton(g, "Back10", {0, 0.5f}, {trackLeft + 110, -45}, {220, 76}, "-10 s", st::ink);
+    Kest::KUI_TButton* back10 = SmallButton(g, "Back10", {0, 0.5f}, {trackLeft + 110, -45}, {220, 76}, Tr("player.back10"), st::ink);
     back10->onClick.AddPersistentListener([player] { player->SkipBack(10); }, player);
-    platform::Accessible::Describe(back10->gameObject(), "Back 10 seconds");
+    platform::Accessible::Describe(back10->gameObject(), Tr("player.back10Label"));
     platform::RichTextLabel* speedLabel = nullptr;
     Kest::KUI_TButton* speed = SmallButton(g, "Speed", {1, 0.5f}, {-95, -45}, {150, 76}, "1x", st::ink, &speedLabel);
     speed->onClick.AddPersistentListener([player] { player->NextSpeed(); }, player);
     player->speedText = speedLabel;
-    player->speedDescription = platform::Accessible::Describe(speed->gameObject(), "Playback speed 1x");
+    player->speedDescription = platform::Accessible::Describe(speed->gameObject(), Tr("player.speedLabel", {"1x"}));
     return player;
 }
 
@@ -177,7 +181,7 @@ Kest::KUI_Transcript* Body(GameObject* parent, float top, float bottom, Color co
     scroll->viewport = viewport->GetComponent<platform::RectTransform>();
     *info = st::Line(content->gameObject(), "Info", "", st::type::body, st::inkSoft, platform::FontStyle::Normal,
                      platform::TextAnchor::UpperLeft);
-    st::Line(content->gameObject(), "TranscriptHeading", "What the narration says", st::type::caption, colour,
+    st::Line(content->gameObject(), "TranscriptHeading", Tr("page.transcriptHeading"), st::type::caption, colour,
              platform::FontStyle::Bold, platform::TextAnchor::UpperLeft);
     platform::RectTransform* sentences = platform::CreateUIObject("Sentences", content->gameObject());
     auto* rows = sentences->gameObject()->AddComponent<platform::VerticalLayoutGroup>();
@@ -232,12 +236,12 @@ AV9Canvas* BuildAV9(GameObject* pagesCanvas) {
     av9->transcript = Body(bg, -1215, 240, st::trailAV9.text, &info, av9->mediaPlayer.get());
     av9->info = info;
     GameObject* scan = st::Placed("Scan", bg, {0.5f, 0}, {0, 160}, {640, 120})->gameObject();
-    st::PillButton(scan, "Scan the code", colour, st::white)
+    st::PillButton(scan, Tr("qr.title"), colour, st::white)
         ->onClick.AddPersistentListener([av9] { av9->GoToQrScene(); }, av9);
     // Over the camera button for panels without a printed code.
     GameObject* noCode = st::Placed("NoCode", bg, {0.5f, 0}, {0, 160}, {968, 140})->gameObject();
     st::SlicedImage(noCode, st::shape::rounded, st::shape::roundedBorder)->SetColor(st::linenDark);
-    st::Label(st::Stretched("Text", noCode)->gameObject(), "This panel has no code to scan", st::type::body, st::ink,
+    st::Label(st::Stretched("Text", noCode)->gameObject(), Tr("page.noCode"), st::type::body, st::ink,
               platform::FontStyle::Normal, platform::TextAnchor::MiddleCenter);
     av9->QRPanelToggle = FadeToggle(noCode, st::timing::quick);
     StandAsideWhenHidden(av9->QRPanelToggle.get(), {0, 160});
@@ -349,10 +353,10 @@ AV11Canvas* BuildAV11(MainParts& parts, GameObject* pagesCanvas, SelfieUI*& self
     av11->tapestryID->alignment = platform::TextAnchor::MiddleCenter;
     av11->panelImage = st::UIImage(st::Placed("Picture", splash, {0.5f, 1}, {0, -640}, {968, 726})->gameObject(), "");
     av11->clueText = TextAt(splash, "Clue", {0, -1200}, {968, 360}, st::type::body, st::ink);
-    st::PillButton(st::Placed("Find", splash, {0.5f, 0}, {0, 330}, {640, 120})->gameObject(), "Find the sticker",
+    st::PillButton(st::Placed("Find", splash, {0.5f, 0}, {0, 330}, {640, 120})->gameObject(), Tr("kids.findSticker"),
                    dark, st::white)
         ->onClick.AddPersistentListener([av11] { av11->GoToARScene(); }, av11);
-    st::PillButton(st::Placed("Mine", splash, {0.5f, 0}, {0, 170}, {640, 120})->gameObject(), "My stickers", colour,
+    st::PillButton(st::Placed("Mine", splash, {0.5f, 0}, {0, 170}, {640, 120})->gameObject(), Tr("kids.myStickers"), colour,
                    st::ink)
         ->onClick.AddPersistentListener([av11] { av11->ShowCollectable(); }, av11);
     splash->SetActive(false);
@@ -407,7 +411,7 @@ AV11Canvas* BuildAV11(MainParts& parts, GameObject* pagesCanvas, SelfieUI*& self
     av11->deleteHoverToggle = FadeToggle(hover, st::timing::quick);
     GameObject* binPrompt = st::Placed("BinPrompt", view, {0.5f, 0}, {0, 360}, {700, 100})->gameObject();
     NoTouch(st::SlicedImage(binPrompt, st::shape::pill, st::shape::pillBorder), st::ink);
-    st::Label(st::Stretched("Text", binPrompt)->gameObject(), "Drop a sticker here to remove it", st::type::caption,
+    st::Label(st::Stretched("Text", binPrompt)->gameObject(), Tr("kids.binPrompt"), st::type::caption,
               st::white, platform::FontStyle::Bold, platform::TextAnchor::MiddleCenter);
     av11->binPropmt = FadeToggle(binPrompt, st::timing::standard);
 
@@ -468,7 +472,7 @@ AV11Canvas* BuildAV11(MainParts& parts, GameObject* pagesCanvas, SelfieUI*& self
     emptyText->SetOffsetMin({st::space::m, st::space::m});
     emptyText->SetOffsetMax({-st::space::m, -st::space::m});
     st::Label(emptyText->gameObject(),
-              "No stickers yet!\nFind the sticker of a panel on the kids' trail to collect it.", st::type::body,
+              Tr("kids.empty"), st::type::body,
               st::ink, platform::FontStyle::Normal, platform::TextAnchor::MiddleCenter);
     av11->emptyListToggle = FadeToggle(empty);
 
@@ -478,7 +482,7 @@ AV11Canvas* BuildAV11(MainParts& parts, GameObject* pagesCanvas, SelfieUI*& self
     auto* selfieTap = st::IconButton(selfieButton, "Icon_Selfie", dark, st::white);
     GameObject* back = view->Find("Back");
     GameObject* cameraButton = st::Placed("SelfieCamera", view, {0, 0}, {200, 330}, {300, 110})->gameObject();
-    st::PillButton(cameraButton, SelfieCamera::CameraOffLabel, dark, st::white)
+    st::PillButton(cameraButton, SelfieCamera::CameraOffLabel(), dark, st::white)
         ->onClick.AddPersistentListener([selfieCamera] { selfieCamera->SwitchCamera(); }, selfieCamera);
     selfieCamera->buttonLabel = cameraButton->GetComponentInChildren<platform::RichTextLabel>(true);
     GameObject* privacy = st::Placed("CameraPrivacy", view, {0.5f, 1}, {-40, -110}, {600, 130})->gameObject();
@@ -486,17 +490,17 @@ AV11Canvas* BuildAV11(MainParts& parts, GameObject* pagesCanvas, SelfieUI*& self
     platform::RectTransform* privacyText = st::Stretched("Text", privacy);
     privacyText->SetOffsetMin({st::space::s, st::space::s});
     privacyText->SetOffsetMax({-st::space::s, -st::space::s});
-    st::Label(privacyText->gameObject(), SelfieCamera::PrivacyText, st::type::caption, st::white,
+    st::Label(privacyText->gameObject(), SelfieCamera::PrivacyText(), st::type::caption, st::white,
               platform::FontStyle::Normal, platform::TextAnchor::MiddleCenter);
     selfieCamera->privacyNote = FadeToggle(privacy, st::timing::quick);
     privacy->SetActive(false);
     GameObject* refused = st::Placed("CameraRefused", view, {0.5f, 0.5f}, {-120, 0}, {700, 460})->gameObject();
     st::SlicedImage(refused, st::shape::rounded, st::shape::roundedBorder)->SetColor(st::white);
     GameObject* refusedColumn = st::Column(refused, st::space::m, 150);
-    st::Line(refusedColumn, "Title", "Camera not available", st::type::heading, st::ink, platform::FontStyle::Bold);
+    st::Line(refusedColumn, "Title", Tr("camera.notAvailable"), st::type::heading, st::ink, platform::FontStyle::Bold);
     selfieCamera->problemText =
         st::Line(refusedColumn, "Text", "", st::type::body, st::inkSoft, platform::FontStyle::Normal);
-    st::PillButton(st::Placed("OK", refused, {0.5f, 0}, {0, 80}, {300, 100})->gameObject(), "OK", dark, st::white)
+    st::PillButton(st::Placed("OK", refused, {0.5f, 0}, {0, 80}, {300, 100})->gameObject(), Tr("common.ok"), dark, st::white)
         ->onClick.AddPersistentListener(
             [selfieCamera] {
                 if (KToggle* t = selfieCamera->problemNotice.get()) t->Hide();
@@ -509,12 +513,12 @@ AV11Canvas* BuildAV11(MainParts& parts, GameObject* pagesCanvas, SelfieUI*& self
     // One-time prompts.
     GameObject* htu = st::Placed("HowToUse", view, {0.5f, 1}, {-120, -300}, {700, 200})->gameObject();
     NoTouch(st::SlicedImage(htu, st::shape::rounded, st::shape::roundedBorder), st::ink);
-    st::Label(st::Stretched("Text", htu)->gameObject(), "Tap a sticker in the list to place it", st::type::body,
+    st::Label(st::Stretched("Text", htu)->gameObject(), Tr("kids.tapToPlace"), st::type::body,
               st::white, platform::FontStyle::Bold, platform::TextAnchor::MiddleCenter);
     av11->HTUPrompt = FadeToggle(htu);
     GameObject* move = st::Placed("MovePrompt", view, {0.5f, 0.5f}, {0, 420}, {760, 140})->gameObject();
     NoTouch(st::SlicedImage(move, st::shape::rounded, st::shape::roundedBorder), st::ink);
-    st::Label(st::Stretched("Text", move)->gameObject(), "Drag your sticker with one finger", st::type::body,
+    st::Label(st::Stretched("Text", move)->gameObject(), Tr("kids.drag"), st::type::body,
               st::white, platform::FontStyle::Bold, platform::TextAnchor::MiddleCenter);
     av11->dragPinchPromptToggle = FadeToggle(move);
     GameObject* handHolder = st::Placed("Hand", view, {0.5f, 0.5f}, {0, 0}, {200, 200})->gameObject();

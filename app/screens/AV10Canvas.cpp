@@ -3,6 +3,7 @@
 #include "app/screens/Hiding.h"
 #include "app/state/AppData.h"
 #include "app/state/Pref.h"
+#include "app/state/UIStrings.h"
 #include "app/state/Usage.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
@@ -24,10 +25,10 @@ void AV10Canvas::setData(std::shared_ptr<AudioData> d) {
     data = std::move(d);
     if (title) title->SetText(data->title);
     if (mediaPlayerTitle) mediaPlayerTitle->SetText(data->title);
-    if (stichersName) stichersName->SetText("Stitcher: " + data->stitcherName);
+    if (stichersName) stichersName->SetText(Tr("page.stitcher", {data->stitcherName}));
     if (mainImage) mainImage->SetSprite(Pref::GetTapestryCardSprite(data->mainImage));
     if (info) info->SetText(data->tapestry_info);
-    if (date) date->SetText("Date: " + data->date);
+    if (date) date->SetText(Tr("page.date", {data->date}));
     if (tapestryID) tapestryID->SetText(Pref::IDToString(data->id));
     if (auto* player = mediaPlayer.get()) {
         player->audioClip = Pref::GetAudioFile(data->audioFile);

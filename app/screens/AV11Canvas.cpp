@@ -7,6 +7,7 @@
 #include "app/state/AppData.h"
 #include "app/state/Pref.h"
 #include "app/state/SceneChanger.h"
+#include "app/state/UIStrings.h"
 #include "app/state/Usage.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
@@ -59,8 +60,8 @@ void AV11Canvas::Setdata(std::shared_ptr<KidsTrailData> d) {
     }
     data = std::move(d);
     if (tapestryTrailID) tapestryTrailID->SetText(Pref::IDToString(data->trailNumber));
-    if (tapestryID) tapestryID->SetText("Panel " + Pref::IDToString(data->id));
-    if (clueText) clueText->SetText("Clue: " + data->summary);
+    if (tapestryID) tapestryID->SetText(Tr("kids.panel", {Pref::IDToString(data->id)}));
+    if (clueText) clueText->SetText(Tr("kids.clue", {data->summary}));
     if (panelImage) panelImage->SetSprite(Pref::GetTapestryCardSprite(data->mainImage));
 }
 

@@ -120,7 +120,7 @@ void SideMenuCanvas::AskStartAgain() {
         return;
     }
     prompt->gameObject()->SetActive(true);
-    prompt->Show(StartAgainTitle, StartAgainText);
+    prompt->Show(StartAgainTitle(), StartAgainText());
 }
 
 void SideMenuCanvas::ConfirmStartAgain() {

@@ -5,6 +5,7 @@
 #include "platform/core/Color.h"
 #include "platform/core/Component.h"
 #include "platform/core/Object.h"
+#include "app/state/UIStrings.h"
 
 class KToggle;
 
@@ -45,9 +46,8 @@ public:
     platform::Ref<TapastryListCanvas> listCanvas;
     // Asks before "Start again" clears the visitor's stickers and progress.
     platform::Ref<Kest::KUI_PromptMedium> startAgainPrompt;
-    static inline const std::string StartAgainTitle = "Start again?";
-    static inline const std::string StartAgainText =
-        "This clears your stickers and everything you have seen and heard. It cannot be undone.";
+    static std::string StartAgainTitle() { return Tr("menu.startAgainTitle"); }
+    static std::string StartAgainText() { return Tr("menu.startAgainText"); }
 
     void ToggleMenu();
     void MenuIconPressed();

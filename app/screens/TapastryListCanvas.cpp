@@ -12,6 +12,7 @@
 #include "app/state/Data_Controller.h"
 #include "app/state/Pref.h"
 #include "app/state/SceneChanger.h"
+#include "app/state/UIStrings.h"
 #include "app/state/Usage.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Runtime.h"
@@ -229,7 +230,7 @@ void FillTrail(Pref* pref, const std::vector<std::shared_ptr<Panel>>& panels, AV
             default: return false;
         }
     };
-    const std::string markText = type == AVType::AV11 ? "Collected" : "Visited";
+    const std::string markText = Tr(type == AVType::AV11 ? "card.collected" : "card.visited");
     pins.clear();
     if (!pref) return;
     int n = 2;
@@ -310,7 +311,7 @@ void TapastryListCanvas::FillAv11Data() {
 }
 
 void TapastryListCanvas::MarkVisited(int32_t id) {
-    const std::string text = currentlySelectedTrail == 2 ? "Collected" : "Visited";
+    const std::string text = Tr(currentlySelectedTrail == 2 ? "card.collected" : "card.visited");
     for (auto& pin : tapestryPlectrumList)
         if (pin && pin->panelId == id) pin->SetVisited(true);
     for (TapastryListCard* card : platform::FindObjectsOfType<TapastryListCard>())

@@ -7,6 +7,7 @@
 #include "app/screens/Hiding.h"
 #include "app/screens/PictureCrop.h"
 #include "app/state/Pref.h"
+#include "app/state/UIStrings.h"
 #include "platform/core/GameObject.h"
 #include "platform/services/render/Sprite.h"
 #include "platform/scene/ui/Image.h"
@@ -35,7 +36,7 @@ void TapastryListCard::Fill(const std::string& title, int id, std::shared_ptr<pl
                             platform::Color colour, float delay, Action onClicked_) {
     panelId = id;
     // "Panel 3, St Wenna's Chapel on the Knoll"
-    platform::Accessible::Describe(gameObject(), "Panel " + std::to_string(id) + ", " + title);
+    platform::Accessible::Describe(gameObject(), Tr("card.label", {std::to_string(id), title}));
     if (auto* t = cardTitle.get()) t->SetText(title);
     if (auto* t = cardInfo.get()) t->SetText(Pref::IDToString(id));
     if (auto* d = dashImage.get()) d->SetColor({colour.r, colour.g, colour.b, 0.3f});

@@ -7,6 +7,7 @@
 
 #include "app/screens/Hiding.h"
 #include "app/state/Pref.h"
+#include "app/state/UIStrings.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Transform.h"
 #include "platform/scene/ui/RectTransform.h"
@@ -28,7 +29,7 @@ void TapestryPlectrum::SetData(int id, int kGraphIndex, int trailID, AVType _AVT
     std::optional<platform::Vector3> at;
     if (Pref* pref = Pref::I()) at = pref->getPlectrumPos(kGraphIndex, _AVType);
     if (at) transform()->SetLocalPosition(*at);
-    if (auto* t = panelNumberText.get()) t->SetText("PANEL " + std::to_string(id));
+    if (auto* t = panelNumberText.get()) t->SetText(Tr("pin.panel", {std::to_string(id)}));
     if (auto* s = plectrumImage.get()) s->SetColor(colour);
     if (auto* s = plectrumCircle.get()) s->SetColor(darkColour);
     if (KToggle* button = colourButton.get()) {

@@ -1,4 +1,5 @@
 #include "app/selfie/SelfieCamera.h"
+#include "app/state/UIStrings.h"
 
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
@@ -13,15 +14,14 @@ using platform::CameraStatus;
 std::string SelfieCamera::Problem(CameraStatus status) {
     switch (status) {
         case CameraStatus::NoDevice:
-            return "This device has no camera the guide can use. Your stickers stay on their woven background.";
+            return Tr("selfie.noCamera");
         case CameraStatus::DeviceBusy:
-            return "Another app is using the camera. Close it, then tap the camera button again.";
+            return Tr("selfie.busy");
         case CameraStatus::PermissionDenied:
-            return "The guide is not allowed to use the camera. Allow camera access, then tap the camera button "
-                   "again.";
+            return Tr("selfie.denied");
         case CameraStatus::CannotOpen:
         case CameraStatus::Vanished:
-            return "The camera stopped working. Tap the camera button to try again.";
+            return Tr("selfie.failed");
         default:
             return "";
     }
@@ -32,7 +32,7 @@ void SelfieCamera::SwitchCamera() { SetCamera(!on_); }
 void SelfieCamera::SetCamera(bool on) {
     on_ = on;
     if (feed) feed->SetActive(on);
-    if (auto* label = buttonLabel.get()) label->SetText(on ? CameraOnLabel : CameraOffLabel);
+    if (auto* label = buttonLabel.get()) label->SetText(on ? CameraOnLabel() : CameraOffLabel());
     if (KToggle* note = privacyNote.get()) {
         if (on) {
             note->gameObject()->SetActive(true);

@@ -5,6 +5,7 @@
 #include "platform/core/Component.h"
 #include "platform/core/Object.h"
 #include "platform/services/media/CameraSource.h"
+#include "app/state/UIStrings.h"
 
 namespace platform {
 class GameObject;
@@ -21,12 +22,11 @@ namespace app {
 // why; the button asks again.
 class SelfieCamera : public platform::Component {
 public:
-    static inline const std::string PrivacyText =
-        "Your camera picture stays on this device. No photo leaves it unless you share it.";
+    static std::string PrivacyText() { return Tr("selfie.privacy"); }
 
     // What the camera button says it will do.
-    static inline const std::string CameraOffLabel = "Camera";
-    static inline const std::string CameraOnLabel = "Weave";
+    static std::string CameraOffLabel() { return Tr("selfie.camera"); }
+    static std::string CameraOnLabel() { return Tr("selfie.weave"); }
 
     platform::Ref<platform::RichTextLabel> buttonLabel;
     // The camera picture (a CameraFeed), inactive while off.

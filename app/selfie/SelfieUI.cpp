@@ -153,7 +153,7 @@ void SelfieUI::Save() {
         lastSavedPath_ = *saved;
         usage::SelfieSaved();
         Debug::Log("Selfie saved as " + *saved, this);
-        ShowSaveMessage(SavedText);
+        ShowSaveMessage(SavedText());
         closing_ = true;
         StartCoroutine(CloseWhenSeen());
         return;
@@ -161,7 +161,7 @@ void SelfieUI::Save() {
         Debug::LogError("Selfie: not saved: " + error, this);
     }
     // The frame stays, so the visitor can try again, share or dismiss the photo.
-    ShowSaveMessage(NotSavedText);
+    ShowSaveMessage(NotSavedText());
 }
 
 void SelfieUI::ShowSaveMessage(const std::string& text) {
@@ -192,7 +192,7 @@ void SelfieUI::Share() {
     }
     std::vector<std::string> argv = shareCommand;
     argv.push_back(file);
-    argv.push_back(ShareTitle);
+    argv.push_back(ShareTitle());
     std::string error;
     int pid = platform::Process::Spawn(argv, &error);
     lastSharePid_ = pid;

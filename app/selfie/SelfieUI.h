@@ -7,6 +7,7 @@
 #include "platform/core/Component.h"
 #include "platform/core/FrameTask.h"
 #include "platform/core/Object.h"
+#include "app/state/UIStrings.h"
 
 namespace platform {
 class Canvas;
@@ -28,13 +29,13 @@ struct SelfieSettings;
 // canvas, which holds the flash and the frame.
 class SelfieUI : public platform::Component {
 public:
-    static inline const std::string ShareTitle = "Share your adventure";
+    static std::string ShareTitle() { return Tr("selfie.shareTitle"); }
     // How long the capture may take before the screen is given back without a photo.
     static constexpr float CaptureTimeout = 5.0f;
     static constexpr int SettleFrames = 10;
     // What the frame tells the visitor after Save; a saved photo's frame closes after a moment.
-    static inline const std::string SavedText = "Saved to your photo album";
-    static inline const std::string NotSavedText = "Your photo was not saved. Please try again.";
+    static std::string SavedText() { return Tr("selfie.saved"); }
+    static std::string NotSavedText() { return Tr("selfie.notSaved"); }
     static constexpr float SavedMessageTime = 1.2f;
 
     platform::Ref<platform::Canvas> _Can;

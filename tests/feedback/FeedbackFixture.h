@@ -29,7 +29,7 @@ namespace feedback_test {
 
 // Two builds on the reference screen with input and UI: the guide's list (the
 // survey at 4, placeholders before it) or the station's (splash 0, survey 1).
-// The content is the sample exhibition's pictures and fonts with questions and
+// The content is the sample exhibition's pictures, fonts and words with questions and
 // settings of the test's own.
 class FeedbackTest : public testing_support::RuntimeTest {
 protected:
@@ -38,7 +38,7 @@ protected:
         previousContent = platform::Application::contentPath();
         namespace fs = std::filesystem;
         const fs::path sample = fs::path(QM_SOURCE_DIR) / "content";
-        for (const char* folder : {"UI", "Fonts"}) fs::create_directory_symlink(sample / folder, fs::path(content.path) / folder);
+        for (const char* folder : {"UI", "Fonts", "Strings"}) fs::create_directory_symlink(sample / folder, fs::path(content.path) / folder);
         platform::Files::CreateDirectories(content.File("Feedback"));
         SetQuestions(platform::Files::ReadAllText((sample / "Feedback" / "Questions.json").string()).value_or(""));
         SetSettings(R"({"feedbackURL": "http://127.0.0.1:9/api/feedback", "stationIdleTime": 60,

@@ -177,7 +177,7 @@ TEST_F(SelfieTest, SaveCopiesIntoTheAlbumWithoutOverwritingAndDismissDeletesTheC
     EXPECT_EQ(saved->height(), 960);
     // The frame says so for a moment, then closes; a tap meanwhile saves nothing twice.
     EXPECT_TRUE(note->isOpen);
-    EXPECT_EQ(noteText->text(), SelfieUI::SavedText);
+    EXPECT_EQ(noteText->text(), SelfieUI::SavedText());
     selfie->Save();
     EXPECT_EQ(Files::ListFiles(pics.File("Quillmoor_Selfie")).size(), 1u);
     rt.StepSeconds(SelfieUI::SavedMessageTime * 0.8f);
@@ -219,7 +219,7 @@ TEST_F(SelfieTest, AnAlbumNameWithAPathIsRefusedAndItsCaptureStillDismissed) {
         rt.StepSeconds(SelfieUI::SavedMessageTime + 0.3f);
         EXPECT_TRUE(frame->isOpen) << bad;
         EXPECT_TRUE(note->isOpen) << bad;
-        EXPECT_EQ(noteText->text(), SelfieUI::NotSavedText) << bad;
+        EXPECT_EQ(noteText->text(), SelfieUI::NotSavedText()) << bad;
         selfie->Dismiss();
         EXPECT_FALSE(note->isOpen) << bad;
         rt.StepFrames(20);

@@ -397,7 +397,7 @@ TEST_F(SelfieCameraTest, TheSelfieHoldsTheCameraPictureWithTheStickerOnIt) {
     EXPECT_EQ(VisionServer::Get().cameraStatus(), CameraStatus::Running);
     EXPECT_EQ(VisionServer::Get().facing(), CameraFacing::Front);
     EXPECT_TRUE(cam->privacyNote->isOpen);
-    EXPECT_EQ(cam->buttonLabel->text(), SelfieCamera::CameraOnLabel);
+    EXPECT_EQ(cam->buttonLabel->text(), SelfieCamera::CameraOnLabel());
     Shot("selfie_camera_on");
     auto saved = TakeSelfie();
     ASSERT_NE(saved, nullptr);

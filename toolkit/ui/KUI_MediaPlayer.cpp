@@ -43,7 +43,7 @@ TM_RcT_SizeX* KUI_MediaPlayer::LineSizer() {
 }
 
 void KUI_MediaPlayer::Describe(bool playing) {
-    if (auto* d = playPauseDescription.get()) d->label = playing ? "Pause narration" : "Play narration";
+    if (auto* d = playPauseDescription.get()) d->label = playing ? pauseLabel : playLabel;
 }
 
 void KUI_MediaPlayer::ShowTimeLeft(float seconds) {
@@ -102,7 +102,11 @@ void KUI_MediaPlayer::SetSpeed(float speed) {
     speed_ = std::isfinite(speed) ? platform::Mathf::Clamp(speed, 0.5f, 2.0f) : 1.0f;
     if (audioSource) audioSource->SetSpeed(speed_);
     if (speedText) speedText->SetText(FormatSpeed(speed_));
-    if (auto* d = speedDescription.get()) d->label = "Playback speed " + FormatSpeed(speed_);
+    if (auto* d = speedDescription.get()) {
+        std::string label = speedLabel;
+        if (size_t at = label.find("{0}"); at != std::string::npos) label.replace(at, 3, FormatSpeed(speed_));
+        d->label = label;
+    }
 }
 
 void KUI_MediaPlayer::NextSpeed() {

@@ -45,6 +45,8 @@ public:
     // What a screen reader says of the button and of the speed (may be none).
     platform::Ref<platform::Accessible> playPauseDescription;
     platform::Ref<platform::Accessible> speedDescription;
+    // What the two descriptions say, in the visitor's language; `speedLabel`'s {0} is the speed ("1.25x").
+    std::string playLabel, pauseLabel, speedLabel;
     // Fired once each time the sound plays to its end (usage records listen).
     platform::KestEvent audioPlayedToEnd;
 
