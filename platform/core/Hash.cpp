@@ -43,6 +43,15 @@ std::string Sha256Hex(std::string_view bytes) {
     return Finish(&ctx).value_or("");
 }
 
+struct Sha256::State {
+    SHA256_CTX ctx;
+};
+
+Sha256::Sha256() : state_(std::make_unique<State>()) { SHA256_Init(&state_->ctx); }
+Sha256::~Sha256() = default;
+void Sha256::Add(std::string_view bytes) { SHA256_Update(&state_->ctx, bytes.data(), bytes.size()); }
+std::string Sha256::Hex() { return Finish(&state_->ctx).value_or(""); }
+
 std::optional<std::string> Sha256OfFile(const std::string& path, std::string* error, const std::atomic<bool>* cancel) {
     auto fail = [&](const std::string& why) -> std::optional<std::string> {
         if (error) *error = why;

@@ -47,7 +47,7 @@ struct World {
         std::FILE* f = std::fopen((folder + "/content/7/images/a.png").c_str(), "w");
         if (f) std::fclose(f);
         db = qmserver::OpenDatabase(folder, "", 1);
-        ctx = std::make_unique<qmserver::ServerContext>(qmserver::ServerContext{*db, {}, folder + "/content", {}, nullptr, false});
+        ctx = std::make_unique<qmserver::ServerContext>(qmserver::ServerContext{*db, {}, folder + "/content", {}, nullptr, false, folder});
         ctx->limits.uploadBytes = 1 << 20;
         ctx->logError = [this](const std::string& what) { inside = what; };
         routes = std::make_unique<Routes>(*ctx);

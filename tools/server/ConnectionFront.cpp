@@ -18,6 +18,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "tools/server/TempFile.h"
+
 namespace qmserver {
 
 using Clock = std::chrono::steady_clock;
@@ -33,6 +35,7 @@ struct ConnectionFront::Connection {
     std::string in;          // received, not yet answered
     size_t headEnd = 0;      // 0 while the head is not whole
     size_t bodyLength = 0;
+    std::unique_ptr<TempFile> body;  // a large body, on disk instead of in `in`
     size_t reserved = 0;     // body bytes held against the budgets
     bool closeAfter = false; // set by the worker
     std::string client;      // the request's client: addr, or whom a trusted balancer names
@@ -120,15 +123,23 @@ std::string_view Trim(std::string_view s) {
 // sent in large writes, so a head and a short body leave in one segment.
 class BufferedStream final : public httplib::Stream {
 public:
-    BufferedStream(ConnectionFront::Connection& c, size_t end) : c_(c), end_(end) {}
+    explicit BufferedStream(ConnectionFront::Connection& c)
+        : c_(c), inMemory_(c.headEnd + (c.body ? 0 : c.bodyLength)), onDisk_(c.body ? c.bodyLength : 0) {}
 
     bool is_readable() const override { return true; }
     bool is_writable() const override { return !failed_; }
     ssize_t read(char* ptr, size_t size) override {
-        size_t n = std::min(size, end_ - pos_);
-        std::memcpy(ptr, c_.in.data() + pos_, n);
-        pos_ += n;
-        return static_cast<ssize_t>(n);
+        if (pos_ < inMemory_) {
+            size_t n = std::min(size, inMemory_ - pos_);
+            std::memcpy(ptr, c_.in.data() + pos_, n);
+            pos_ += n;
+            return static_cast<ssize_t>(n);
+        }
+        size_t at = pos_ - inMemory_;
+        if (at >= onDisk_) return 0;
+        long n = c_.body->ReadAt(ptr, std::min(size, onDisk_ - at), at);
+        if (n > 0) pos_ += static_cast<size_t>(n);
+        return n;
     }
     ssize_t write(const char* ptr, size_t size) override {
         if (failed_) return -1;
@@ -166,7 +177,7 @@ public:
 
 private:
     ConnectionFront::Connection& c_;
-    size_t pos_ = 0, end_;
+    size_t pos_ = 0, inMemory_, onDisk_;
     std::string out_;
     bool failed_ = false, headSeen_ = false, closes_ = false;
 };
@@ -355,7 +366,16 @@ void ConnectionFront::Advance(Connection& c) {
         c.headEnd = end + 4;
         if (!ParseHead(c)) return;
     }
-    if (c.in.size() < c.headEnd + c.bodyLength) return;
+    if (c.body) {
+        // What came of the body goes on to its file; a next request behind it stays.
+        size_t take = std::min(c.in.size() - c.headEnd, c.bodyLength - c.body->size());
+        if (take && !c.body->Write(std::string_view(c.in).substr(c.headEnd, take)))
+            return Refuse(c, 503, "the server has no room for the body just now", 30);
+        c.in.erase(c.headEnd, take);
+        if (c.body->size() < c.bodyLength) return;
+    } else if (c.in.size() < c.headEnd + c.bodyLength) {
+        return;
+    }
     // Whole: to a worker, and nothing more is read until it answered.
     Watch(c, false);
     c.state = Connection::State::Busy;
@@ -449,6 +469,11 @@ bool ConnectionFront::ParseHead(Connection& c) {
     bodyInTotal_ += length;
     c.reserved = length;
     c.bodyLength = length;
+    if (length >= limits_.spoolFrom && !limits_.spoolDir.empty()) {
+        std::string why;
+        c.body = TempFile::Open(limits_.spoolDir, why);
+        if (!c.body) return Refuse(c, 503, "the server cannot take a body just now", 30), false;
+    }
 
     if (expectContinue) {
         // Answered here; the router is not asked again.
@@ -487,6 +512,7 @@ void ConnectionFront::Refuse(Connection& c, int status, const char* reason, int 
 }
 
 void ConnectionFront::Release(Connection& c) {
+    c.body.reset();
     if (c.reserved) {
         bodyPerAddress_[c.addr] -= c.reserved;
         if (bodyPerAddress_[c.addr] == 0) bodyPerAddress_.erase(c.addr);
@@ -529,8 +555,8 @@ void ConnectionFront::TakeBack() {
             Close(*c);
             continue;
         }
+        c->in.erase(0, c->headEnd + (c->body ? 0 : c->bodyLength));
         Release(*c);
-        c->in.erase(0, c->headEnd + c->bodyLength);
         if (c->in.capacity() > (1u << 20)) c->in.shrink_to_fit();
         c->headEnd = c->bodyLength = 0;
         c->headStarted = false;
@@ -553,7 +579,7 @@ void ConnectionFront::Work() {
             c = queue_.front();
             queue_.pop_front();
         }
-        BufferedStream stream(*c, c->headEnd + c->bodyLength);
+        BufferedStream stream(*c);
         bool close = false;
         try {
             handle_(stream, close);

@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -35,6 +36,10 @@ struct FrontLimits {
     // Bodies being received or handled at once, counted at their declared length.
     size_t bodyBytesPerAddress = 160u << 20;
     size_t bodyBytesInTotal = 640u << 20;
+    // Bodies of at least `spoolFrom` bytes wait for their worker in a file in
+    // this folder, not in memory; none: every body in memory.
+    std::filesystem::path spoolDir;
+    size_t spoolFrom = 1u << 20;
     // A balancer in front, at this address: a request from it names its client
     // in the last X-Forwarded-For entry.
     std::string trustedProxy;

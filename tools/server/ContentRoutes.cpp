@@ -15,18 +15,6 @@
 namespace qmserver {
 namespace {
 
-// The form's parts in a fixed order, so a repeat with a new boundary hashes the same.
-std::string PartsHash(const std::map<std::string, FormPart>& parts) {
-    std::string all;
-    size_t size = 0;
-    for (const auto& [name, part] : parts) size += name.size() + part.filename.size() + part.content.size() + 64;
-    all.reserve(size);
-    for (const auto& [name, part] : parts)
-        all += std::to_string(name.size()) + ":" + name + std::to_string(part.filename.size()) + ":" +
-               part.filename + std::to_string(part.content.size()) + ":" + part.content;
-    return Sha256Hex(all);
-}
-
 // Streams a file from disk as the answer's body.
 void SendFile(httplib::Response& res, const std::filesystem::path& path, std::uintmax_t size, const std::string& type) {
     auto stream = std::make_shared<std::ifstream>(path, std::ios::binary);
@@ -128,15 +116,15 @@ void AddContentRoutes(httplib::Server& server, ServerContext& ctx) {
                 [&ctx](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) {
                     Respond(ctx, res, [&] {
                         auto key = CheckRequestKey(req.get_header_value("Idempotency-Key"));
-                        auto parts = ReadMultipart(req, reader, ctx.limits.uploadBytes);
-                        const std::string hash = PartsHash(parts);
+                        auto parts = ReadMultipart(req, reader, ctx.limits.uploadBytes, "data_file", ctx.tempDir);
+                        const std::string hash = UploadRequestHash(parts);
                         Upload upload = ParseUpload(parts, ctx.limits);
                         return StoreOnce(ctx.db, "upload", key, hash, [&](Connection& c) {
                             std::int64_t id = StoreUpload(c, upload, NowUtc());
                             return Answer{201, nlohmann::json{{"status", 201},
                                                               {"message", "upload stored"},
                                                               {"id", id},
-                                                              {"size", upload.content.size()},
+                                                              {"size", upload.file->size()},
                                                               {"sha256", upload.sha256}}
                                                    .dump()};
                         });

@@ -18,6 +18,13 @@ struct Blob {
     std::string_view bytes;
 };
 
+// Bytes in an open file, read a piece at a time as they are stored, so a file
+// of any size is never held whole.
+struct FileBytes {
+    int fd;
+    std::uint64_t size;
+};
+
 using Value = std::variant<std::nullptr_t, std::int64_t, double, std::string, Blob>;
 
 // One result row: each column as its text (blobs as their bytes), or none for NULL.
@@ -57,6 +64,11 @@ public:
     virtual void Each(std::string_view sql, const std::vector<Value>& params,
                       const std::function<void(const Row&)>& row) = 0;
     void Execute(std::string_view sql, const std::vector<Value>& params = {}) { Query(sql, params); }
+    // Inserts one row of `table` with `values` in `columns` and the file's bytes
+    // in `fileColumn` (a blob); returns its id. Names are the program's own.
+    virtual std::int64_t InsertWithFile(std::string_view table, const std::vector<std::string_view>& columns,
+                                        const std::vector<Value>& values, std::string_view fileColumn,
+                                        FileBytes file) = 0;
     // Runs a script of statements without parameters (the schema).
     virtual void ExecuteScript(std::string_view sql) = 0;
     virtual Dialect dialect() const = 0;

@@ -11,6 +11,7 @@
 
 #include "tools/server/Clock.h"
 #include "tools/server/StaffAuth.h"
+#include "tools/server/TempFile.h"
 #include "tools/server/Text.h"
 
 namespace qmserver {
@@ -92,9 +93,11 @@ bool ExhibitionServer::Bind(std::string& error) {
     http_->set_read_timeout(30);
     http_->set_write_timeout(30);
 
+    if (options_.tempDir.empty()) options_.tempDir = TempFolder({});
+    if (options_.front.spoolDir.empty()) options_.front.spoolDir = options_.tempDir;
     ctx_ = std::make_unique<ServerContext>(ServerContext{db_, options_.limits, options_.contentDir,
-                                                         [this](const std::string& e) { Log("error: " + e); }});
-    ctx_->https = !options_.certFile.empty();
+                                                         [this](const std::string& e) { Log("error: " + e); },
+                                                         nullptr, !options_.certFile.empty(), options_.tempDir});
     if (!options_.staffPasswordFile.empty()) {
         try {
             bool clearText = false;

@@ -23,6 +23,7 @@ struct ServeOptions {
     std::string bind = "127.0.0.1";
     int port = 3000;  // 0: any free port (the start-up line names it)
     std::filesystem::path contentDir;
+    std::filesystem::path tempDir;  // large bodies and uploaded files on their way to the database
     std::string certFile, keyFile;  // both set: HTTPS
     size_t threads = 16;
     Limits limits;

@@ -1,6 +1,8 @@
 // PostgreSQL through libpq: a small pool of connections, one per request in flight.
 #include <libpq-fe.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
@@ -154,6 +156,64 @@ public:
 
 
 
+    std::int64_t InsertWithFile(std::string_view table, const std::vector<std::string_view>& columns,
+                                const std::vector<Value>& values, std::string_view fileColumn,
+                                FileBytes file) override {
+        // COPY takes the row a piece at a time: the bytes go out hex-encoded in
+        // chunks instead of as one parameter held whole.
+        std::string sql = "COPY " + std::string(table) + " (";
+        for (std::string_view c : columns) sql += std::string(c) + ", ";
+        sql += std::string(fileColumn) + ") FROM STDIN";
+        PgResult started(PQexec(conn_, sql.c_str()));
+        if (PQresultStatus(started.get()) != PGRES_COPY_IN) Check(started.get());
+        std::string line;
+        for (const Value& v : values) {
+            std::visit(
+                [&](const auto& x) {
+                    using T = std::decay_t<decltype(x)>;
+                    if constexpr (std::is_same_v<T, std::nullptr_t>) line += "\\N";
+                    else if constexpr (std::is_same_v<T, std::int64_t>) line += std::to_string(x);
+                    else if constexpr (std::is_same_v<T, std::string>) CopyText(x, line);
+                    else throw DatabaseError("only texts, whole numbers and NULL go beside a file");
+                },
+                v);
+            line += '\t';
+        }
+        line += "\\\\x";
+        bool sent = true;
+        std::vector<unsigned char> buf(128 * 1024);
+        static const char* hex = "0123456789abcdef";
+        for (std::uint64_t at = 0; at < file.size && sent;) {
+            ssize_t n = ::pread(file.fd, buf.data(), std::min<std::uint64_t>(buf.size(), file.size - at),
+                                static_cast<off_t>(at));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                PQputCopyEnd(conn_, "the file ended before its size");
+                PgResult(PQgetResult(conn_));
+                throw DatabaseError("the file to store ended before its size");
+            }
+            for (ssize_t i = 0; i < n; ++i) {
+                line += hex[buf[i] >> 4];
+                line += hex[buf[i] & 15];
+            }
+            at += static_cast<std::uint64_t>(n);
+            sent = PQputCopyData(conn_, line.data(), static_cast<int>(line.size())) == 1;
+            line.clear();
+        }
+        line += '\n';
+        sent = sent && PQputCopyData(conn_, line.data(), static_cast<int>(line.size())) == 1 &&
+               PQputCopyEnd(conn_, nullptr) == 1;
+        PgResult done(PQgetResult(conn_));
+        while (PGresult* more = PQgetResult(conn_)) PQclear(more);
+        if (!sent && PQresultStatus(done.get()) == PGRES_COMMAND_OK) {
+            DatabaseError e(std::string("PostgreSQL: ") + PQerrorMessage(conn_));
+            e.unavailable = true;
+            throw e;
+        }
+        Check(done.get());
+        return Query("SELECT currval(pg_get_serial_sequence('" + std::string(table) + "', 'id'))", {}).at(0).Int(0);
+    }
+
     void ExecuteScript(std::string_view sql) override {
         std::string text(sql);
         PgResult res(PQexec(conn_, text.c_str()));
@@ -163,6 +223,19 @@ public:
     Dialect dialect() const override { return Dialect::PostgreSQL; }
 
 private:
+    // A text as COPY's text format reads it.
+    static void CopyText(const std::string& text, std::string& out) {
+        for (char c : text) {
+            switch (c) {
+                case '\\': out += "\\\\"; break;
+                case '\t': out += "\\t"; break;
+                case '\n': out += "\\n"; break;
+                case '\r': out += "\\r"; break;
+                default: out += c;
+            }
+        }
+    }
+
     void Check(PGresult* res) {
         ExecStatusType status = PQresultStatus(res);
         if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) return;

@@ -49,7 +49,8 @@ std::string ReadBody(const httplib::ContentReader& reader, size_t limit) {
 }
 
 std::map<std::string, FormPart> ReadMultipart(const httplib::Request& req, const httplib::ContentReader& reader,
-                                              size_t limit) {
+                                              size_t limit, std::string_view toFile,
+                                              const std::filesystem::path& tempDir) {
     constexpr size_t kMaxParts = 32;
     // The library reads parts only when the type is written in lower case; any
     // other spelling would reach a reader it never set up.
@@ -58,8 +59,8 @@ std::map<std::string, FormPart> ReadMultipart(const httplib::Request& req, const
     std::map<std::string, FormPart> parts;
     FormPart* current = nullptr;
     size_t total = 0;
-    bool tooLarge = false;
-    std::string twice;
+    bool tooLarge = false, noRoom = false;
+    std::string twice, why;
     bool ok = reader(
         [&](const httplib::MultipartFormData& header) {
             // Every part costs its headers too: a flood of empty parts is as large as a big one.
@@ -68,12 +69,16 @@ std::map<std::string, FormPart> ReadMultipart(const httplib::Request& req, const
                 tooLarge = true;
                 return false;
             }
-            auto [it, fresh] = parts.emplace(header.name, FormPart{header.filename, header.content_type, {}});
+            auto [it, fresh] = parts.emplace(header.name, FormPart{header.filename, header.content_type, {}, {}, {}});
             if (!fresh) {
                 twice = header.name;
                 return false;
             }
             current = &it->second;
+            if (!toFile.empty() && header.name == toFile) {
+                current->file = TempFile::Open(tempDir, why, true);
+                if (!current->file) return !(noRoom = true);
+            }
             return true;
         },
         [&](const char* data, size_t length) {
@@ -82,14 +87,26 @@ std::map<std::string, FormPart> ReadMultipart(const httplib::Request& req, const
                 tooLarge = true;
                 return false;
             }
-            current->content.append(data, length);
+            if (current->file) {
+                if (!current->file->Write(std::string_view(data, length))) return !(noRoom = true);
+            } else {
+                current->content.append(data, length);
+            }
             return true;
         });
+    if (noRoom) {
+        // As a full database: nothing stored, the sender may try again later.
+        DatabaseError e(why.empty() ? "no room on disk for an uploaded file" : why);
+        e.unavailable = true;
+        throw e;
+    }
     if (tooLarge)
         throw Rejection(413, "the form is larger than " + std::to_string(limit) + " bytes or " +
                                  std::to_string(kMaxParts) + " parts");
     if (!twice.empty()) throw Rejection(400, "the form has \"" + twice + "\" more than once");
     if (!ok) throw Rejection(400, "the multipart body is malformed");
+    for (auto& [name, part] : parts)
+        if (part.file) part.sha256 = part.file->Sha256Hex();
     return parts;
 }
 

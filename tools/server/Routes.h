@@ -3,11 +3,13 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "tools/server/Database.h"
 #include "tools/server/Limits.h"
 #include "tools/server/RequestKeys.h"
+#include "tools/server/TempFile.h"
 
 namespace httplib {
 class Server;
@@ -30,6 +32,7 @@ struct ServerContext {
     // Logged-in staff; none while the dashboard is off (no password file).
     StaffSessions* staff = nullptr;
     bool https = false;
+    std::filesystem::path tempDir;  // where uploaded files wait to be stored; empty: TempFolder's
 };
 
 // Runs `work`, which fills the answer: a Rejection becomes its 4xx with the
@@ -40,16 +43,21 @@ void Respond(ServerContext& ctx, httplib::Response& res, const std::function<Ans
 // (413 past that).
 std::string ReadBody(const httplib::ContentReader& reader, size_t limit);
 
-// One part of a multipart/form-data body.
+// One part of a multipart/form-data body: its bytes in `content`, or for the
+// part read to a file in `file` with their SHA-256.
 struct FormPart {
     std::string filename;
     std::string contentType;
     std::string content;
+    std::unique_ptr<TempFile> file;
+    std::string sha256;
 };
 // name -> part; a name sent twice is refused. At most `limit` bytes of parts
-// (their headers counted) and a few dozen parts.
+// (their headers counted) and a few dozen parts. The part named `toFile` goes
+// to a file in `tempDir` as it is read.
 std::map<std::string, FormPart> ReadMultipart(const httplib::Request& req, const httplib::ContentReader& reader,
-                                              size_t limit);
+                                              size_t limit, std::string_view toFile = {},
+                                              const std::filesystem::path& tempDir = {});
 
 // 405 with an Allow header for the API's addresses asked with another method.
 // Added first: the file route would otherwise take a GET of a POST address.

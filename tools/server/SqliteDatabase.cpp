@@ -1,8 +1,10 @@
 // SQLite: one file, one connection. Requests take turns on it; WAL lets the
 // export command read while the server writes.
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <cerrno>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
@@ -76,6 +78,39 @@ public:
             each(row);
             cols = {};
         }
+    }
+
+    std::int64_t InsertWithFile(std::string_view table, const std::vector<std::string_view>& columns,
+                                const std::vector<Value>& values, std::string_view fileColumn,
+                                FileBytes file) override {
+        // The row is made with zeros in the blob, which SQLite writes without
+        // holding them; the bytes then go in through its blob handle.
+        std::string sql = "INSERT INTO " + std::string(table) + " (";
+        for (std::string_view c : columns) sql += std::string(c) + ", ";
+        sql += std::string(fileColumn) + ") VALUES (";
+        for (size_t i = 0; i < columns.size(); ++i) sql += "?, ";
+        sql += "zeroblob(?)) RETURNING id";
+        std::vector<Value> params = values;
+        params.emplace_back(static_cast<std::int64_t>(file.size));
+        const std::int64_t id = Query(sql, params).at(0).Int(0);
+        sqlite3_blob* blob = nullptr;
+        if (sqlite3_blob_open(db_, "main", std::string(table).c_str(), std::string(fileColumn).c_str(), id, 1, &blob) !=
+            SQLITE_OK)
+            Fail("blob");
+        struct Close {
+            sqlite3_blob* b;
+            ~Close() { sqlite3_blob_close(b); }
+        } close{blob};
+        std::vector<char> buf(256 * 1024);
+        for (std::uint64_t at = 0; at < file.size;) {
+            ssize_t n = ::pread(file.fd, buf.data(), std::min<std::uint64_t>(buf.size(), file.size - at),
+                                static_cast<off_t>(at));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) throw DatabaseError("the file to store ended before its size");
+            if (sqlite3_blob_write(blob, buf.data(), static_cast<int>(n), static_cast<int>(at)) != SQLITE_OK) Fail("blob");
+            at += static_cast<std::uint64_t>(n);
+        }
+        return id;
     }
 
     void ExecuteScript(std::string_view sql) override {

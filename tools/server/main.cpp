@@ -21,6 +21,7 @@
 #include "tools/server/Export.h"
 #include "tools/server/PublishExhibition.h"
 #include "tools/server/StaffAuth.h"
+#include "tools/server/TempFile.h"
 #include "tools/server/WebGuide.h"
 
 namespace {
@@ -249,6 +250,8 @@ int Serve(const Args& args) {
         std::error_code ec;
         std::filesystem::create_directories(options.contentDir, ec);
     }
+
+    options.tempDir = qmserver::TempFolder(args.data);
 
     qmserver::ExhibitionServer server(options, *db, std::cerr);
     std::string error;

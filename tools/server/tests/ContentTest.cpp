@@ -1,8 +1,11 @@
 // The content the guides download (manifest and files) and the file upload.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <fstream>
+#include <set>
+#include <thread>
 
 #include "ServerFixture.h"
 #include "tools/server/Text.h"
@@ -30,7 +33,62 @@ protected:
         if (!key.empty()) headers.emplace("Idempotency-Key", key);
         return Client().Post("/api/upload", headers, items);
     }
+    // The data folder is where bodies wait, whichever database stores them.
+    void StartWithStorage(std::vector<std::string> extra = {}) {
+        if (GetParam() == Backend::PostgreSQL) extra.insert(extra.begin(), {"--data", data.path});
+        Start(extra);
+    }
+    // Files the server holds open in the data folder, and their sizes (a file
+    // with no name any more is still reached through its descriptor).
+    std::vector<off_t> OpenStorageFiles() const {
+        std::vector<off_t> sizes;
+        const fs::path fds = "/proc/" + std::to_string(server->pid()) + "/fd";
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(fds, ec)) {
+            std::error_code lec;
+            std::string target = fs::read_symlink(e.path(), lec).string();
+            if (lec || target.rfind(data.path + "/", 0) != 0) continue;
+            if (target.find("quillmoor.db") != std::string::npos) continue;
+            struct stat st{};
+            if (::stat(e.path().c_str(), &st) == 0 && S_ISREG(st.st_mode)) sizes.push_back(st.st_size);
+        }
+        return sizes;
+    }
+    std::set<std::string> StorageNames() const {
+        std::set<std::string> names;
+        for (const auto& e : fs::recursive_directory_iterator(data.path)) names.insert(e.path().string());
+        return names;
+    }
 };
+
+// The server's peak resident memory so far, from /proc.
+size_t PeakResident(int pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0) return std::stoull(line.substr(6)) * 1024;
+    return 0;
+}
+
+// Bytes that look like a file: no boundary in them by chance.
+std::string FileBytes(size_t size, unsigned seed) {
+    std::string bytes(size, '\0');
+    std::uint32_t x = seed * 2654435761u + 1;
+    for (char& c : bytes) {
+        x = x * 1664525u + 1013904223u;
+        c = static_cast<char>(x >> 24);
+    }
+    return bytes;
+}
+
+std::string UploadBody(const std::string& file) {
+    return "--b\r\nContent-Disposition: form-data; name=\"data_file\"; filename=\"big.bin\"\r\n"
+           "Content-Type: application/octet-stream\r\n\r\n" + file + "\r\n--b--\r\n";
+}
+
+std::string UploadHead(size_t length) {
+    return "POST /api/upload HTTP/1.1\r\nHost: h\r\nConnection: close\r\n"
+           "Content-Type: multipart/form-data; boundary=b\r\nContent-Length: " + std::to_string(length) + "\r\n\r\n";
+}
 
 TEST_P(Content, TheManifestListsTheProjectsFilesFromTheFolder) {
     Put("7/videos/intro.mp4", "MP4 bytes");
@@ -165,6 +223,27 @@ TEST_P(Content, AnUploadIsStoredWithItsFields) {
     EXPECT_TRUE(Query("SELECT filename FROM uploads ORDER BY id DESC").at(0).IsNull(0));
 }
 
+// The client's library picks a new boundary for each send: a repeat is known by
+// its parts, and the same key with another file is refused.
+TEST_P(Content, AnUploadSentAgainWithItsKeyIsStoredOnce) {
+    Start();
+    httplib::MultipartFormDataItems form = {{"data_file", FileBytes(3u << 20, 3), "data_file", "multipart/form"},
+                                            {"filename", "KPD", "", ""}};
+    auto first = Upload(form, "upload-1");
+    auto again = Upload(form, "upload-1");
+    ASSERT_TRUE(first && again);
+    EXPECT_EQ(first->status, 201) << first->body;
+    EXPECT_EQ(again->body, first->body);
+    form[0].content[100] ^= 1;
+    auto other = Upload(form, "upload-1");
+    ASSERT_TRUE(other);
+    EXPECT_EQ(other->status, 422) << other->body;
+    form[1].content = "KPE";
+    form[0].content[100] ^= 1;
+    EXPECT_EQ(Upload(form, "upload-1")->status, 422);
+    EXPECT_EQ(Count("uploads"), 1);
+}
+
 TEST_P(Content, RefusedUploadsStoreNothing) {
     Start({"--max-upload-mb", "1"});
     struct Case {
@@ -201,6 +280,65 @@ TEST_P(Content, RefusedUploadsStoreNothing) {
         EXPECT_EQ(res->status, 400) << res->body;
     }
     EXPECT_EQ(Count("uploads"), 0);
+}
+
+// Each upload goes to disk as it comes, so many at once do not add up in memory.
+TEST_P(Content, SixteenLargeUploadsAtOnceKeepTheServerSmall) {
+    StartWithStorage();
+    constexpr int kUploads = 16;
+    const std::string file = FileBytes(24u << 20, 1);
+    const std::string body = UploadBody(file);
+    const size_t before = PeakResident(server->pid());
+    std::vector<std::string> answers(kUploads);
+    std::vector<std::thread> senders;
+    for (int i = 0; i < kUploads; ++i)
+        senders.emplace_back([&, i] {
+            // One address each: an address may send only two of the largest at once.
+            int fd = Connect(server->port(), 2 + i);
+            Send(fd, UploadHead(body.size()) + body);
+            answers[i] = ReadAll(fd, std::chrono::seconds(120));
+            ::close(fd);
+        });
+    for (auto& t : senders) t.join();
+    for (const std::string& a : answers) {
+        ASSERT_EQ(StatusOf(a), 201) << a.substr(0, 400);
+        EXPECT_NE(a.find(qmserver::Sha256Hex(file)), std::string::npos) << a;
+    }
+    const size_t peak = PeakResident(server->pid());
+    EXPECT_LT(peak, before + (kUploads * file.size()) / 8)
+        << "peak " << (peak >> 20) << " MiB, " << (before >> 20) << " MiB before, "
+        << ((kUploads * file.size()) >> 20) << " MiB uploaded";
+    auto rows = Query("SELECT size, sha256, content FROM uploads ORDER BY id DESC LIMIT 1");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].Int(0), static_cast<std::int64_t>(file.size()));
+    EXPECT_EQ(rows[0].Text(1), qmserver::Sha256Hex(file));
+    EXPECT_TRUE(rows[0].Text(2) == file);
+    EXPECT_EQ(Count("uploads"), kUploads);
+}
+
+TEST_P(Content, ACutUploadLeavesNoFileBehind) {
+    StartWithStorage();
+    const std::string body = UploadBody(FileBytes(24u << 20, 2));
+    const auto names = StorageNames();
+    int fd = Connect(server->port());
+    Send(fd, UploadHead(body.size()) + body.substr(0, 8u << 20));
+    // While it comes, what came is on disk.
+    auto waitFor = [&](auto done) {
+        for (int i = 0; i < 200 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        return done();
+    };
+    EXPECT_TRUE(waitFor([&] {
+        auto open = OpenStorageFiles();
+        return open.size() == 1 && open[0] == static_cast<off_t>(8u << 20);
+    })) << OpenStorageFiles().size() << " files open in the data folder";
+    ::close(fd);
+    EXPECT_TRUE(waitFor([&] { return OpenStorageFiles().empty(); }));
+    EXPECT_EQ(StorageNames(), names);
+    EXPECT_EQ(Count("uploads"), 0);
+    // The server took the next one whole.
+    auto res = Upload({{"data_file", "after", "data_file", "multipart/form"}});
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 201) << res->body;
 }
 
 TEST_P(Content, TheExhibitionBundleIsPublishedWithItsVersionAndHash) {

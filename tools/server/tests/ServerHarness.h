@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -80,6 +81,15 @@ private:
     int pid_ = -1;
     bool ready_ = false;
 };
+
+// Raw sockets, for clients that misbehave: a connection from 127.0.0.`from`
+// (every 127/8 address is this machine), -1 when it cannot connect.
+int Connect(int port, int from = 1);
+void Send(int fd, const std::string& bytes);
+// What the server sends until it closes, or until `wait` passes.
+std::string ReadAll(int fd, std::chrono::milliseconds wait);
+// "HTTP/1.1 400 ..." -> 400; 0 when nothing came.
+int StatusOf(const std::string& answer);
 
 enum class Backend { SQLite, PostgreSQL };
 std::string BackendName(Backend b);
