@@ -1,17 +1,25 @@
 // Clients that try to hold, confuse or fill the server, on raw sockets.
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/syscall.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
+#include <filesystem>
 #include <thread>
 
 #include "ServerFixture.h"
 
 namespace servertest {
+
+// Segments with data the connection has received so far (SegmentCount.cpp).
+unsigned DataSegmentsIn(int fd);
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -199,6 +207,91 @@ TEST_P(Attacks, ABodyCutShortIsNeverStored) {
     EXPECT_NE(answers.find("HTTP/1.1 201", 10), std::string::npos) << answers;
     ::close(pipelined);
     EXPECT_EQ(Count("feedback_submissions"), 2);
+}
+
+// One whole answer: its head, then as many bytes as its Content-Length says.
+std::string ReadAnswer(int fd) {
+    std::string got;
+    size_t want = std::string::npos;
+    char buf[4096];
+    while (got.size() < want) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 10000) <= 0) break;
+        ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+        if (n <= 0) break;
+        got.append(buf, static_cast<size_t>(n));
+        size_t end = got.find("\r\n\r\n");
+        size_t length = got.find("Content-Length: ");
+        if (end != std::string::npos && length != std::string::npos && length < end)
+            want = end + 4 + std::stoul(got.substr(length + 16));
+    }
+    return got;
+}
+
+
+// The server's own end of the connection `client`, lent to this process.
+int ServersEnd(int pid, int client) {
+    sockaddr_in mine{}, theirs{};
+    socklen_t len = sizeof mine;
+    getsockname(client, reinterpret_cast<sockaddr*>(&mine), &len);
+    int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+    if (pidfd < 0) return -1;
+    int found = -1;
+    for (const auto& e : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd")) {
+        int fd = static_cast<int>(syscall(SYS_pidfd_getfd, pidfd, std::stoi(e.path().filename().string()), 0));
+        if (fd < 0) continue;
+        len = sizeof theirs;
+        if (getpeername(fd, reinterpret_cast<sockaddr*>(&theirs), &len) == 0 && theirs.sin_port == mine.sin_port &&
+            theirs.sin_addr.s_addr == mine.sin_addr.s_addr) {
+            found = fd;
+            break;
+        }
+        ::close(fd);
+    }
+    ::close(pidfd);
+    return found;
+}
+
+// An answer in two writes with Nagle's delay on waits for the client's
+// delayed ACK before its second part: every answer after the first on a
+// kept-open connection took about 40 ms. Each answer leaves in one segment,
+// with the delay off.
+TEST_P(Attacks, EachAnswerOnAKeptOpenConnectionLeavesAtOnce) {
+    Start();
+    const std::string body = FeedbackBody();
+    int fd = Connect(server->port());
+    ASSERT_GE(fd, 0);
+    struct Case {
+        const char* name;
+        std::string request;
+        int status;
+    };
+    const std::vector<Case> cases = {
+        {"first", "GET /api/network-check HTTP/1.1\r\nHost: h\r\n\r\n", 200},
+        {"a check", "GET /api/network-check HTTP/1.1\r\nHost: h\r\n\r\n", 200},
+        {"a survey", FeedbackHead(body.size()) + body, 201},
+        {"no such address", "GET /api/nothing/here HTTP/1.1\r\nHost: h\r\n\r\n", 404},
+        {"the health check", "GET /api/health HTTP/1.1\r\nHost: h\r\n\r\n", 200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const unsigned before = DataSegmentsIn(fd);
+        Send(fd, c.request);
+        std::string answer = ReadAnswer(fd);
+        ASSERT_EQ(StatusOf(answer), c.status) << answer;
+        EXPECT_EQ(DataSegmentsIn(fd) - before, 1u) << answer;
+    }
+    int theirs = ServersEnd(server->pid(), fd);
+    if (theirs < 0) {
+        ::close(fd);
+        GTEST_SKIP() << "this system does not lend another process's socket (pidfd_getfd): " << std::strerror(errno);
+    }
+    int noDelay = 0;
+    socklen_t len = sizeof noDelay;
+    ASSERT_EQ(getsockopt(theirs, IPPROTO_TCP, TCP_NODELAY, &noDelay, &len), 0);
+    EXPECT_NE(noDelay, 0);
+    ::close(theirs);
+    ::close(fd);
 }
 
 // The front is the same whatever stores the data.
