@@ -380,14 +380,16 @@ AV11Canvas* BuildAV11(MainParts& parts, GameObject* pagesCanvas, SelfieUI*& self
     if (auto* touch = platform::FindObjectOfType<Kest::KTouchManagerBase>(true)) {
         platform::Ref<Kest::KTouchManagerBase> touchRef(touch);
         auto before = std::make_shared<platform::Ref<platform::GraphicRaycaster>>();
-        av11->backgroundToggle->onPreShow.AddPersistentListener(
-            [touchRef, before, av11] {
-                if (!touchRef || !av11->pref) return;
-                if (touchRef->currentCanvasRaycaster.get() != av11->pref->AV11CanvasRaycast.get())
-                    *before = touchRef->currentCanvasRaycaster;
-                touchRef->currentCanvasRaycaster = av11->pref->AV11CanvasRaycast;
-            },
-            av11);
+        auto testPages = [touchRef, before, av11] {
+            if (!touchRef || !av11->pref) return;
+            if (touchRef->currentCanvasRaycaster.get() != av11->pref->AV11CanvasRaycast.get())
+                *before = touchRef->currentCanvasRaycaster;
+            touchRef->currentCanvasRaycaster = av11->pref->AV11CanvasRaycast;
+        };
+        // Before an animated show, so a press during the fade already counts; and
+        // on show, since the return from the camera jumps in without a pre-event.
+        av11->backgroundToggle->onPreShow.AddPersistentListener(testPages, av11);
+        av11->backgroundToggle->onShow.AddPersistentListener(testPages, av11);
         av11->backgroundToggle->onHide.AddPersistentListener(
             [touchRef, before] {
                 if (touchRef && *before) touchRef->currentCanvasRaycaster = *before;

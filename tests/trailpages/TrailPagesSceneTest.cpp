@@ -64,7 +64,11 @@ protected:
                               MakeEventSystem();
                               MainParts parts;
                               parts.pref = GameObject::Create("Registry")->AddComponent<Pref>();
-                              GameObject::Create("Touch")->AddComponent<Kest::KTouchManagerBase>();
+                              // As the main scene sets it: its own canvas tested, no 2D colliders.
+                              auto* touch = GameObject::Create("Touch")->AddComponent<Kest::KTouchManagerBase>();
+                              touch->currentCanvasRaycaster =
+                                  MakeCanvas("MainCanvas")->gameObject()->GetComponent<GraphicRaycaster>();
+                              touch->check2D = false;
                               Canvas* pages = MakeCanvas("TrailPagesCanvas", 10);
                               BuildTrailPages(parts, pages->gameObject());
                           }}});
@@ -294,8 +298,21 @@ TEST_F(TrailPagesSceneTest, StickersArePlacedAndTheSelfieIsSavedAsAPictureOfTheS
 }
 
 // The mouse is a finger on the kids' page: pressed on a placed sticker, it
-// shows the bin, drags the sticker along and drops it where it is let go.
-TEST_F(TrailPagesSceneTest, TheMouseDragsAPlacedStickerLikeAFinger) {
+// shows the bin, drags the sticker along and drops it where it is let go;
+// whether the view opened from the panel page or at once, back from the camera.
+struct StickerViewOpening {
+    const char* name;
+    void (AV11Canvas::*open)();
+};
+
+class StickerDragTest : public TrailPagesSceneTest, public testing::WithParamInterface<StickerViewOpening> {};
+
+INSTANTIATE_TEST_SUITE_P(Openings, StickerDragTest,
+                         testing::Values(StickerViewOpening{"FromThePanelPage", &AV11Canvas::ShowCollectable},
+                                         StickerViewOpening{"BackFromTheCamera", &AV11Canvas::QuickShowCollectable}),
+                         [](const testing::TestParamInfo<StickerViewOpening>& i) { return std::string(i.param.name); });
+
+TEST_P(StickerDragTest, TheMouseDragsAPlacedStickerLikeAFinger) {
     AppData& d = AppData::Data();
     d.CollectAV11Panel(av11Trail.tapestryData.data[0]->id, av11Trail.tapestryData.data[0]->title);
     d.AV11StickerMovePrompt = d.AV11HTUPrompted = d.AV11BinPrompted = true;
@@ -304,7 +321,7 @@ TEST_F(TrailPagesSceneTest, TheMouseDragsAPlacedStickerLikeAFinger) {
     av11->FillCollectableList(av11Trail);
     av11->Setdata(av11Trail.tapestryData.data.at(0));
     av11->HideSplash();
-    av11->ShowCollectable();
+    (av11->*GetParam().open)();
     rt.StepSeconds(1.5);
     std::vector<CollectableMenuItem*> items = FindObjectsOfType<CollectableMenuItem>();
     ASSERT_GE(items.size(), 1u);
@@ -324,7 +341,7 @@ TEST_F(TrailPagesSceneTest, TheMouseDragsAPlacedStickerLikeAFinger) {
         rt.Step();
     }
     rt.StepSeconds(0.5);
-    Shot("sticker_mouse_drag");
+    Shot(std::string("sticker_mouse_drag_") + GetParam().name);
     MouseUp(centre + Vector2(-100, 150));
     rt.StepFrames(2);
     EXPECT_FALSE(av11->binToggle->isOpen);
