@@ -6,6 +6,7 @@
 #include "app/scenes/BackKey.h"
 #include "app/downloads/KDownloadUI.h"
 #include "app/scenes/ClickAction.h"
+#include "app/scenes/GuideScenes.h"
 #include "app/scenes/MainSceneParts.h"
 #include "app/scenes/SceneStyle.h"
 #include "app/screens/SideMenuCanvas.h"
@@ -458,6 +459,27 @@ void BuildSideMenu(MainParts& parts) {
                 SceneChanger::LoadScene(1);
             },
             menu);
+    // The next language the content has words for; the main scene is built again in it.
+    const auto languages = ui_text::Available();
+    if (languages.size() > 1) {
+        size_t current = 0;
+        for (size_t i = 0; i < languages.size(); ++i)
+            if (languages[i].first == ui_text::Language()) current = i;
+        GameObject* language = MenuRow(col, {"Language", "Icon_Feedback", ""}, st::ink);
+        const std::string text = Tr("menu.language", {languages[current].second});
+        language->Find("Label")->GetComponent<platform::RichTextLabel>()->SetText(text);
+        platform::Accessible::Describe(language, text);
+        const std::string next = languages[(current + 1) % languages.size()].first;
+        OnClick(language,
+                [next] {
+                    AppData& data = AppData::Data();
+                    data.language = next;
+                    data.ApplySettings();
+                    AppData::SaveData();
+                    SceneChanger::LoadScene(GuideScene::Main);
+                },
+                menu);
+    }
     Spacer(col, st::space::l);
     OnClick(MenuRow(col, {"StartAgain", "Icon_Back", "menu.startAgain"}, st::madder), [menu] { menu->AskStartAgain(); },
             menu);

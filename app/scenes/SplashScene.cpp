@@ -64,6 +64,31 @@ void BuildSplashScene(platform::Scene&) {
     logoImage->preserveAspect = true;
     logoImage->raycastTarget = false;
 
+    // The languages the content has words for, each by its own name; the chosen one filled.
+    const auto languages = ui_text::Available();
+    if (languages.size() > 1) {
+        constexpr float kWidth = 250, kGap = 24;
+        const float span = languages.size() * kWidth + (languages.size() - 1) * kGap;
+        GameObject* row = st::Placed("Languages", page, {0.5f, 1}, {0, -110}, {span, 88})->gameObject();
+        for (size_t i = 0; i < languages.size(); ++i) {
+            const auto& [code, name] = languages[i];
+            const bool chosen = code == ui_text::Language();
+            GameObject* item = st::Placed(code, row, {0, 0.5f}, {kWidth / 2 + i * (kWidth + kGap), 0}, {kWidth, 88})
+                                   ->gameObject();
+            st::PillButton(item, name, chosen ? st::indigo : st::linenDark, chosen ? st::linen : st::ink)
+                ->onClick.AddPersistentListener(
+                    [splash, code] {
+                        AppData& data = AppData::Data();
+                        if (data.language == code) return;
+                        data.language = code;
+                        data.ApplySettings();
+                        AppData::SaveData();
+                        splash->GoToScene(GuideScene::Splash);
+                    },
+                    splash);
+        }
+    }
+
     GameObject* intro = st::Placed("Introduction", page, {0.5f, 0.5f}, {0, 20}, {860, 250})->gameObject();
     st::Label(intro,
               Tr("splash.intro"),

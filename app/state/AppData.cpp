@@ -4,6 +4,7 @@
 
 #include "app/scenes/SceneStyle.h"
 #include "app/state/Data_Controller.h"
+#include "app/state/UIStrings.h"
 #include "toolkit/animation/KAnimation_Base.h"
 
 namespace app {
@@ -67,6 +68,7 @@ bool AppData::CollectAV11Panel(int32_t id, const std::string& title) {
 void AppData::ApplySettings() const {
     KestAnimationBase::KAnimation_Base::reduceMotion = reduceMotion;
     scene_style::UseHighContrast(highContrast);
+    ui_text::SetLanguage(language);
 }
 
 void AppData::NoteOpened(AVType trail, int32_t id) {

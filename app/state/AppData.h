@@ -116,6 +116,8 @@ struct AppData {
     bool reduceMotion = false;
     // The high-contrast look (corner menu).
     bool highContrast = false;
+    // The visitor's language (a table in the content's Strings folder); older files read as English.
+    std::string language = "en";
 
     // The current record, loaded or made on first use. Go through this every
     // time rather than keeping the record: ClearData replaces its contents.
@@ -163,6 +165,7 @@ struct AppData {
         f("av10Opened", av10Opened);
         f("reduceMotion", reduceMotion);
         f("highContrast", highContrast);
+        f("language", language);
     }
 };
 

@@ -122,6 +122,7 @@ void Data_Controller::ClearData() {
     AppData fresh;
     fresh.reduceMotion = userData().reduceMotion;
     fresh.highContrast = userData().highContrast;
+    fresh.language = userData().language;
     userData() = std::move(fresh);
     SaveData();
 }

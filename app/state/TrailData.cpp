@@ -1,5 +1,6 @@
 #include "app/state/TrailData.h"
 
+#include "app/state/UIStrings.h"
 #include "platform/core/Application.h"
 #include "platform/core/Files.h"
 #include "platform/core/Log.h"
@@ -19,6 +20,23 @@ std::string TrailFile(std::string_view trail) {
 void LogUnreadableTrail(std::string_view trail, const std::string& error) {
     platform::Debug::LogError("cannot read the content text of the trail " + std::string(trail) + ": " + error +
                               " (in " + TrailFile(trail) + "); showing it without panels");
+}
+
+std::optional<TrailTexts> LanguageTexts(std::string_view trail, const ContentLimits& limits) {
+    const std::string& language = ui_text::Language();
+    if (language == ui_text::kEnglish) return std::nullopt;
+    const std::string rel = "Trails/" + language + "/" + std::string(trail) + ".json";
+    const std::string path = platform::Path::Combine(platform::Application::contentPath(), rel);
+    if (!platform::Files::Exists(path)) return std::nullopt;
+    std::string error;
+    auto text = platform::Files::ReadAllText(path, &error);
+    if (text) error = limits.Refusal(text->size());
+    std::optional<TrailTexts> texts;
+    if (text && error.empty()) texts = platform::Json::FromJson<TrailTexts>(*text, &error);
+    if (!texts)
+        platform::Debug::LogError("cannot read the " + language + " texts of the trail " + std::string(trail) + " (" +
+                                  path + "): " + error + "; showing it in English");
+    return texts;
 }
 
 }  // namespace app::detail

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -135,11 +136,66 @@ struct AV11Data {
     }
 };
 
-namespace detail {
-void LogUnreadableTrail(std::string_view trail, const std::string& error);
+// A trail's texts in another language, Trails/<language>/<trail>.json: the same
+// shape as the trail, with only the words (and the narrations that speak them)
+// of each panel, found by its id. What a file leaves out stays as in English.
+struct PanelTexts {
+    int32_t id = 0;
+    std::optional<std::string> title, summary, tapestry_info, stitcherName, date, audioFile, audioFile2;
+    template <class F> void Fields(F& f) {
+        f("id", id);
+        f("title", title);
+        f("summary", summary);
+        f("tapestry_info", tapestry_info);
+        f("stitcherName", stitcherName);
+        f("date", date);
+        f("audioFile", audioFile);
+        f("audioFile2", audioFile2);
+    }
+};
+
+struct TrailTexts {
+    struct Panels {
+        std::vector<PanelTexts> data;
+        template <class F> void Fields(F& f) { f("data", data); }
+    };
+    std::optional<std::string> trailName, trailSummary;
+    Panels tapestryData;
+    template <class F> void Fields(F& f) {
+        f("trailName", trailName);
+        f("trailSummary", trailSummary);
+        f("tapestryData", tapestryData);
+    }
+};
+
+// Puts the texts over a trail's panels of the same id.
+template <class TrailRecord> void ApplyTrailTexts(TrailRecord& record, const TrailTexts& texts) {
+    auto put = [](std::string& to, const std::optional<std::string>& from) {
+        if (from) to = *from;
+    };
+    put(record.trailName, texts.trailName);
+    put(record.trailSummary, texts.trailSummary);
+    for (const PanelTexts& t : texts.tapestryData.data)
+        for (auto& panel : record.tapestryData.data) {
+            if (!panel || panel->id != t.id) continue;
+            put(panel->title, t.title);
+            put(panel->summary, t.summary);
+            put(panel->stitcherName, t.stitcherName);
+            put(panel->date, t.date);
+            put(panel->audioFile, t.audioFile);
+            if constexpr (requires { panel->tapestry_info; }) put(panel->tapestry_info, t.tapestry_info);
+            if constexpr (requires { panel->audioFile2; }) put(panel->audioFile2, t.audioFile2);
+        }
 }
 
-// Parses a trail content text. A text that does not read as a trail, or is longer
+namespace detail {
+void LogUnreadableTrail(std::string_view trail, const std::string& error);
+// The visitor's language's texts of the trail; none in English, or where the content has none for it.
+std::optional<TrailTexts> LanguageTexts(std::string_view trail, const ContentLimits& limits);
+}
+
+// Parses a trail content text, in the visitor's language where the content has
+// the trail's texts in it. A text that does not read as a trail, or is longer
 // than the limits allow, is logged as an error naming `trail` and gives an empty
 // trail: no cards, no pins.
 template <class TrailRecord>
@@ -164,6 +220,7 @@ TrailRecord ReadTrail(std::string_view text, std::string_view trail, const Conte
         detail::LogUnreadableTrail(trail, error);
         return TrailRecord{};
     }
+    if (auto texts = detail::LanguageTexts(trail, limits)) ApplyTrailTexts(record, *texts);
     return record;
 }
 

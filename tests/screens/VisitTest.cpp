@@ -396,8 +396,9 @@ TEST_F(VisitTest, TheGuideCanBeTakenWithTheKeyboardAlone) {
     std::string tabs;
     for (int i = 0; i < 9; ++i) tabs += "key tab\nwait 0.1\n";
     EXPECT_EQ(Run("wait 0.5\n"
-                  // The three trail emblems, Continue, Start; back to Continue and on to
-                  // Start, which Enter presses.
+                  // The two languages, the three trail emblems, Continue, Start; back to
+                  // Continue and on to Start, which Enter presses.
+                  "key tab\nwait 0.1\nkey tab\nwait 0.1\n"
                   "key tab\nwait 0.1\nkey tab\nwait 0.1\nkey tab\nwait 0.1\n"
                   "key tab\nwait 0.1\nkey tab\nwait 0.1\nkey shift+tab\nwait 0.1\nkey tab\nwait 0.1\n"
                   "key return\nwait 1.5\n"
@@ -412,6 +413,7 @@ TEST_F(VisitTest, TheGuideCanBeTakenWithTheKeyboardAlone) {
         << Output();
     const std::string out = Output();
     const std::vector<std::string> ring = {
+        "SplashCanvas/Languages/en", "SplashCanvas/Languages/cy",
         "SplashCanvas/Trails/Audio trail", "SplashCanvas/Trails/Panel trail", "SplashCanvas/Trails/Kids' trail",
         "SplashCanvas/ContinueButton", "SplashCanvas/StartButton", "SplashCanvas/ContinueButton",
         "SplashCanvas/StartButton", "MainCanvas/SideMenu/MenuButton", "MainCanvas/SideMenu/Panel/Items/HowToUse"};
@@ -427,7 +429,7 @@ TEST_F(VisitTest, TheGuideCanBeTakenWithTheKeyboardAlone) {
         ++at;
     }
     // Each control says what it is, as a screen reader would.
-    for (const char* said : {"SplashCanvas/ContinueButton (Continue where you left off)",
+    for (const char* said : {"SplashCanvas/Languages/cy (Cymraeg)", "SplashCanvas/ContinueButton (Continue where you left off)",
                              "MainCanvas/SideMenu/Panel/Items/HowToUse (How to use the guide)",
                              "MainCanvas/ListPanel/Scroll/Viewport/Content/TapastryListCard(Clone) (Panel 0, The Moor Before Memory)"})
         EXPECT_NE(out.find(std::string("Keyboard focus: ") + said + "\n"), std::string::npos) << said << "\n" << out;

@@ -12,6 +12,8 @@
 #include "app/scenes/SceneStyle.h"
 #include "app/state/AppData.h"
 #include "app/state/Data_Controller.h"
+#include "app/state/UIStrings.h"
+#include "platform/core/Application.h"
 #include "toolkit/animation/KAnimation_Base.h"
 #include "platform/core/Json.h"
 
@@ -409,7 +411,7 @@ TEST_F(StoreTest, AFileFromBeforeTheLastOpenedPageReadsAsNothingOpenedAndKeepsIt
     const std::string saved = FileText();
     EXPECT_EQ(saved.substr(0, withProgress.size() - 1), withProgress.substr(0, withProgress.size() - 1));
     EXPECT_EQ(saved.substr(withProgress.size() - 1),
-              R"(,"lastOpened":{"trail":0,"id":3},"av10Opened":[7],"reduceMotion":false,"highContrast":false})");
+              R"(,"lastOpened":{"trail":0,"id":3},"av10Opened":[7],"reduceMotion":false,"highContrast":false,"language":"en"})");
     EXPECT_TRUE(data.AV10Opened(7));
     EXPECT_FALSE(data.AV10Opened(3));
 }
@@ -461,11 +463,46 @@ TEST_F(StoreTest, HighContrastPutsItsPaletteInPlaceOnLoadAndOutlivesStartingAgai
     EXPECT_EQ(st::inkSoft, st::kHighContrastPalette.inkSoft);
     Data_Controller::ClearData();
     EXPECT_TRUE(AppData::Data().highContrast);
-    EXPECT_NE(FileText().find(R"("highContrast":true})"), std::string::npos) << FileText();
+    EXPECT_NE(FileText().find(R"("highContrast":true,)"), std::string::npos) << FileText();
     AppData::Data().highContrast = false;
     AppData::Data().ApplySettings();
     EXPECT_EQ(st::ink, st::kStandardPalette.ink);
     EXPECT_EQ(st::linen, st::kStandardPalette.linen);
+}
+
+}  // namespace
+
+namespace {
+
+// A file from before the language was stored reads as English with every older
+// key in its place; the choice is added at the end, put into effect on load and
+// kept by Start again.
+TEST_F(StoreTest, TheLanguageIsAddedAfterEveryOlderKeyReadAsEnglishAndOutlivesStartingAgain) {
+    const std::string previousContent = platform::Application::contentPath();
+    platform::Application::SetContentPath(std::string(QM_SOURCE_DIR) + "/content");
+    const std::string old = kFreshFile.substr(0, kFreshFile.find(",\"language\"")) + "}";
+    ASSERT_NE(old, kFreshFile);
+    WriteFile(old);
+    EXPECT_EQ(AppData::Data().language, "en");
+    EXPECT_EQ(app::ui_text::Language(), "en");
+
+    AppData::Data().language = "cy";
+    ASSERT_TRUE(AppData::SaveData());
+    const std::string saved = FileText();
+    EXPECT_EQ(saved.substr(0, old.size() - 1), old.substr(0, old.size() - 1));
+    EXPECT_EQ(saved.substr(old.size() - 1), R"(,"language":"cy"})");
+
+    Data_Controller::ResetForTests();
+    EXPECT_EQ(AppData::Data().language, "cy");
+    EXPECT_EQ(app::ui_text::Language(), "cy");
+    Data_Controller::ClearData();
+    EXPECT_EQ(AppData::Data().language, "cy");
+    EXPECT_NE(FileText().find(R"("language":"cy")"), std::string::npos) << FileText();
+
+    AppData::Data().language = "en";
+    AppData::Data().ApplySettings();
+    EXPECT_EQ(app::ui_text::Language(), "en");
+    platform::Application::SetContentPath(previousContent);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include "TestSupport.h"
 #include "app/state/TrailData.h"
+#include "app/state/UIStrings.h"
+#include "platform/core/Application.h"
 #include "platform/core/Files.h"
 #include "platform/core/Json.h"
 
@@ -186,6 +188,75 @@ TEST(TrailData, AnUnreadableTextKeepsNoPartOfTheTrail) {
     EXPECT_EQ(trail.trailName, "");
     EXPECT_TRUE(trail.tapestryData.data.empty());
     EXPECT_TRUE(log.Contains(LogType::Error, "tapestryData.data[1].id"));
+}
+
+}  // namespace
+
+namespace {
+
+// A content folder with an English and a Welsh table and the Welsh texts of a
+// two-panel audio trail, of which only panel 4 has its texts.
+class TrailLanguageTest : public ::testing::Test {
+protected:
+    TrailLanguageTest() {
+        previous = platform::Application::contentPath();
+        platform::Files::CreateDirectories(content.File("Strings"));
+        platform::Files::CreateDirectories(content.File("Trails/cy"));
+        platform::Files::WriteAllText(content.File("Strings/en.json"), R"({"language.name": "English"})");
+        platform::Files::WriteAllText(content.File("Strings/cy.json"), R"({"language.name": "Cymraeg"})");
+        platform::Application::SetContentPath(content.path);
+        app::ui_text::Reload();
+    }
+    ~TrailLanguageTest() override {
+        app::ui_text::SetLanguage("en");
+        platform::Application::SetContentPath(previous);
+        app::ui_text::Reload();
+    }
+    void WriteWelsh(const std::string& text) { ASSERT_TRUE(platform::Files::WriteAllText(content.File("Trails/cy/AV9.json"), text)); }
+    static constexpr const char* kEnglish =
+        R"({"trailName": "Audio Trail", "trailSummary": "Ten panels.", "tapestryData": {"data": [
+            {"id": 0, "title": "The Moor", "summary": "Peat.", "tapestry_info": "Heather.", "date": "March 1992",
+             "audioFile": "AV9_00_Narration", "audioFile2": "AV9_00_CloserLook", "mainImage": "AV9_00"},
+            {"id": 4, "title": "The Ford", "summary": "Stones.", "tapestry_info": "Water.", "date": "May 1993",
+             "audioFile": "AV9_04_Narration", "audioFile2": "AV9_04_CloserLook", "mainImage": "AV9_04"}]}})";
+    testing_support::TempDir content;
+    testing_support::LogCapture log;
+    std::string previous;
+};
+
+TEST_F(TrailLanguageTest, TheChosenLanguagesTextsGoOverTheirPanelsAndTheRestStaysEnglish) {
+    WriteWelsh(R"({"trailName": "Llwybr Sain", "tapestryData": {"data": [
+        {"id": 4, "title": "Y Rhyd", "tapestry_info": "Dŵr.", "date": "Mai 1993", "audioFile": "AV9_04_Narration_CY"},
+        {"id": 9, "title": "Dim panel"}]}})");
+    app::ui_text::SetLanguage("cy");
+    AV9Data trail = ReadTrail<AV9Data>(kEnglish, "AV9");
+    ASSERT_EQ(trail.tapestryData.data.size(), 2u);
+    EXPECT_EQ(trail.trailName, "Llwybr Sain");
+    EXPECT_EQ(trail.trailSummary, "Ten panels.");  // left out: English
+    const AudioDataAV9& moor = *trail.tapestryData.data[0];
+    EXPECT_EQ(moor.title, "The Moor");
+    EXPECT_EQ(moor.audioFile, "AV9_00_Narration");
+    const AudioDataAV9& ford = *trail.tapestryData.data[1];
+    EXPECT_EQ(ford.title, "Y Rhyd");
+    EXPECT_EQ(ford.tapestry_info, "Dŵr.");
+    EXPECT_EQ(ford.date, "Mai 1993");
+    EXPECT_EQ(ford.audioFile, "AV9_04_Narration_CY");
+    EXPECT_EQ(ford.summary, "Stones.");
+    EXPECT_EQ(ford.audioFile2, "AV9_04_CloserLook");
+    EXPECT_EQ(ford.mainImage, "AV9_04");
+    EXPECT_EQ(log.Count(LogType::Error), 0);
+
+    app::ui_text::SetLanguage("en");
+    EXPECT_EQ(ReadTrail<AV9Data>(kEnglish, "AV9").tapestryData.data[1]->title, "The Ford");
+}
+
+TEST_F(TrailLanguageTest, UnreadableTextsAreLoggedAndTheTrailIsShownInEnglish) {
+    WriteWelsh(R"({"tapestryData": {"data": [{"id": "four", "title": "Y Rhyd"}]}})");
+    app::ui_text::SetLanguage("cy");
+    AV9Data trail = ReadTrail<AV9Data>(kEnglish, "AV9");
+    ASSERT_EQ(trail.tapestryData.data.size(), 2u);
+    EXPECT_EQ(trail.tapestryData.data[1]->title, "The Ford");
+    EXPECT_TRUE(log.Contains(LogType::Error, "cannot read the cy texts of the trail AV9"));
 }
 
 }  // namespace
