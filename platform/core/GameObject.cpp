@@ -8,6 +8,9 @@
 namespace platform {
 
 static uint64_t g_nextInstanceId = 0;
+static uint64_t g_treeVersion = 0;
+
+uint64_t GameObject::treeVersion() { return g_treeVersion; }
 
 namespace {
 struct SlotTable {
@@ -50,6 +53,7 @@ Object::~Object() {
 
 void Object::MarkDestroyed() {
     destroyed_ = true;
+    ++g_treeVersion;
     if (slot_ != ObjectSlots::kNone) {
         ObjectSlots::Release(slot_);
         slot_ = ObjectSlots::kNone;
@@ -68,6 +72,7 @@ void Object::DestroyImmediate(Object* object) {
 
 GameObject* GameObject::Create(std::string name, GameObject* parent) {
     Runtime& rt = Runtime::Get();
+    ++g_treeVersion;
     auto g = std::shared_ptr<GameObject>(new GameObject(std::move(name)));
     GameObject* raw = g.get();
     auto t = std::make_shared<Transform>();
@@ -89,6 +94,7 @@ GameObject::~GameObject() = default;
 
 Component* GameObject::AttachComponent(std::shared_ptr<Component> c, bool isTransform) {
     Runtime& rt = Runtime::Get();
+    ++g_treeVersion;
     Component* raw = c.get();
     raw->gameObject_ = this;
     if (isTransform && transform_ && transform_ != raw) {
@@ -114,6 +120,7 @@ Component* GameObject::AttachComponent(std::shared_ptr<Component> c, bool isTran
 }
 
 void GameObject::RemoveComponent(Component* c) {
+    ++g_treeVersion;
     for (size_t i = 0; i < components_.size(); ++i)
         if (components_[i].get() == c) {
             components_.erase(components_.begin() + static_cast<std::ptrdiff_t>(i));
@@ -174,6 +181,7 @@ void GameObject::SetSiblingIndex(int index) {
     auto& list = parent_ ? parent_->children_ : scene()->roots_;
     auto it = std::find_if(list.begin(), list.end(), [this](auto& p) { return p.get() == this; });
     if (it == list.end()) return;
+    ++g_treeVersion;
     auto self = *it;
     list.erase(it);
     size_t at = static_cast<size_t>(std::clamp(index, 0, static_cast<int>(list.size())));
@@ -181,6 +189,7 @@ void GameObject::SetSiblingIndex(int index) {
 }
 
 void GameObject::DetachFromParent() {
+    ++g_treeVersion;
     auto& list = parent_ ? parent_->children_ : scene()->roots_;
     auto it = std::find_if(list.begin(), list.end(), [this](auto& p) { return p.get() == this; });
     if (it != list.end()) list.erase(it);

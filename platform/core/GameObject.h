@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -66,6 +67,11 @@ public:
     template <class T> std::vector<T*> GetComponentsInParent(bool includeInactive = false) const;
 
     const std::vector<std::shared_ptr<Component>>& components() const { return components_; }
+
+    // Changes whenever an object joins, leaves or moves in the tree, or a
+    // component is added or destroyed, so what was found by walking the tree
+    // can be kept while it holds.
+    static uint64_t treeVersion();
 
 private:
     friend class Runtime;

@@ -19,20 +19,11 @@ namespace platform {
 
 namespace {
 
-// A canvas is hidden when it or a canvas above it is disabled.
-bool CanvasShown(const Canvas* c) {
-    if (!c->isActiveAndEnabled()) return false;
-    for (GameObject* p = c->gameObject()->parent(); p; p = p->parent())
-        if (auto* up = p->GetComponent<Canvas>())
-            if (!up->enabled()) return false;
-    return true;
-}
-
 // Canvases that draw on their own: roots, and nested ones that override sorting.
 std::vector<Canvas*> DrawnCanvases() {
     std::vector<Canvas*> out;
     for (Canvas* c : Canvas::all())
-        if ((c->isRootCanvas() || c->overrideSorting) && CanvasShown(c)) out.push_back(c);
+        if ((c->isRootCanvas() || c->overrideSorting) && c->shown()) out.push_back(c);
     std::stable_sort(out.begin(), out.end(), [](Canvas* a, Canvas* b) { return a->renderOrder() < b->renderOrder(); });
     return out;
 }

@@ -36,16 +36,29 @@ float Canvas::scaleFactor() const {
     return std::exp2(lw + (lh - lw) * m);
 }
 
-bool Canvas::isRootCanvas() const {
-    GameObject* p = gameObject() ? gameObject()->parent() : nullptr;
-    return !p || !p->GetComponentInParent<Canvas>(true);
+Canvas* Canvas::parentCanvas() const {
+    uint64_t version = GameObject::treeVersion();
+    if (parentVersion_ != version) {
+        GameObject* p = gameObject() ? gameObject()->parent() : nullptr;
+        parentCanvas_ = p ? p->GetComponentInParent<Canvas>(true) : nullptr;
+        parentVersion_ = version;
+    }
+    return parentCanvas_;
 }
+
+bool Canvas::isRootCanvas() const { return parentCanvas() == nullptr; }
 
 Canvas* Canvas::rootCanvas() const {
     const Canvas* c = this;
-    for (GameObject* p = gameObject() ? gameObject()->parent() : nullptr; p; p = p->parent())
-        if (auto* up = p->GetComponent<Canvas>()) c = up;
+    while (Canvas* up = c->parentCanvas()) c = up;
     return const_cast<Canvas*>(c);
+}
+
+bool Canvas::shown() const {
+    if (!isActiveAndEnabled()) return false;
+    for (const Canvas* up = parentCanvas(); up; up = up->parentCanvas())
+        if (!up->enabled()) return false;
+    return true;
 }
 
 RectTransform* Canvas::rectTransform() const { return dynamic_cast<RectTransform*>(transform()); }

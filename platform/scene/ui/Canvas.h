@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "platform/core/Component.h"
@@ -52,6 +53,10 @@ public:
     float scaleFactor() const;
     bool isRootCanvas() const;
     Canvas* rootCanvas() const;
+    // The nearest canvas above this one, if any.
+    Canvas* parentCanvas() const;
+    // Enabled, active, and no canvas above it disabled.
+    bool shown() const;
     RectTransform* rectTransform() const;
     // Effective draw order (the root's unless this one overrides sorting).
     int renderOrder() const;
@@ -70,6 +75,13 @@ protected:
     void OnEnable() override;
     void OnDisable() override;
     void OnDestroy() override;
+
+private:
+    // Found again only when the object tree changed: every frame asks each
+    // canvas for its root, and thousands of canvases walking their parents'
+    // components was a large part of a frame.
+    mutable Canvas* parentCanvas_ = nullptr;
+    mutable uint64_t parentVersion_ = UINT64_MAX;
 };
 
 }  // namespace platform

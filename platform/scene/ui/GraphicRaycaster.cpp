@@ -23,11 +23,8 @@ Canvas* GraphicRaycaster::canvas() const { return GetComponent<Canvas>(); }
 
 void GraphicRaycaster::Raycast(Vector2 screen, std::vector<RaycastResult>& results) const {
     Canvas* c = canvas();
-    if (!c || !c->isActiveAndEnabled() || !isActiveAndEnabled()) return;
     // A canvas below a disabled canvas component is hidden with it.
-    for (GameObject* p = c->gameObject()->parent(); p; p = p->parent())
-        if (auto* up = p->GetComponent<Canvas>())
-            if (!up->enabled()) return;
+    if (!c || !c->shown() || !isActiveAndEnabled()) return;
     Camera* cam = c->eventCamera();
     if (c->rootCanvas()->renderMode != RenderMode::ScreenSpaceOverlay && !cam) return;
     ScreenMapping mapping = cam ? ScreenMapping(*cam) : ScreenMapping();
