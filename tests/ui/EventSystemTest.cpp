@@ -270,4 +270,47 @@ TEST_F(CameraCanvasTest, ACameraSpaceCanvasFillsTheViewAndIsHitThroughTheCamera)
     EXPECT_LT(frame->GetPixel32(static_cast<int>(off.x), static_cast<int>(off.y)).r, 15);
 }
 
+// Hit tests only when the pointer or the tree changed, yet a press always
+// reaches what is under the pointer at that moment.
+class CountingImage : public Image {
+public:
+    bool IsRaycastLocationValid(Vector2 screenPoint, Camera* eventCamera) const override {
+        ++asked;
+        return Image::IsRaycastLocationValid(screenPoint, eventCamera);
+    }
+    mutable int asked = 0;
+};
+
+TEST_F(EventSystemTest, AStillPointerIsNotHitTestedAgainButItsPressIs) {
+    MakeEventSystem();
+    Canvas* canvas = MakeCanvas();
+    RectTransform* rect = MakeRect("Box", canvas->gameObject(), {300, 0}, {200, 200});
+    auto* box = rect->gameObject()->AddComponent<CountingImage>();
+    auto* rec = rect->gameObject()->AddComponent<Recorder>();
+    Vector2 at = ScreenAt({0, 0});
+    MouseMove(at);
+    rt.Step();
+    rt.Step();
+    int afterMove = box->asked;
+    EXPECT_GT(afterMove, 0);
+    for (int i = 0; i < 5; ++i) rt.Step();
+    EXPECT_EQ(box->asked, afterMove);
+
+    // The box slides under the still mouse (no change to the tree), and the
+    // press lands on it.
+    rect->SetAnchoredPosition({0, 0});
+    rt.Step();
+    MouseDown(at);
+    rt.Step();
+    MouseUp(at);
+    rt.Step();
+    EXPECT_EQ(rec->Log(), "down up click");
+
+    // A change to the tree asks again.
+    int beforeTree = box->asked;
+    GameObject::Create("Elsewhere");
+    rt.Step();
+    EXPECT_GT(box->asked, beforeTree);
+}
+
 }  // namespace

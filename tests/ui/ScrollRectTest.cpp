@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "platform/scene/draw/DrawContext.h"
 #include "platform/scene/ui/Mask.h"
 #include "platform/scene/ui/ScrollRect.h"
 #include "ui/UiFixture.h"
@@ -88,6 +92,58 @@ TEST_F(ScrollRectTest, ClampedViewsNeverLeaveTheirEnds) {
     content->SetSizeDelta({0, 300});  // smaller than the view
     rt.Step();
     EXPECT_NEAR(content->anchoredPosition().y, 0, 1e-3f);
+}
+
+// Counts the times it is drawn.
+class CountedImage : public Image {
+public:
+    void Draw(UIDrawContext& context) const override {
+        ++drawn;
+        Image::Draw(context);
+    }
+    mutable int drawn = 0;
+};
+
+// A long list costs what is near its view: items more than a view away are
+// neither drawn nor hit-tested, and show as soon as they scroll near.
+TEST_F(ScrollRectTest, ItemsFarOutOfViewAreSkippedUntilTheyScrollNear) {
+    std::vector<CountedImage*> items;
+    for (int i = 0; i < 10; ++i) {
+        RectTransform* r = CreateUIObject("Item" + std::to_string(i), content->gameObject());
+        r->SetAnchors({0, 1}, {1, 1});
+        r->SetPivot({0.5f, 1});
+        r->SetSizeDelta({0, 100});
+        r->SetAnchoredPosition({0, -100.0f * static_cast<float>(i)});
+        auto* img = r->gameObject()->AddComponent<CountedImage>();
+        img->SetColor(i == 9 ? Color::red() : Color::blue());
+        items.push_back(img);
+    }
+    auto centreOf = [](Graphic* g) {
+        auto c = g->rectTransform()->GetWorldCorners();
+        return Vector2{(c[0].x + c[2].x) * 0.5f, (c[0].y + c[2].y) * 0.5f};
+    };
+    auto hitAt = [](Vector2 p) {
+        std::vector<RaycastResult> hits;
+        EventSystem::current()->RaycastAll(p, hits);
+        return hits.empty() ? nullptr : hits.front().gameObject.get();
+    };
+    Draw();
+    EXPECT_GT(items[0]->drawn, 0);
+    EXPECT_GT(items[7]->drawn, 0);  // within a view of it
+    EXPECT_EQ(items[9]->drawn, 0);
+    EXPECT_EQ(hitAt(centreOf(items[0])), items[0]->gameObject());
+
+    scroll->SetVerticalNormalizedPosition(0);  // the end in view
+    rt.Step();
+    int firstBefore = items[0]->drawn;
+    auto frame = Draw();
+    EXPECT_GT(items[9]->drawn, 0);
+    EXPECT_EQ(items[0]->drawn, firstBefore);
+    Vector2 last = centreOf(items[9]);
+    Color32 c = frame->GetPixel32(static_cast<int>(last.x), static_cast<int>(last.y));
+    EXPECT_GT(c.r, 240);
+    EXPECT_LT(c.b, 15);
+    EXPECT_EQ(hitAt(last), items[9]->gameObject());
 }
 
 }  // namespace

@@ -213,7 +213,8 @@ std::string SceneRenderer::CaptureNotes() {
         Camera* cam = canvas->eventCamera();
         if (canvas->rootCanvas()->renderMode != RenderMode::ScreenSpaceOverlay && !cam) continue;
         ScreenMapping mapping = cam ? ScreenMapping(*cam) : ScreenMapping();
-        CanvasWalker walker(mapping);
+        // Every text drawn, far-scrolled list items too.
+        CanvasWalker walker(mapping, true);
         walker.Walk(canvas, [&](const WalkItem& item) {
             if (!item.draw || item.alpha <= 0.0f) return;
             RectTransform* rt = item.graphic->rectTransform();

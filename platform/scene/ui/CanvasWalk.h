@@ -5,6 +5,7 @@
 // pointer ray casts both walk canvases this way, so they always agree.
 
 #include <optional>
+#include <vector>
 
 #include "platform/core/GameObject.h"
 #include "platform/scene/draw/DrawContext.h"
@@ -13,6 +14,7 @@
 #include "platform/scene/ui/Graphic.h"
 #include "platform/scene/ui/Mask.h"
 #include "platform/scene/ui/RectTransform.h"
+#include "platform/scene/ui/ScrollRect.h"
 
 namespace platform {
 
@@ -50,10 +52,27 @@ inline std::optional<Rect> Intersect(std::optional<Rect> a, std::optional<Rect> 
 
 class CanvasWalker {
 public:
-    explicit CanvasWalker(const ScreenMapping& mapping) : mapping_(mapping) {}
+    // scrolledOut: whether to walk the items of a scrolled list that lie more
+    // than a view away from its view (drawing and hits skip them; a long list
+    // would otherwise cost every frame for what cannot be seen).
+    explicit CanvasWalker(const ScreenMapping& mapping, bool scrolledOut = false)
+        : mapping_(mapping), scrolledOut_(scrolledOut) {}
 
     template <class F> void Walk(Canvas* root, F&& visit) {
         index_ = 0;
+        lists_.clear();
+        if (!scrolledOut_)
+            for (ScrollRect* s : ScrollRect::all()) {
+                RectTransform* content = s->content.get();
+                RectTransform* view = s->viewRect();
+                if (!content || !view || !s->isActiveAndEnabled()) continue;
+                std::optional<Rect> box = ScreenBox(view, mapping_);
+                if (!box) continue;
+                // A view's size of margin each way: an item a little outside
+                // its own rectangle still shows.
+                lists_.push_back({content->gameObject(), Rect(box->x - box->width, box->y - box->height,
+                                                              box->width * 3, box->height * 3)});
+            }
         Visit(root->gameObject(), 1.0f, std::nullopt, true, true, visit);
     }
 
@@ -90,12 +109,26 @@ private:
                 auto box = ScreenBox(rt, mapping_);
                 clip = Intersect(clip, box ? box : std::optional<Rect>(Rect()));
             }
+        const Rect* near = nullptr;
+        for (const ScrolledList& l : lists_)
+            if (l.content == g) near = &l.near;
         // Children may be added while visiting; walk a snapshot.
         auto kids = g->children();
-        for (auto& child : kids) Visit(child.get(), alpha, clip, rays, false, visit);
+        for (auto& child : kids) {
+            if (near)
+                if (auto* rt = dynamic_cast<const RectTransform*>(child->transform()))
+                    if (std::optional<Rect> box = ScreenBox(rt, mapping_); box && !box->Overlaps(*near)) continue;
+            Visit(child.get(), alpha, clip, rays, false, visit);
+        }
     }
 
+    struct ScrolledList {
+        const GameObject* content;
+        Rect near;  // screen pixels
+    };
     const ScreenMapping& mapping_;
+    bool scrolledOut_ = false;
+    std::vector<ScrolledList> lists_;
     int index_ = 0;
 };
 

@@ -159,20 +159,30 @@ void EventSystem::Process() {
         if (it->second.released) it = pointers_.erase(it);
         else ++it;
 
-    auto update = [&](int id, Vector2 position) -> PointerEventData& {
+    // A pointer that stays where it was over an unchanged tree keeps its last
+    // hit: walking every canvas for a still mouse was a tenth of a frame at a
+    // large exhibition. A press, release or wheel always asks afresh, since what
+    // is under the pointer may have moved there.
+    auto update = [&](int id, Vector2 position, bool acts) -> PointerEventData& {
         auto [it, fresh] = pointers_.try_emplace(id);
         Pointer& p = it->second;
         p.data.pointerId = id;
         p.data.delta = fresh ? Vector2{} : position - p.data.position;
         p.data.position = position;
-        p.data.pointerCurrentRaycast = RaycastFirst(position);
+        uint64_t tree = GameObject::treeVersion();
+        if (fresh || acts || p.data.delta != Vector2{} || p.hitTreeVersion != tree) {
+            p.data.pointerCurrentRaycast = RaycastFirst(position);
+            p.hitTreeVersion = tree;
+        }
         return p.data;
     };
 
     // The mouse pointer always follows the mouse (which a first finger moves),
     // for hover and pointer-over-UI tests; it presses only when no finger touches.
     Vector3 mp = Input::mousePosition();
-    PointerEventData& mouse = update(kMousePointer, {mp.x, mp.y});
+    bool mouseActs = Input::touchCount() == 0 && (Input::GetMouseButtonDown(0) || Input::GetMouseButtonUp(0) ||
+                                                  Input::mouseScrollDelta().sqrMagnitude() > 0);
+    PointerEventData& mouse = update(kMousePointer, {mp.x, mp.y}, mouseActs);
     if (Input::touchCount() == 0) {
         bool pressed = Input::GetMouseButtonDown(0), released = Input::GetMouseButtonUp(0);
         ProcessPress(mouse, pressed, false);
@@ -200,7 +210,7 @@ void EventSystem::Process() {
         bool pressed = t.phase == TouchPhase::Began;
         bool released = t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
         if (pressed) pointers_.erase(t.fingerId);
-        PointerEventData& e = update(t.fingerId, t.position);
+        PointerEventData& e = update(t.fingerId, t.position, pressed || released);
         ProcessPress(e, pressed, false);
         ProcessMove(e);
         if (!pressed) ProcessDrag(e);

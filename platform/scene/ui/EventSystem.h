@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <vector>
 
@@ -34,7 +35,9 @@ struct PointerEventData {
     Vector2 pressPosition;
     RaycastResult pointerCurrentRaycast;
     RaycastResult pointerPressRaycast;
-    Ref<GameObject> pointerEnter;    // under the pointer now
+    // Under the pointer when it last moved, pressed, released or scrolled, or
+    // the object tree last changed.
+    Ref<GameObject> pointerEnter;
     Ref<GameObject> pointerPress;    // took the press (down handler, else click handler)
     Ref<GameObject> rawPointerPress; // hit at the press
     Ref<GameObject> pointerDrag;     // takes the drag events
@@ -137,6 +140,7 @@ private:
     struct Pointer {
         PointerEventData data;
         bool released = false;
+        uint64_t hitTreeVersion = 0;  // the object tree when last hit-tested
     };
     void ProcessPress(PointerEventData& e, bool pressed, bool released);
     void ProcessMove(PointerEventData& e);

@@ -33,6 +33,8 @@ void ScrollRect::OnDisable() {
     velocity_ = {};
 }
 
+const std::vector<ScrollRect*>& ScrollRect::all() { return Live().items(); }
+
 void ScrollRect::UpdateAllAfterLayout() {
     auto items = Live().items();
     for (ScrollRect* s : items) s->UpdateAfterLayout();

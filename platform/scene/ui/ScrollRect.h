@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "platform/core/Component.h"
 #include "platform/core/Events.h"
 #include "platform/core/Geometry.h"
@@ -67,6 +69,8 @@ public:
     // Keeps the content inside its ends after a layout changed its size.
     void UpdateAfterLayout();
     static void UpdateAllAfterLayout();
+    // The enabled ones.
+    static const std::vector<ScrollRect*>& all();
 
 protected:
     void LateUpdate() override;
