@@ -1,6 +1,8 @@
 #include "tools/server/ConnectionFront.h"
 
 #include <httplib.h>
+#include <openssl/err.h>
+#include <openssl/ssl.h>
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -26,7 +28,11 @@ using Clock = std::chrono::steady_clock;
 
 struct ConnectionFront::Connection {
     enum class State { Reading, Busy, Draining };
+    ~Connection() { SSL_free(ssl); }
     int fd = -1;
+    SSL* ssl = nullptr;      // with TLS
+    bool secured = false;    // its handshake is done
+    bool wantWrite = false;  // the handshake waits for room to send
     std::string addr, localAddr;
     int port = 0, localPort = 0;
     bool counted = false, watched = false, headStarted = false;
@@ -67,6 +73,30 @@ void Name(const sockaddr_storage& a, std::string& ip, int& port) {
     if (ip.rfind("::ffff:", 0) == 0 && ip.find('.') != std::string::npos) ip = ip.substr(7);
 }
 
+// Waits until the socket is ready for `events` or `until` passes.
+bool WaitFor(int fd, short events, Clock::time_point until) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
+    if (left <= 0) return false;
+    pollfd p{fd, events, 0};
+    return ::poll(&p, 1, static_cast<int>(std::min<long long>(left, 1000))) >= 0 || errno == EINTR;
+}
+
+bool SendTls(SSL* ssl, int fd, const char* data, size_t size, Clock::time_point until) {
+    while (size > 0) {
+        ERR_clear_error();
+        int n = SSL_write(ssl, data, static_cast<int>(std::min<size_t>(size, 1u << 30)));
+        if (n > 0) {
+            data += n;
+            size -= static_cast<size_t>(n);
+            continue;
+        }
+        int e = SSL_get_error(ssl, n);
+        short want = e == SSL_ERROR_WANT_WRITE ? POLLOUT : e == SSL_ERROR_WANT_READ ? POLLIN : 0;
+        if (!want || !WaitFor(fd, want, until)) return false;
+    }
+    return true;
+}
+
 // Sends everything, waiting for room at most until `until`.
 bool SendAll(int fd, const char* data, size_t size, Clock::time_point until) {
     while (size > 0) {
@@ -78,10 +108,7 @@ bool SendAll(int fd, const char* data, size_t size, Clock::time_point until) {
         }
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
-            if (left <= 0) return false;
-            pollfd p{fd, POLLOUT, 0};
-            if (::poll(&p, 1, static_cast<int>(std::min<long long>(left, 1000))) < 0 && errno != EINTR) return false;
+            if (!WaitFor(fd, POLLOUT, until)) return false;
             continue;
         }
         return false;
@@ -169,7 +196,10 @@ public:
                 if (head.find("\r\nConnection: close\r\n") != std::string_view::npos) closes_ = true;
             }
         }
-        if (!out_.empty() && !SendAll(c_.fd, out_.data(), out_.size(), Clock::now() + kWriteTime)) failed_ = true;
+        const auto until = Clock::now() + kWriteTime;
+        if (!out_.empty() && !(c_.ssl ? SendTls(c_.ssl, c_.fd, out_.data(), out_.size(), until)
+                                      : SendAll(c_.fd, out_.data(), out_.size(), until)))
+            failed_ = true;
         out_.clear();
         return !failed_;
     }
@@ -190,9 +220,32 @@ ConnectionFront::ConnectionFront(FrontLimits limits, size_t workers, Handler han
 
 ConnectionFront::~ConnectionFront() {
     for (auto& [fd, c] : connections_) ::close(fd);
+    connections_.clear();
+    SSL_CTX_free(tls_);
     if (listen_ >= 0) ::close(listen_);
     if (epoll_ >= 0) ::close(epoll_);
     if (wake_ >= 0) ::close(wake_);
+}
+
+bool ConnectionFront::UseTls(const std::string& certFile, const std::string& keyFile, std::string& error) {
+    SSL_CTX* ctx = SSL_CTX_new(TLS_server_method());
+    bool ok = ctx && SSL_CTX_set_min_proto_version(ctx, TLS1_2_VERSION) == 1 &&
+              SSL_CTX_use_certificate_chain_file(ctx, certFile.c_str()) == 1 &&
+              SSL_CTX_use_PrivateKey_file(ctx, keyFile.c_str(), SSL_FILETYPE_PEM) == 1 &&
+              SSL_CTX_check_private_key(ctx) == 1;
+    ERR_clear_error();
+    if (!ok) {
+        SSL_CTX_free(ctx);
+        error = "cannot use the certificate " + certFile + " with the key " + keyFile +
+                " (unreadable, not PEM, or not a pair)";
+        return false;
+    }
+    SSL_CTX_set_options(ctx, SSL_OP_NO_RENEGOTIATION);
+    // Answers go out in pieces as room comes; idle connections give back their buffers.
+    SSL_CTX_set_mode(ctx, SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER | SSL_MODE_RELEASE_BUFFERS);
+    SSL_CTX_free(tls_);
+    tls_ = ctx;
+    return true;
 }
 
 bool ConnectionFront::Listen(const std::string& host, int port, std::string& error) {
@@ -300,6 +353,14 @@ void ConnectionFront::Accept() {
         getsockname(fd, reinterpret_cast<sockaddr*>(&local), &len);
         Name(local, c->localAddr, c->localPort);
         c->deadline = Clock::now() + limits_.idleTime;
+        if (tls_) {
+            c->ssl = SSL_new(tls_);
+            if (!c->ssl || SSL_set_fd(c->ssl, fd) != 1) {
+                ::close(fd);
+                continue;
+            }
+            SSL_set_accept_state(c->ssl);
+        }
         Connection& ref = *c;
         connections_[fd] = std::move(c);
         Watch(ref, true);
@@ -316,16 +377,65 @@ void ConnectionFront::Accept() {
 void ConnectionFront::Watch(Connection& c, bool on) {
     if (on == c.watched) return;
     epoll_event ev{};
-    ev.events = EPOLLIN | EPOLLRDHUP;
+    ev.events = EPOLLIN | EPOLLRDHUP | (c.wantWrite ? EPOLLOUT : 0u);
     ev.data.fd = c.fd;
     epoll_ctl(epoll_, on ? EPOLL_CTL_ADD : EPOLL_CTL_DEL, c.fd, &ev);
     c.watched = on;
 }
 
+void ConnectionFront::WantWrite(Connection& c, bool on) {
+    if (on == c.wantWrite) return;
+    c.wantWrite = on;
+    if (!c.watched) return;
+    epoll_event ev{};
+    ev.events = EPOLLIN | EPOLLRDHUP | (on ? EPOLLOUT : 0u);
+    ev.data.fd = c.fd;
+    epoll_ctl(epoll_, EPOLL_CTL_MOD, c.fd, &ev);
+}
+
+// False while it is not done (or failed, and the connection is closed).
+bool ConnectionFront::Handshake(Connection& c) {
+    // The handshake is part of the first request's head and has its time.
+    if (!c.headStarted) {
+        c.headStarted = true;
+        c.deadline = Clock::now() + limits_.requestTime;
+    }
+    ERR_clear_error();
+    int r = SSL_do_handshake(c.ssl);
+    if (r == 1) {
+        c.secured = true;
+        WantWrite(c, false);
+        return true;
+    }
+    int e = SSL_get_error(c.ssl, r);
+    if (e == SSL_ERROR_WANT_READ || e == SSL_ERROR_WANT_WRITE) {
+        WantWrite(c, e == SSL_ERROR_WANT_WRITE);
+        return false;
+    }
+    ERR_clear_error();
+    Close(c);  // not TLS, or not a client of ours
+    return false;
+}
+
 void ConnectionFront::Readable(Connection& c) {
+    if (c.ssl && !c.secured && c.state == Connection::State::Reading && !Handshake(c)) return;
     char buf[64 * 1024];
     for (;;) {
-        ssize_t n = ::recv(c.fd, buf, sizeof buf, 0);
+        ssize_t n;
+        if (c.ssl && c.state != Connection::State::Draining) {
+            ERR_clear_error();
+            int r = SSL_read(c.ssl, buf, sizeof buf);
+            if (r > 0) {
+                n = r;
+            } else {
+                int e = SSL_get_error(c.ssl, r);
+                if (e == SSL_ERROR_WANT_READ || e == SSL_ERROR_WANT_WRITE) return;
+                ERR_clear_error();
+                n = 0;  // closed, cut or not TLS any more
+            }
+        } else {
+            n = ::recv(c.fd, buf, sizeof buf, 0);
+        }
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
         if (n <= 0) {
@@ -500,7 +610,14 @@ void ConnectionFront::Refuse(Connection& c, int status, const char* reason, int 
     if (retryAfter) answer += "Retry-After: " + std::to_string(retryAfter) + "\r\n";
     answer += "\r\n" + body;
     // Best effort: a client that does not read its refusal does not hold the front.
-    (void)!::send(c.fd, answer.data(), answer.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (!c.ssl) {
+        (void)!::send(c.fd, answer.data(), answer.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    } else if (c.secured) {
+        ERR_clear_error();
+        SSL_write(c.ssl, answer.data(), static_cast<int>(answer.size()));
+        SSL_shutdown(c.ssl);
+        ERR_clear_error();
+    }  // before its handshake nothing can be said to it
     ::shutdown(c.fd, SHUT_WR);
     // What it still sends is read and dropped for a moment, so that closing does
     // not reset the connection before the refusal is read.
@@ -524,6 +641,12 @@ void ConnectionFront::Release(Connection& c) {
 void ConnectionFront::Close(Connection& c) {
     Release(c);
     Watch(c, false);
+    if (c.ssl && c.secured && c.state != Connection::State::Draining) {
+        // Says it ends here, so the client knows the answer was not cut.
+        ERR_clear_error();
+        SSL_shutdown(c.ssl);
+        ERR_clear_error();
+    }
     if (c.counted) {
         auto it = perAddress_.find(c.addr);
         if (it != perAddress_.end() && --it->second == 0) perAddress_.erase(it);
@@ -566,6 +689,8 @@ void ConnectionFront::TakeBack() {
         Watch(*c, true);
         // A request that came right behind the last one is already here.
         Advance(*c);
+        // Or still in TLS's buffer, where the socket shows nothing.
+        if (c->ssl && c->state == Connection::State::Reading && SSL_pending(c->ssl) > 0) Readable(*c);
     }
 }
 

@@ -18,6 +18,7 @@
 namespace httplib {
 class Stream;
 }
+typedef struct ssl_ctx_st SSL_CTX;
 
 namespace qmserver {
 
@@ -49,7 +50,8 @@ struct FrontLimits {
 // that slow or stalled clients hold a few bytes each instead of a worker. Only
 // a request whose head and body are complete, framed one unambiguous way and
 // within the limits goes to a worker; the worker answers it in as few writes
-// as the answer allows, with Nagle's delay off.
+// as the answer allows, with Nagle's delay off. With TLS the handshake is read
+// the same way, within the time the request's head has.
 class ConnectionFront {
 public:
     // Answers one buffered request on `stream`; sets `close` when the
@@ -61,6 +63,9 @@ public:
     ConnectionFront(FrontLimits limits, size_t workers, Handler handle, BodyLimit bodyLimit);
     ~ConnectionFront();
 
+    // Serves HTTPS with this PEM certificate (chain) and key; false with
+    // `error` when they do not load or are not a pair. Before Listen.
+    bool UseTls(const std::string& certFile, const std::string& keyFile, std::string& error);
     // Port 0 takes a free one; false with `error` when it cannot listen.
     bool Listen(const std::string& host, int port, std::string& error);
     int port() const { return port_; }
@@ -74,6 +79,8 @@ public:
 private:
     void Accept();
     void Readable(Connection& c);
+    bool Handshake(Connection& c);
+    void WantWrite(Connection& c, bool on);
     void Advance(Connection& c);
     bool ParseHead(Connection& c);
     void Refuse(Connection& c, int status, const char* reason, int retryAfter = 0);
@@ -88,6 +95,7 @@ private:
     Handler handle_;
     BodyLimit bodyLimit_;
     int listen_ = -1, epoll_ = -1, wake_ = -1;
+    SSL_CTX* tls_ = nullptr;
     int port_ = 0;
     std::atomic<bool> stop_{false};
     std::map<int, std::unique_ptr<Connection>> connections_;

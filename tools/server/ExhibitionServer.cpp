@@ -65,34 +65,11 @@ std::string ExhibitionServer::Url() const {
 }
 
 bool ExhibitionServer::Bind(std::string& error) {
-    if (!options_.certFile.empty() || !options_.keyFile.empty()) {
-        auto tls = std::make_unique<httplib::SSLServer>(options_.certFile.c_str(), options_.keyFile.c_str());
-        if (!tls->is_valid()) {
-            error = "cannot use the certificate " + options_.certFile + " with the key " + options_.keyFile +
-                    " (unreadable, not PEM, or not a pair)";
-            return false;
-        }
-        http_ = std::move(tls);
-    } else {
-        http_ = std::make_unique<Router>();
-    }
-    http_->set_tcp_nodelay(true);
-    http_->set_keep_alive_max_count(1000000);
-    // Address reuse for a quick restart, but no port sharing: a second server on
-    // a port in use must fail, not take half of the first one's requests.
-    http_->set_socket_options([this](int sock) {
-        int yes = 1;
-        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-        listenSocket_ = sock;
-    });
+    http_ = std::make_unique<Router>();
     size_t threads = options_.threads ? options_.threads : 1;
-    http_->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
     // The largest body any route takes; each route holds its own smaller limit.
     http_->set_payload_max_length(std::max({options_.limits.uploadBytes, options_.limits.analyticsBytes,
                                             options_.limits.feedbackBytes}) + 64 * 1024);
-    http_->set_read_timeout(30);
-    http_->set_write_timeout(30);
-
     if (options_.tempDir.empty()) options_.tempDir = TempFolder({});
     if (options_.front.spoolDir.empty()) options_.front.spoolDir = options_.tempDir;
     ctx_ = std::make_unique<ServerContext>(ServerContext{db_, options_.limits, options_.contentDir,
@@ -145,7 +122,7 @@ bool ExhibitionServer::Bind(std::string& error) {
     AddStaffRoutes(*http_, *ctx_);
     if (!options_.webDir.empty()) AddWebGuideRoutes(*http_, options_.webDir);
 
-    if (options_.certFile.empty()) {
+    {
         const Limits limits = options_.limits;
         front_ = std::make_unique<ConnectionFront>(
             options_.front, threads,
@@ -157,51 +134,23 @@ bool ExhibitionServer::Bind(std::string& error) {
                 if (path == "/api/feedback") return limits.feedbackBytes;
                 return 64 * 1024;
             });
-        if (!front_->Listen(options_.bind, options_.port, error)) return false;
-        static_cast<Router*>(http_.get())->Listening(front_->socket());
-        port_ = front_->port();
-        return true;
     }
-    if (options_.port == 0) {
-        port_ = http_->bind_to_any_port(options_.bind);
-        if (port_ <= 0) {
-            error = "cannot listen on " + options_.bind;
-            return false;
-        }
-    } else {
-        if (!http_->bind_to_port(options_.bind, options_.port)) {
-            error = "cannot listen on " + options_.bind + ":" + std::to_string(options_.port) +
-                    " (in use, or not an address of this machine)";
-            return false;
-        }
-        port_ = options_.port;
-    }
-    // The library listens with a queue of 5; a room of guides posting at once
-    // would find connections dropped. Listening again only lengthens the queue.
-    if (listenSocket_ >= 0) ::listen(listenSocket_, SOMAXCONN);
+    if (!options_.certFile.empty() && !front_->UseTls(options_.certFile, options_.keyFile, error)) return false;
+    if (!front_->Listen(options_.bind, options_.port, error)) return false;
+    static_cast<Router*>(http_.get())->Listening(front_->socket());
+    port_ = front_->port();
     return true;
 }
 
 void ExhibitionServer::Run() {
-    started_ = true;
-    if (front_) {
-        if (!stopRequested_) front_->Run();
-        static_cast<Router*>(http_.get())->Listening(-1);
-        ended_ = true;
-        return;
-    }
-    if (!stopRequested_) http_->listen_after_bind();
-    ended_ = true;
+    // Run() sees a stop that came first and does not serve.
+    if (front_ && !stopRequested_) front_->Run();
+    if (http_) static_cast<Router*>(http_.get())->Listening(-1);
 }
 
 void ExhibitionServer::Stop() {
     stopRequested_ = true;
-    if (front_) return front_->Stop();
-    if (!http_ || !started_) return;  // Run() sees the request and does not serve
-    // The library drops a stop that comes before its loop is running: a SIGTERM
-    // just after start-up would leave the server serving for good.
-    while (!ended_ && !http_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    if (!ended_) http_->stop();
+    if (front_) front_->Stop();
 }
 
 }  // namespace qmserver

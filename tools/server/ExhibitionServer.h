@@ -59,12 +59,11 @@ private:
     std::ostream& log_;
     std::mutex logMutex_;
     std::unique_ptr<httplib::Server> http_;
-    std::unique_ptr<ConnectionFront> front_;  // plain HTTP; HTTPS is served by the library itself
+    std::unique_ptr<ConnectionFront> front_;  // HTTP and HTTPS
     std::unique_ptr<ServerContext> ctx_;
     std::unique_ptr<StaffSessions> staff_;
     int port_ = 0;
-    int listenSocket_ = -1;
-    std::atomic<bool> started_{false}, ended_{false}, stopRequested_{false};
+    std::atomic<bool> stopRequested_{false};
 };
 
 }  // namespace qmserver

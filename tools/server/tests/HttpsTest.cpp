@@ -1,7 +1,13 @@
 // HTTPS with the museum's certificate and key.
 #include <gtest/gtest.h>
+#include <openssl/ssl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <vector>
 
 #include "ServerHarness.h"
 
@@ -50,6 +56,77 @@ TEST(Https, TheGuideReachesItThroughTheCertificate) {
     plain.set_read_timeout(5);
     auto p = plain.Get("/api/network-check");
     EXPECT_TRUE(!p || p->status != 200);
+}
+
+// True when the server ends the connection within `wait` (and says nothing).
+bool EndedWithin(int fd, std::chrono::seconds wait) {
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, static_cast<int>(wait.count() * 1000)) <= 0) return false;
+    char c;
+    return ::recv(fd, &c, 1, 0) == 0;
+}
+
+// A handshake that never ends and heads sent slowly inside TLS hold a few
+// bytes each, not a worker, and have the time a plain head has.
+TEST(Https, SlowClientsDoNotHoldTheServer) {
+    TempDir dir;
+    ASSERT_TRUE(MakeCertificate(dir.path, "server"));
+    ServerProcess server({"--data", dir.path + "/data", "--cert", dir.path + "/server.pem", "--key",
+                          dir.path + "/server.key", "--threads", "4", "--request-timeout", "3"});
+    ASSERT_TRUE(server.started()) << server.Log();
+
+    // Stopped a few bytes into their handshakes.
+    std::vector<int> stalled;
+    for (int i = 0; i < 200; ++i) {
+        stalled.push_back(Connect(server.port(), 2 + i % 20));
+        ASSERT_GE(stalled.back(), 0);
+        Send(stalled.back(), std::string("\x16\x03\x01\x00", 4));
+    }
+    // Secured, then slow with their heads.
+    SSL_CTX* ctx = SSL_CTX_new(TLS_client_method());
+    struct Slow {
+        int fd;
+        SSL* ssl;
+    };
+    std::vector<Slow> slow;
+    for (int i = 0; i < 8; ++i) {
+        int fd = Connect(server.port(), 30 + i);
+        // Bounded, so a server that does not answer fails the test instead of holding it.
+        timeval wait{10, 0};
+        setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+        SSL* ssl = SSL_new(ctx);
+        SSL_set_fd(ssl, fd);
+        ASSERT_EQ(SSL_connect(ssl), 1) << "handshake " << i;
+        const std::string part = "GET /api/network-check HTTP/1.1\r\nHo";
+        SSL_write(ssl, part.data(), static_cast<int>(part.size()));
+        slow.push_back({fd, ssl});
+    }
+
+    // Others are answered at once meanwhile, over kept-open and new connections.
+    httplib::SSLClient client("127.0.0.1", server.port());
+    client.enable_server_certificate_verification(false);
+    Bound(client);
+    for (int i = 0; i < 20; ++i) {
+        if (i == 10) client.stop();
+        auto res = client.Get("/api/network-check");
+        ASSERT_TRUE(res) << "request " << i << ": " << httplib::to_string(res.error());
+        EXPECT_EQ(res->status, 200);
+    }
+
+    // Their time up, the stalled handshakes are ended and the slow heads told so.
+    EXPECT_TRUE(EndedWithin(stalled[0], std::chrono::seconds(15)));
+    for (const Slow& s : slow) {
+        timeval wait{15, 0};
+        setsockopt(s.fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+        std::string answer;
+        char buf[4096];
+        for (int n; (n = SSL_read(s.ssl, buf, sizeof buf)) > 0;) answer.append(buf, static_cast<size_t>(n));
+        EXPECT_EQ(StatusOf(answer), 408) << answer;
+        SSL_free(s.ssl);
+        ::close(s.fd);
+    }
+    SSL_CTX_free(ctx);
+    for (int fd : stalled) ::close(fd);
 }
 
 TEST(Https, ACertificateThatDoesNotLoadStopsTheStart) {
