@@ -250,11 +250,13 @@ constexpr int kCheckEvery = 1;  // followed frames between comparisons
 // its place is then measured again on the target's own picture as the fit shows
 // it, so the outline cannot creep away from the target frame by frame.
 constexpr float kRoundTrip = 1.0f;    // pixels
-constexpr float kAnchorShift = 4.0f;  // pixels, most a point moves when anchored
-constexpr float kAnchorMismatch = 24;  // mean grey difference around an anchored point
+constexpr float kAnchorShift = 10.0f; // pixels, most a point moves when anchored
+constexpr float kAnchorMismatch = 24;
+constexpr double kAnchorMinEigen = 1e-5;  // a softened picture has weaker corners  // mean grey difference around an anchored point
 // The frame's features are spread over a grid of cells, each given a share of
 // them, so one busy target cannot take all and leave none for another.
 constexpr int kGridCols = 8, kGridRows = 6;
+constexpr int kSoftenEvery = 8;  // followed frames between estimates of the camera's softening
 constexpr float kCanonSide = 400;
 // A code found by its features but too smeared to read: how much it must look
 // like one code, and by how much more than like any other.
@@ -363,6 +365,10 @@ struct Recognizer::Impl {
         std::vector<cv::Point2f> framePoints;   // in the previous frame
         int seenStreak = 0, missStreak = 0;
         int sinceCheck = 0;
+        // How the camera softens the target (focus, motion), so its picture is
+        // softened alike before the frame is aligned with it; empty: sharp.
+        cv::Mat soften;
+        int sinceSoften = 1 << 20;
     };
     std::vector<Follow> follows;
     int framesSinceSearch = 1 << 20;
@@ -390,7 +396,7 @@ struct Recognizer::Impl {
     std::vector<vision::PointPair> pairs;
     cv::Mat codeMask;
     std::vector<cv::KeyPoint> detected;
-    cv::Mat synth;
+    cv::Mat synth, sharp;
 
     // The strongest features of each grid cell up to its share, then the
     // strongest of the rest while the budget lasts.
@@ -442,6 +448,46 @@ struct Recognizer::Impl {
         return true;
     }
 
+    // The kernel (none, a defocus or a straight smear) that brings the target's
+    // sharp picture `synth` closest to what the frame shows: a smeared frame and
+    // a sharp picture differ at every edge, and would let few points anchor.
+    cv::Mat SofteningOf(const cv::Mat& synth, const cv::Mat& seen) {
+        cv::Mat inside = synth > 0, best;
+        cv::erode(inside, inside, cv::Mat(), cv::Point(-1, -1), 4);
+        if (cv::countNonZero(inside) < 256) return {};
+        double bestDiff = 1e18;
+        cv::Mat tried, diff;
+        for (const cv::Mat& kernel : SofteningKernels()) {
+            if (kernel.empty()) tried = synth;
+            else cv::filter2D(synth, tried, -1, kernel, cv::Point(-1, -1), 0, cv::BORDER_REPLICATE);
+            cv::absdiff(tried, seen, diff);
+            // Capped, so a hand or a glare (unlike the picture whatever the kernel) weighs the same for each.
+            cv::min(diff, 24, diff);
+            double d = cv::mean(diff, inside)[0];
+            if (d < bestDiff) bestDiff = d, best = kernel;
+        }
+        return best;
+    }
+    static const std::vector<cv::Mat>& SofteningKernels() {
+        static const std::vector<cv::Mat> kernels = [] {
+            std::vector<cv::Mat> out(1);
+            for (double sigma : {1.2, 2.4}) {
+                cv::Mat g = cv::getGaussianKernel(int(sigma * 6) | 1, sigma, CV_32F);
+                out.push_back(g * g.t());
+            }
+            for (int length : {7, 11})
+                for (int angle = 0; angle < 180; angle += 30) {
+                    cv::Mat k(length, length, CV_32F, cv::Scalar(0));
+                    float a = float(angle * CV_PI / 180), half = float(length / 2);
+                    cv::Point2f c(half, half), d(std::cos(a) * half, std::sin(a) * half);
+                    cv::line(k, c - d, c + d, cv::Scalar(1), 1, cv::LINE_AA);
+                    out.push_back(k / cv::sum(k)[0]);
+                }
+            return out;
+        }();
+        return kernels;
+    }
+
     // The target's picture drawn where the fit puts it, and each followed point
     // found again from there into the frame: its place now rests on the target
     // itself, not on the frames before.
@@ -455,27 +501,53 @@ struct Recognizer::Impl {
         if (roi.width < 32 || roi.height < 32) return;
         cv::Matx33d shift(1, 0, -roi.x, 0, 1, -roi.y, 0, 0, 1);
         cv::Mat hr = cv::Mat(shift) * h;
-        cv::warpPerspective(m.gray, synth, hr, roi.size(), cv::INTER_LINEAR, cv::BORDER_CONSTANT, 0);
+        cv::warpPerspective(m.gray, sharp, hr, roi.size(), cv::INTER_LINEAR, cv::BORDER_CONSTANT, 0);
         // The picture's own features where it has them (spread over all of it, so
         // the far corners are held too), else the points followed on a code.
         const std::vector<cv::Point2f>& from = m.points.empty() ? f->targetPoints : m.points;
         std::vector<cv::Point2f> own(from.begin(), from.begin() + long(std::min<size_t>(from.size(), kTargetFeatures)));
-        std::vector<cv::Point2f> projected, anchored;
+        std::vector<cv::Point2f> projected;
         cv::perspectiveTransform(own, projected, hr);
-        std::vector<uint8_t> status;
-        std::vector<float> err;
-        anchored = projected;
-        cv::calcOpticalFlowPyrLK(synth, gray(roi), projected, anchored, status, err, cv::Size(15, 15), 1,
-                                 cv::TermCriteria(cv::TermCriteria::COUNT | cv::TermCriteria::EPS, 20, 0.03),
-                                 cv::OPTFLOW_USE_INITIAL_FLOW);
         std::vector<cv::Point2f> tp, fp;
-        for (size_t i = 0; i < projected.size(); ++i) {
-            cv::Point2f d = anchored[i] - projected[i];
-            // A point the frame shows unlike the picture there (glare, a hand) is not anchored.
-            if (!status[i] || d.x * d.x + d.y * d.y > kAnchorShift * kAnchorShift || err[i] > kAnchorMismatch) continue;
-            if (projected[i].x < 0 || projected[i].y < 0 || projected[i].x >= roi.width || projected[i].y >= roi.height) continue;
-            tp.push_back(own[i]);
-            fp.push_back(anchored[i] + cv::Point2f(float(roi.x), float(roi.y)));
+        auto anchorWith = [&](const cv::Mat& kernel) {
+            if (kernel.empty()) synth = sharp;
+            else cv::filter2D(sharp, synth, -1, kernel, cv::Point(-1, -1), 0, cv::BORDER_REPLICATE);
+            std::vector<cv::Point2f> anchored = projected;
+            std::vector<uint8_t> status;
+            std::vector<float> err;
+            cv::calcOpticalFlowPyrLK(synth, gray(roi), projected, anchored, status, err, cv::Size(15, 15), 2,
+                                     cv::TermCriteria(cv::TermCriteria::COUNT | cv::TermCriteria::EPS, 20, 0.03),
+                                     cv::OPTFLOW_USE_INITIAL_FLOW, kAnchorMinEigen);
+            tp.clear();
+            fp.clear();
+            for (size_t i = 0; i < projected.size(); ++i) {
+                cv::Point2f d = anchored[i] - projected[i];
+                // A point the frame shows unlike the picture there (glare, a hand) is not anchored.
+                if (!status[i] || d.x * d.x + d.y * d.y > kAnchorShift * kAnchorShift || err[i] > kAnchorMismatch) continue;
+                if (projected[i].x < 0 || projected[i].y < 0 || projected[i].x >= roi.width || projected[i].y >= roi.height) continue;
+                tp.push_back(own[i]);
+                fp.push_back(anchored[i] + cv::Point2f(float(roi.x), float(roi.y)));
+            }
+        };
+        anchorWith(f->soften);
+        // Few points held: the camera may have begun to smear or lose focus
+        // (or stopped); a fit off by a few pixels looks softened too, so the
+        // kernel is only taken when it anchors more. Held well, the fit is
+        // close and the estimate fair, so it is taken now and then as it is.
+        bool weak = tp.size() * 4 < own.size();
+        if (weak || ++f->sinceSoften >= kSoftenEvery) {
+            f->sinceSoften = 0;
+            cv::Mat other = SofteningOf(sharp, gray(roi));
+            if (other.data != f->soften.data) {
+                if (!weak) {
+                    f->soften = other;
+                } else {
+                    std::vector<cv::Point2f> tp0 = tp, fp0 = fp;
+                    anchorWith(other);
+                    if (tp.size() > tp0.size()) f->soften = other;
+                    else tp.swap(tp0), fp.swap(fp0);
+                }
+            }
         }
         Outline better;
         Follow kept;
