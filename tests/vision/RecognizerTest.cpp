@@ -257,3 +257,31 @@ TEST(Recognizer, AReadCodeIsFollowedWhileAHandCoversIt) {
         EXPECT_FALSE(tracked[13]) << follow;
     }
 }
+
+// A code beside a panel seen from the side: the library's locator gives up at
+// such a slant, the code's corner squares do not.
+TEST(Recognizer, ACodeSeenSixtyDegreesFromTheSideIsReadAtOnce) {
+    struct Slant {
+        const char* code;
+        float tiltX, tiltY;
+    };
+    for (const Slant& c : {Slant{"QR_AV9_00", 60, 0}, Slant{"QR_AV9_08", -60, 0}, Slant{"QR_AV9_11", 0, 60},
+                           Slant{"QR_AV9_23", 0, -60}}) {
+        SCOPED_TRACE(std::string(c.code) + " tilted " + std::to_string(int(c.tiltX)) + ", " + std::to_string(int(c.tiltY)));
+        Recognizer r;
+        r.SetTargets(Models());
+        auto p = At(c.code, 0.6f);
+        p.tiltX = c.tiltX;
+        p.tiltY = c.tiltY;
+        p.roll = 8;
+        auto rendered = targetframes::Render(With({p}));
+        std::vector<Recognizer::State> states;
+        for (int i = 0; i < 2; ++i) states = r.Process(rendered.frame);
+        ASSERT_EQ(Tracked(r, states), std::set<std::string>{c.code});
+        size_t at = std::find(kTargets.begin(), kTargets.end(), c.code) - kTargets.begin();
+        for (int corner = 0; corner < 4; ++corner) {
+            auto got = states[at].outline[corner], want = rendered.outlines[0][corner];
+            EXPECT_LT(std::hypot(got.x - want.x, got.y - want.y), 0.03f * 640) << "corner " << corner;
+        }
+    }
+}

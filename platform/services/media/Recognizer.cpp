@@ -177,6 +177,123 @@ std::string ReadCodeAt(const cv::Mat& gray, const std::vector<cv::Point2f>& quad
     return {};
 }
 
+namespace {
+
+struct Finder {
+    std::vector<cv::Point2f> corners;  // its outer square, as the frame shows it
+    cv::Point2f centre;
+    float side = 0;
+};
+
+// How nearly `dir` runs along one of the square's edges: 1 along, 0.7 diagonal.
+float Alignment(const Finder& f, cv::Point2f dir) {
+    float best = 0, ld = std::hypot(dir.x, dir.y) + 1e-6f;
+    for (size_t k = 0; k < 4; ++k) {
+        cv::Point2f e = f.corners[(k + 1) % 4] - f.corners[k];
+        best = std::max(best, std::abs(e.dot(dir)) / ((std::hypot(e.x, e.y) + 1e-6f) * ld));
+    }
+    return best;
+}
+
+cv::Point2f Meet(cv::Point2f a1, cv::Point2f a2, cv::Point2f b1, cv::Point2f b2, bool* ok) {
+    cv::Point2f r = a2 - a1, s = b2 - b1;
+    float d = r.x * s.y - r.y * s.x;
+    *ok = std::abs(d) > 1e-3f * std::hypot(r.x, r.y) * std::hypot(s.x, s.y);
+    if (!*ok) return a1;
+    cv::Point2f q = b1 - a1;
+    return a1 + r * ((q.x * s.y - q.y * s.x) / d);
+}
+
+// A code's three corner squares, found by what a slant cannot change: a dark
+// square holding a light one holding a dark one. Their outer edges meet where
+// the code's corners are, so the code's own square follows even under a strong
+// perspective, where the library's locator (which expects its run lengths
+// along rows) gives up.
+std::vector<std::vector<cv::Point2f>> CodesByFinders(const cv::Mat& gray) {
+    thread_local cv::Mat dark;
+    cv::adaptiveThreshold(gray, dark, 255, cv::ADAPTIVE_THRESH_MEAN_C, cv::THRESH_BINARY_INV, 31, 10);
+    std::vector<std::vector<cv::Point>> contours;
+    std::vector<cv::Vec4i> tree;
+    cv::findContours(dark, contours, tree, cv::RETR_TREE, cv::CHAIN_APPROX_SIMPLE);
+    std::vector<Finder> finders;
+    for (size_t i = 0; i < contours.size(); ++i) {
+        int inner = tree[i][2];
+        if (inner < 0 || tree[size_t(inner)][2] < 0) continue;
+        int core = tree[size_t(inner)][2];
+        double outerArea = cv::contourArea(contours[i]), coreArea = cv::contourArea(contours[size_t(core)]);
+        // 7 x 7 modules around 3 x 3: 5.4 times the area, give or take blur and slant.
+        if (outerArea < 60 || coreArea <= 0 || outerArea / coreArea < 2.5 || outerArea / coreArea > 14) continue;
+        std::vector<cv::Point> hull, poly;
+        cv::convexHull(contours[i], hull);
+        double length = cv::arcLength(hull, true);
+        for (double eps = 0.02; eps < 0.12 && poly.size() != 4; eps += 0.02) cv::approxPolyDP(hull, poly, eps * length, true);
+        if (poly.size() != 4) continue;
+        Finder f;
+        for (auto& p : poly) f.corners.emplace_back(float(p.x), float(p.y));
+        cv::Moments mo = cv::moments(contours[size_t(core)]);
+        if (mo.m00 <= 0) continue;
+        f.centre = {float(mo.m10 / mo.m00), float(mo.m01 / mo.m00)};
+        f.side = float(std::sqrt(outerArea));
+        finders.push_back(f);
+    }
+    std::vector<std::vector<cv::Point2f>> out;
+    if (finders.size() < 3 || finders.size() > 24) return out;
+    // The corner of a square farthest along `dir`, and the one next to it
+    // farthest along `along` (the other end of an edge running that way).
+    auto most = [](const Finder& f, cv::Point2f dir) {
+        size_t best = 0;
+        for (size_t k = 1; k < 4; ++k)
+            if (f.corners[k].dot(dir) > f.corners[best].dot(dir)) best = k;
+        return best;
+    };
+    auto nextAlong = [](const Finder& f, size_t k, cv::Point2f along) {
+        cv::Point2f a = f.corners[(k + 1) % 4] - f.corners[k], b = f.corners[(k + 3) % 4] - f.corners[k];
+        float ca = a.dot(along) / (std::hypot(a.x, a.y) + 1e-6f), cb = b.dot(along) / (std::hypot(b.x, b.y) + 1e-6f);
+        return ca > cb ? f.corners[(k + 1) % 4] : f.corners[(k + 3) % 4];
+    };
+    std::vector<uint8_t> used(finders.size(), 0);
+    for (size_t a = 0; a < finders.size(); ++a)
+        for (size_t b = a + 1; b < finders.size(); ++b)
+            for (size_t c = b + 1; c < finders.size(); ++c) {
+                if (used[a] || used[b] || used[c]) continue;
+                const Finder* f[3] = {&finders[a], &finders[b], &finders[c]};
+                float lo = std::min({f[0]->side, f[1]->side, f[2]->side}), hi = std::max({f[0]->side, f[1]->side, f[2]->side});
+                if (hi > 2.5f * lo) continue;
+                // The corner square is the one whose edges point at the other two (the
+                // far ones see one of them along a diagonal); a slant can make the
+                // three about equally far apart, so distances cannot tell.
+                float bestScore = -1;
+                size_t corner = 0;
+                for (size_t k = 0; k < 3; ++k) {
+                    float score = Alignment(*f[k], f[(k + 1) % 3]->centre - f[k]->centre) +
+                                  Alignment(*f[k], f[(k + 2) % 3]->centre - f[k]->centre);
+                    if (score > bestScore) bestScore = score, corner = k;
+                }
+                std::swap(f[0], f[corner]);
+                const Finder &tl = *f[0];
+                const Finder *tr = f[1], *bl = f[2];
+                cv::Point2f u = tr->centre - tl.centre, v = bl->centre - tl.centre;
+                if (u.x * v.y - u.y * v.x < 0) std::swap(tr, bl), std::swap(u, v);
+                // Finders of one code lie a few of their widths apart, about square.
+                float lu = std::hypot(u.x, u.y), lv = std::hypot(v.x, v.y);
+                if (lu < 1.5f * lo || lv < 1.5f * lo || lu > 12 * hi || lv > 12 * hi) continue;
+                cv::Point2f du = u / lu, dv = v / lv;
+                cv::Point2f c0 = tl.corners[most(tl, -du - dv)];
+                size_t kTr = most(*tr, du - dv), kBl = most(*bl, dv - du);
+                cv::Point2f c1 = tr->corners[kTr], c3 = bl->corners[kBl];
+                bool ok = false;
+                cv::Point2f c2 = Meet(c1, nextAlong(*tr, kTr, dv), c3, nextAlong(*bl, kBl, du), &ok);
+                if (!ok) continue;
+                std::vector<cv::Point2f> quad = {c0, c1, c2, c3};
+                if (!cv::isContourConvex(quad)) continue;
+                out.push_back(quad);
+                used[a] = used[b] = used[c] = 1;
+            }
+    return out;
+}
+
+}  // namespace
+
 std::vector<std::pair<std::string, std::vector<cv::Point2f>>> FindCodes(const cv::Mat& gray, bool onePass) {
     // The plain detector locates codes but cannot read them; the contrib reader
     // reads them but, without its models, cannot say where. So: locate, turn
@@ -206,6 +323,11 @@ std::vector<std::pair<std::string, std::vector<cv::Point2f>>> FindCodes(const cv
         std::string text = ReadCodeAt(gray, quad);
         if (!text.empty()) out.emplace_back(text, quad);
     }
+    if (out.empty())
+        for (auto& quad : CodesByFinders(gray)) {
+            std::string text = ReadCodeAt(gray, quad);
+            if (!text.empty()) out.emplace_back(text, quad);
+        }
     return out;
 }
 
