@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <opencv2/calib3d.hpp>
 #include <opencv2/features2d.hpp>
 #include <opencv2/imgcodecs.hpp>
@@ -320,6 +321,31 @@ void BM_KitSearchThenFollow(benchmark::State& state) {
     state.counters["recall_pct"] = 100.0 * recalled / std::max(1, inView);
 }
 BENCHMARK(BM_KitSearchThenFollow)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Loading the eight stickers as the sticker scene does (told they are pictures)
+// beside loading them with their kind found out (a search for a code in each).
+double g_loadFoundOut = 0;
+void LoadStickers(benchmark::State& state, std::optional<platform::TargetKind> kind) {
+    Recognizer::SetThreadCount(1);
+    std::vector<std::string> stickers;
+    for (auto& n : Names())
+        if (n.find("Sticker_") != std::string::npos) stickers.push_back(kContent + "/" + n + ".png");
+    for (auto _ : state)
+        for (auto& path : stickers) benchmark::DoNotOptimize(platform::TargetModel::Load(path, path, nullptr, kind));
+}
+void BM_LoadStickers_KindFoundOut(benchmark::State& state) {
+    auto start = std::chrono::steady_clock::now();
+    LoadStickers(state, std::nullopt);
+    g_loadFoundOut = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / double(state.iterations());
+}
+void BM_LoadStickers_KnownPictures(benchmark::State& state) {
+    auto start = std::chrono::steady_clock::now();
+    LoadStickers(state, platform::TargetKind::Picture);
+    double known = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / double(state.iterations());
+    if (g_loadFoundOut > 0) state.counters["ratio_time_to_kind_found_out"] = known / g_loadFoundOut;
+}
+BENCHMARK(BM_LoadStickers_KindFoundOut)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LoadStickers_KnownPictures)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 struct Outcome {
     double seconds = 0;

@@ -292,6 +292,7 @@ void BuildStickerCameraScene(platform::Scene&) {
         t->followPose = false;
         t->ID = record->id;
         t->imageFileSource = {name + ".png", name};
+        t->kind = platform::TargetKind::Picture;
         t->_Controller = controller;
         t->stickerCanvas = sticker;
     }

@@ -173,6 +173,20 @@ TEST_F(ImageTargetTest, TargetsLoadBesideTheFramesAndAreKeptForTheNextVisit) {
     platform::Application::SetContentPath(Content());
 }
 
+// The kind a scene gives reaches the loader: a sticker set as a code is refused
+// with the loader's reason, and the same file without a kind loads.
+TEST_F(ImageTargetTest, TheKindASceneGivesReachesTheLoader) {
+    auto* asCode = MakeTarget("Sticker_4");
+    asCode->kind = platform::TargetKind::Code;
+    MakeTracker();
+    rt.StepFrames(1);
+    EXPECT_FALSE(asCode->targetReady());
+    EXPECT_EQ(asCode->loadError(), "target 'Sticker_4.png': no readable code in the picture");
+    auto* plain = MakeTarget("Sticker_4");
+    rt.StepFrames(1);
+    EXPECT_TRUE(plain->targetReady()) << plain->loadError();
+}
+
 TEST_F(ImageTargetTest, TargetNamesFromContentArePlainFileNames) {
     const char* refused[] = {"../settings.json", "Sub/Sticker_4.png", "..", "/etc/passwd", "a\\b.png"};
     for (const char* path : refused) {

@@ -65,6 +65,32 @@ TEST(TargetModel, TellsCodesFromPictures) {
     }
 }
 
+// The scene may say what a target is: a sticker is then not searched for a
+// code, and a picture set as a code must hold one.
+TEST(TargetModel, TakesTheKindTheCallerKnows) {
+    struct Known {
+        const char* target;
+        platform::TargetKind kind;
+        bool loads;
+    };
+    for (const Known& c : {Known{"Sticker_4", platform::TargetKind::Picture, true},
+                           Known{"QR_AV9_06", platform::TargetKind::Code, true},
+                           // Taken at its word: the code's squares as a picture's features.
+                           Known{"QR_AV9_06", platform::TargetKind::Picture, true},
+                           Known{"Sticker_4", platform::TargetKind::Code, false}}) {
+        SCOPED_TRACE(std::string(c.target) + " as " + (c.kind == platform::TargetKind::Code ? "a code" : "a picture"));
+        std::string error;
+        auto m = platform::TargetModel::Load(Target(c.target), c.target, &error, c.kind);
+        ASSERT_EQ(bool(m), c.loads) << error;
+        if (m) {
+            EXPECT_EQ(m->kind(), c.kind);
+            EXPECT_EQ(m->codeText().empty(), c.kind == platform::TargetKind::Picture);
+        } else {
+            EXPECT_EQ(error, "no readable code in the picture");
+        }
+    }
+}
+
 TEST(TargetModel, RefusesWhatCannotBeRecognised) {
     std::string error;
     EXPECT_FALSE(platform::TargetModel::Load(Target("NoSuchTarget"), "x", &error));

@@ -5,6 +5,7 @@
 #include "platform/core/Component.h"
 #include "platform/core/Events.h"
 #include "platform/services/media/CameraFrame.h"
+#include "platform/services/media/Recognizer.h"
 
 namespace platform {
 
@@ -27,6 +28,10 @@ public:
         std::string name;
     };
     ImageFileSource imageFileSource;
+    // What the picture is, when the scene knows: a sticker needs no search for
+    // a code when it loads; a picture set as a code without one is refused.
+    // None: found out from the picture.
+    std::optional<TargetKind> kind;
     float targetWidth = 1;
     // Off: the transform is left alone while tracked.
     bool followPose = true;

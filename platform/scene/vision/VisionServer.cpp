@@ -59,22 +59,24 @@ struct TargetLoad {
 };
 using TargetFuture = std::shared_future<TargetLoad>;
 
-TargetFuture LoadTargetCached(const MediaModule& media, const std::string& path, const std::string& name) {
+TargetFuture LoadTargetCached(const MediaModule& media, const std::string& path, const std::string& name,
+                              std::optional<TargetKind> kind) {
     // The file's time and size in the key: content replaced on disk is built again.
     std::error_code ec;
     // As a long long: the browser build counts file times in 128 bits.
     auto stamp = static_cast<long long>(std::filesystem::last_write_time(path, ec).time_since_epoch().count());
     auto size = ec ? 0 : std::filesystem::file_size(path, ec);
-    std::string key = path + '\n' + name + '\n' + std::to_string(ec ? 0 : stamp) + '\n' + std::to_string(ec ? 0 : size);
+    std::string key = path + '\n' + name + '\n' + std::to_string(ec ? 0 : stamp) + '\n' + std::to_string(ec ? 0 : size) +
+                      '\n' + (kind ? std::to_string(int(*kind)) : std::string("any"));
     static std::mutex m;
     static std::map<std::string, TargetFuture> cache;
     std::lock_guard lock(m);
     auto it = cache.find(key);
     if (it != cache.end()) return it->second;
     auto load = media.loadTarget;
-    TargetFuture f = Workers::Submit([load, path, name] {
+    TargetFuture f = Workers::Submit([load, path, name, kind] {
                          TargetLoad r;
-                         r.model = load(path, name, &r.error);
+                         r.model = load(path, name, kind, &r.error);
                          return r;
                      }).share();
     // A missing file may appear later: only what exists is kept.
@@ -270,7 +272,7 @@ void VisionServer::LoadPending() {
                 continue;
             }
             e.loading = LoadTargetCached(*media, Path::Combine(Path::Combine(Application::contentPath(), "Targets"), file),
-                                         c->imageFileSource.name.empty() ? file : c->imageFileSource.name);
+                                         c->imageFileSource.name.empty() ? file : c->imageFileSource.name, c->kind);
         }
         if (!e.loading) continue;
         if (!wait && e.loading->wait_for(std::chrono::seconds(0)) != std::future_status::ready) continue;

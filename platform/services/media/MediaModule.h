@@ -58,11 +58,12 @@ const MediaHost& MediaHostTable();
 // What the module offers. Built with the program it belongs to: a module of
 // another build is refused by its version and size.
 struct MediaModule {
-    static constexpr uint32_t kVersion = 1;
+    static constexpr uint32_t kVersion = 2;
     uint32_t version = kVersion;
     uint32_t size = sizeof(MediaModule);
     std::unique_ptr<CameraSource> (*openCamera)(const std::string& spec, bool loop) = nullptr;
-    TargetPtr (*loadTarget)(const std::string& path, const std::string& name, std::string* error) = nullptr;
+    TargetPtr (*loadTarget)(const std::string& path, const std::string& name, std::optional<TargetKind> kind,
+                            std::string* error) = nullptr;
     std::unique_ptr<RecognitionEngine> (*newRecognizer)() = nullptr;
     std::optional<std::string> (*decodeCode)(std::span<const uint8_t> bytes, std::string* error) = nullptr;
     std::unique_ptr<VideoFrames> (*openVideo)(const std::string& path, VideoFrames::Pixels pixels,

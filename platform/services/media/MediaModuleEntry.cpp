@@ -20,8 +20,8 @@ private:
 const MediaModule kModule = [] {
     MediaModule m;
     m.openCamera = &media::OpenCamera;
-    m.loadTarget = [](const std::string& path, const std::string& name, std::string* error) {
-        return TargetModel::Load(path, name, error);
+    m.loadTarget = [](const std::string& path, const std::string& name, std::optional<TargetKind> kind, std::string* error) {
+        return TargetModel::Load(path, name, error, kind);
     };
     m.newRecognizer = []() -> std::unique_ptr<RecognitionEngine> { return std::make_unique<Recognition>(); };
     m.decodeCode = &media::DecodeCode;

@@ -431,7 +431,7 @@ void LearnFeatures(const cv::Mat& gray, TargetModel::Impl* impl) {
 }  // namespace
 
 std::shared_ptr<const TargetModel> TargetModel::Load(const std::string& path, const std::string& name,
-                                                     std::string* error) {
+                                                     std::string* error, std::optional<TargetKind> kind) {
     std::string why;
     auto picture = media::Host().loadPicture(path, &why);
     if (!picture) return Fail(error, "missing or not a picture (" + why + ")");
@@ -442,7 +442,9 @@ std::shared_ptr<const TargetModel> TargetModel::Load(const std::string& path, co
     // A picture OpenCV cannot work on (one too thin to scale, for one) is refused,
     // never an exception out of the loader.
     try {
-        auto codes = vision::FindCodes(file);
+        std::vector<std::pair<std::string, std::vector<cv::Point2f>>> codes;
+        if (kind != TargetKind::Picture) codes = vision::FindCodes(file);
+        if (codes.empty() && kind == TargetKind::Code) return Fail(error, "no readable code in the picture");
         if (!codes.empty()) {
             impl->kind = TargetKind::Code;
             impl->codeText = codes[0].first;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,9 +18,13 @@ class TargetModel {
 public:
     struct Impl;
     // None, with the reason, when the file is missing, not a picture, or has too
-    // little detail to be recognised.
+    // little detail to be recognised. `kind`, when the caller knows it: a
+    // picture is not searched for a code (the costliest part of loading one), a
+    // code is refused when none can be read in it; none: a picture holding a
+    // readable code is a code.
     static std::shared_ptr<const TargetModel> Load(const std::string& path, const std::string& name,
-                                                   std::string* error = nullptr);
+                                                   std::string* error = nullptr,
+                                                   std::optional<TargetKind> kind = std::nullopt);
     ~TargetModel();
 
     const std::string& name() const;
