@@ -166,7 +166,26 @@ std::string Transfer::FailureText() const {
     return "";
 }
 
+void Transfer::Answered(long status) {
+    HttpRequest& r = *owner;
+    if (status >= 400) {
+        r.Complete(HttpRequest::Result::ProtocolError, "HTTP " + std::to_string(status));
+    } else if (!r.target_.empty() && (status < 200 || status > 299)) {
+        r.Complete(HttpRequest::Result::ConnectionError,
+                   "the server answered " + std::to_string(status) + " instead of the file");
+    } else {
+        r.Complete(HttpRequest::Result::Success, "");
+    }
+}
+
 }  // namespace http
+
+HttpRequest::HttpRequest(std::string method, std::string url)
+    : method_(std::move(method)), url_(std::move(url)), impl_(http::NewTransfer()) {
+    impl_->owner = this;
+}
+
+HttpRequest::~HttpRequest() = default;
 
 std::shared_ptr<HttpRequest> HttpRequest::Get(std::string url) {
     return std::shared_ptr<HttpRequest>(new HttpRequest("GET", std::move(url)));
@@ -198,7 +217,7 @@ void HttpRequest::SetRequestHeader(std::string name, std::string value) {
 }
 
 void HttpRequest::Complete(Result result, std::string error) {
-    http::Transfer& m = http::TransferOf(*impl_);
+    http::Transfer& m = *impl_;
     if (m.part) {
         bool flushed = std::fflush(m.part) == 0;
         flushed = std::fclose(m.part) == 0 && flushed;
@@ -220,13 +239,13 @@ void HttpRequest::Complete(Result result, std::string error) {
     }
     result_ = result;
     error_ = std::move(error);
-    http::Release(*impl_);
+    impl_->Release();
 }
 
 void HttpRequest::Send() {
     if (result_ != Result::NotSent) return;
     result_ = Result::InProgress;
-    http::Transfer& m = http::TransferOf(*impl_);
+    http::Transfer& m = *impl_;
     // Bodies kept in memory are capped by the settings (or less); a download only
     // when its caller names a size it may not pass.
     const int64_t bodyCap = Http::settings().networkMaxBodyBytes;
@@ -237,7 +256,7 @@ void HttpRequest::Send() {
         Complete(Result::ConnectionError, error);
         return;
     }
-    http::Start(*impl_);
+    impl_->Start();
 }
 
 void HttpRequest::Abort() {

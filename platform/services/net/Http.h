@@ -123,7 +123,7 @@ private:
     std::string body_;
     int64_t received_ = 0;
     int64_t expected_ = 0;
-    std::unique_ptr<Impl> impl_;
+    std::unique_ptr<http::Transfer> impl_;  // the engine's Impl
 };
 
 // The shared transfer engine.

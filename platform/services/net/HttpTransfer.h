@@ -4,6 +4,7 @@
 // the settings, the targets being written, the "<target>.part" file and the cap.
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -29,8 +30,15 @@ State& state();
 
 std::string TargetKey(const std::string& path);
 
-// One request's answer on its way: into the body (up to the cap) or into the part file.
+// One request's answer on its way: into the body (up to the cap) or into the
+// part file. Each engine's HttpRequest::Impl is one.
 struct Transfer {
+    virtual ~Transfer() = default;
+    // Starts the transfer after Begin; a failure completes the request.
+    virtual void Start() = 0;
+    // Stops the transfer if it runs and lets its resources go (the part file too).
+    virtual void Release() = 0;
+
     HttpRequest* owner = nullptr;
     std::FILE* part = nullptr;
     std::string partPath;
@@ -46,14 +54,12 @@ struct Transfer {
     // Closes the part file and, unless kept, removes it; gives the target back.
     void ReleasePart();
     std::string FailureText() const;
+    // The whole answer came with `status`: completes the request by it.
+    void Answered(long status);
 };
 
-// The engine's side (net/desktop, net/browser): its Impl is a Transfer.
-Transfer& TransferOf(HttpRequest::Impl& m);
-// Starts the transfer after Begin; a failure completes the request.
-void Start(HttpRequest::Impl& m);
-// Stops the transfer if it runs and lets its resources go (the part file too).
-void Release(HttpRequest::Impl& m);
+// The engine's side (net/desktop, net/browser).
+std::unique_ptr<Transfer> NewTransfer();
 
 }  // namespace http
 }  // namespace platform

@@ -18,9 +18,9 @@ struct HttpRequest::Impl : http::Transfer {
     std::vector<std::string> headerText;   // name, value, ...
     std::vector<const char*> headerPointers;
 
-    ~Impl() { Release(); }
-    void Start();
-    void Release() {
+    ~Impl() override { Release(); }
+    void Start() override;
+    void Release() override {
         if (fetch) {
             fetch->userData = nullptr;  // no answer for a request that is gone
             emscripten_fetch_close(fetch);
@@ -45,20 +45,7 @@ struct HttpRequest::Impl : http::Transfer {
     }
 };
 
-HttpRequest::HttpRequest(std::string method, std::string url)
-    : method_(std::move(method)), url_(std::move(url)), impl_(std::make_unique<Impl>()) {
-    impl_->owner = this;
-}
-
-HttpRequest::~HttpRequest() = default;
-
-namespace http {
-
-Transfer& TransferOf(HttpRequest::Impl& m) { return m; }
-void Release(HttpRequest::Impl& m) { m.Release(); }
-void Start(HttpRequest::Impl& m) { m.Start(); }
-
-}  // namespace http
+std::unique_ptr<http::Transfer> http::NewTransfer() { return std::make_unique<HttpRequest::Impl>(); }
 
 void HttpRequest::Impl::Start() {
     HttpRequest& r = *owner;
@@ -124,12 +111,8 @@ void HttpRequest::Impl::Finished(emscripten_fetch_t* f) {
         r.Complete(Result::ConnectionError, "no answer from " + r.url_);
     } else if (!m->Append(f->data, static_cast<size_t>(f->numBytes))) {
         r.Complete(Result::ConnectionError, m->FailureText());
-    } else if (status >= 400) {
-        r.Complete(Result::ProtocolError, "HTTP " + std::to_string(status));
-    } else if (!r.target_.empty() && (status < 200 || status > 299)) {
-        r.Complete(Result::ConnectionError, "the server answered " + std::to_string(status) + " instead of the file");
     } else {
-        r.Complete(Result::Success, "");
+        m->Answered(status);
     }
 }
 

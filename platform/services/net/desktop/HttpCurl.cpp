@@ -33,10 +33,10 @@ struct HttpRequest::Impl : http::Transfer {
     bool inMulti = false;
     char errorBuffer[CURL_ERROR_SIZE] = {};
 
-    ~Impl() { Release(); }
-    void Start();
+    ~Impl() override { Release(); }
+    void Start() override;
 
-    void Release() {
+    void Release() override {
         if (easy) {
             if (inMulti) {
                 curl_multi_remove_handle(engine().multi, easy);
@@ -64,20 +64,7 @@ struct HttpRequest::Impl : http::Transfer {
     }
 };
 
-HttpRequest::HttpRequest(std::string method, std::string url)
-    : method_(std::move(method)), url_(std::move(url)), impl_(std::make_unique<Impl>()) {
-    impl_->owner = this;
-}
-
-HttpRequest::~HttpRequest() = default;
-
-namespace http {
-
-Transfer& TransferOf(HttpRequest::Impl& m) { return m; }
-void Release(HttpRequest::Impl& m) { m.Release(); }
-void Start(HttpRequest::Impl& m) { m.Start(); }
-
-}  // namespace http
+std::unique_ptr<http::Transfer> http::NewTransfer() { return std::make_unique<HttpRequest::Impl>(); }
 
 void HttpRequest::Impl::Start() {
     Impl& m = *this;
@@ -156,7 +143,7 @@ void Http::Poll() {
         curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, reinterpret_cast<char**>(&r));
         if (!r) continue;
         CURLcode code = msg->data.result;
-        HttpRequest::Impl& m = *r->impl_;
+        auto& m = static_cast<HttpRequest::Impl&>(*r->impl_);
         long status = 0;
         curl_easy_getinfo(m.easy, CURLINFO_RESPONSE_CODE, &status);
         r->responseCode_ = status;
@@ -165,13 +152,8 @@ void Http::Poll() {
             std::string why = m.FailureText();
             if (why.empty()) why = m.errorBuffer[0] ? m.errorBuffer : curl_easy_strerror(code);
             r->Complete(HttpRequest::Result::ConnectionError, why);
-        } else if (status >= 400) {
-            r->Complete(HttpRequest::Result::ProtocolError, "HTTP " + std::to_string(status));
-        } else if (!r->target_.empty() && (status < 200 || status > 299)) {
-            r->Complete(HttpRequest::Result::ConnectionError,
-                        "the server answered " + std::to_string(status) + " instead of the file");
         } else {
-            r->Complete(HttpRequest::Result::Success, "");
+            m.Answered(status);
         }
     }
 }
