@@ -77,7 +77,7 @@ void BuildSplashScene(platform::Scene&) {
                                    ->gameObject();
             st::PillButton(item, name, chosen ? st::indigo : st::linenDark, chosen ? st::linen : st::ink)
                 ->onClick.AddPersistentListener(
-                    [splash, code] {
+                    [splash, code = code] {
                         AppData& data = AppData::Data();
                         if (data.language == code) return;
                         data.language = code;
