@@ -19,8 +19,11 @@
 #include "platform/scene/ui/Accessible.h"
 #include "platform/scene/ui/CanvasGroup.h"
 #include "platform/scene/ui/Image.h"
+#include "platform/scene/ui/LayoutElement.h"
 #include "platform/scene/ui/LayoutGroup.h"
+#include "platform/scene/ui/Mask.h"
 #include "platform/scene/ui/RectTransform.h"
+#include "platform/scene/ui/ScrollRect.h"
 #include "platform/scene/ui/Text.h"
 #include "toolkit/animation/KSwipe.h"
 #include "toolkit/animation/KToggle.h"
@@ -200,12 +203,17 @@ struct MenuEntry {
 
 GameObject* MenuRow(GameObject* column, const MenuEntry& entry, platform::Color colour) {
     GameObject* row = platform::CreateUIObject(entry.name, column)->gameObject();
-    auto* e = row->AddComponent<platform::LayoutElement>();
-    e->preferredHeightValue = e->minHeightValue = 120;
+    // At least a finger's height, taller when larger text wraps.
+    row->AddComponent<platform::LayoutElement>()->minHeightValue = 120;
+    auto* fit = row->AddComponent<platform::VerticalLayoutGroup>();
+    fit->padding = {110, 0, 16, 16};
+    fit->childForceExpandHeight = false;
+    fit->childAlignment = platform::TextAnchor::MiddleLeft;
     row->AddComponent<platform::Image>()->SetColor(platform::Color::clear());
-    st::Icon(st::Placed("Icon", row, {0, 0.5f}, {44, 0}, {64, 64})->gameObject(), entry.icon, colour);
-    platform::RectTransform* label = st::Stretched("Label", row);
-    label->SetOffsetMin({110, 0});
+    GameObject* icon = st::Placed("Icon", row, {0, 0.5f}, {44, 0}, {64, 64})->gameObject();
+    icon->AddComponent<platform::LayoutElement>()->ignoreLayout = true;
+    st::Icon(icon, entry.icon, colour);
+    platform::RectTransform* label = platform::CreateUIObject("Label", row);
     const std::string text = entry.label[0] ? Tr(entry.label) : std::string();
     st::Label(label->gameObject(), text, st::type::heading, colour, platform::FontStyle::Bold,
               platform::TextAnchor::MiddleLeft);
@@ -384,19 +392,40 @@ void BuildSideMenu(MainParts& parts) {
     menu->menuCircle = grow;
 
     platform::RectTransform* items = st::Stretched("Items", p);
-    items->SetOffsetMin({st::space::margin, st::space::xl});
+    items->SetOffsetMin({st::space::margin, st::space::s});
     items->SetOffsetMax({-st::space::margin, -200});
     items->gameObject()->AddComponent<platform::CanvasGroup>()->SetAlpha(0);
     auto* fade = NewToggle(items->gameObject(), st::timing::standard);
     st::AddFade(fade);
     menu->menuFade = fade;
-    auto* column = items->gameObject()->AddComponent<platform::VerticalLayoutGroup>();
-    column->spacing = st::space::xs;
+    // The title stays on the circle; narrower than the panel so larger text wraps within it.
+    platform::RectTransform* title = platform::CreateUIObject("Title", items->gameObject());
+    title->SetAnchors({0, 1}, {0, 1});
+    title->SetPivot({0, 1});
+    title->SetSizeDelta({520, 300});
+    st::Label(title->gameObject(), Tr("menu.title"), st::type::title, st::linen, platform::FontStyle::Bold,
+              platform::TextAnchor::UpperLeft);
+    // Below the circle, the rows; they scroll when larger text makes them taller than the room.
+    constexpr float kRowsTop = 340;
+    platform::RectTransform* rowsView = st::Stretched("List", items->gameObject());
+    rowsView->SetOffsetMax({0, -kRowsTop});
+    GameObject* view = rowsView->gameObject();
+    view->AddComponent<platform::Image>()->SetColor(platform::Color::clear());
+    view->AddComponent<platform::Mask>()->showMaskGraphic = false;
+    auto* scroll = view->AddComponent<platform::ScrollRect>();
+    scroll->horizontal = false;
+    scroll->scrollSensitivity = st::layout::wheelStep;
+    platform::RectTransform* list = platform::CreateUIObject("Rows", view);
+    list->SetAnchors({0, 1}, {1, 1});
+    list->SetPivot({0.5f, 1});
+    list->SetSizeDelta({0, 0});
+    list->gameObject()->AddComponent<platform::ContentSizeFitter>()->verticalFit =
+        platform::ContentSizeFitter::FitMode::PreferredSize;
+    scroll->content = list;
+    scroll->viewport = rowsView;
+    auto* column = list->gameObject()->AddComponent<platform::VerticalLayoutGroup>();
     column->childForceExpandHeight = false;
-    GameObject* col = items->gameObject();
-    Line(col, "Title", Tr("menu.title"), st::type::title, st::linen, platform::FontStyle::Bold,
-         platform::TextAnchor::UpperLeft);
-    Spacer(col, 260);
+    GameObject* col = list->gameObject();
     TutorialController* tutorial = parts.tutorial;
     OnClick(MenuRow(col, {"HowToUse", "Icon_HowToUse", "menu.howTo"}, st::ink),
             [menu] {
@@ -480,7 +509,23 @@ void BuildSideMenu(MainParts& parts) {
                 },
                 menu);
     }
-    Spacer(col, st::space::l);
+    // Each tap the next of the three sizes; the main scene is built again at it.
+    GameObject* textSize = MenuRow(col, {"TextSize", "Icon_Enlarge", ""}, st::ink);
+    static const char* const kSizeKeys[st::kTextSizeSteps] = {"menu.textSizeNormal", "menu.textSizeLarge",
+                                                              "menu.textSizeLargest"};
+    const std::string sizeText = Tr(kSizeKeys[st::TextSizeStep()]);
+    textSize->Find("Label")->GetComponent<platform::RichTextLabel>()->SetText(sizeText);
+    platform::Accessible::Describe(textSize, sizeText);
+    OnClick(textSize,
+            [] {
+                AppData& data = AppData::Data();
+                data.textSize = (st::TextSizeStep() + 1) % st::kTextSizeSteps;
+                data.ApplySettings();
+                AppData::SaveData();
+                SceneChanger::LoadScene(GuideScene::Main);
+            },
+            menu);
+    Spacer(col, st::space::s);
     OnClick(MenuRow(col, {"StartAgain", "Icon_Back", "menu.startAgain"}, st::madder), [menu] { menu->AskStartAgain(); },
             menu);
     Line(col, "StartAgainNote", Tr("menu.startAgainNote"), st::type::caption, st::inkSoft,

@@ -60,6 +60,31 @@ void UseHighContrast(bool on) {
 
 bool HighContrast() { return g_highContrast; }
 
+namespace {
+int g_textSize = 0;
+}  // namespace
+
+void UseTextSize(int step) {
+    g_textSize = step >= 0 && step < kTextSizeSteps ? step : 0;
+    const float k = kTextScales[g_textSize];
+    type::display = 84 * k;
+    type::title = 60 * k;
+    type::heading = 46 * k;
+    type::body = 38 * k;
+    type::caption = 30 * k;
+    type::overline = 26 * k;
+}
+
+int TextSizeStep() { return g_textSize; }
+
+float TextScale() { return kTextScales[g_textSize]; }
+
+int TextSizeFromName(std::string_view name) {
+    for (int i = 0; i < kTextSizeSteps; ++i)
+        if (name == kTextSizeNames[i]) return i;
+    return -1;
+}
+
 AnimationCurve PopCurve() {
     // Rises past 1 at two thirds of the way, then settles back.
     return AnimationCurve({{0, 0, 0, 3.2f}, {0.62f, 1.08f, 0.4f, 0.4f}, {1, 1, 0, 0}});

@@ -86,14 +86,28 @@ inline constexpr TrailLook trailAV11{Hex(0xE0B438), Hex(0x8E6C14), Hex(0xF2D27A)
 // 0 audio, 1 panel, 2 kids'; other values wrap as the trail list does.
 const TrailLook& Trail(int index);
 
-// ---- type scale
+// ---- text size: the visitor's setting (corner menu, or --text-size). Every
+// type size below is its normal size times the step's scale; screens read them
+// as they are built, so a change takes effect as a scene is built.
+inline constexpr int kTextSizeSteps = 3;
+inline constexpr float kTextScales[kTextSizeSteps] = {1.0f, 1.15f, 1.3f};
+// What the visitor reads for each step, and the flag's values: "normal", "large", "largest".
+inline constexpr const char* kTextSizeNames[kTextSizeSteps] = {"normal", "large", "largest"};
+// Steps outside 0-2 count as normal.
+void UseTextSize(int step);
+int TextSizeStep();
+float TextScale();
+// The step a name stands for, or -1.
+int TextSizeFromName(std::string_view name);
+
+// ---- type scale (at the normal size; UseTextSize scales them)
 namespace type {
-inline constexpr float display = 84;   // splash and page titles
-inline constexpr float title = 60;     // screen titles, trail names
-inline constexpr float heading = 46;   // card titles, tutorial headings
-inline constexpr float body = 38;      // running text
-inline constexpr float caption = 30;   // panel numbers, buttons' small labels
-inline constexpr float overline = 26;  // the small capitals above a title
+inline float display = 84;   // splash and page titles
+inline float title = 60;     // screen titles, trail names
+inline float heading = 46;   // card titles, tutorial headings
+inline float body = 38;      // running text
+inline float caption = 30;   // panel numbers, buttons' small labels
+inline float overline = 26;  // the small capitals above a title
 }  // namespace type
 
 // ---- spacing: multiples of an 8-pixel grid

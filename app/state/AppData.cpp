@@ -69,6 +69,7 @@ void AppData::ApplySettings() const {
     KestAnimationBase::KAnimation_Base::reduceMotion = reduceMotion;
     scene_style::UseHighContrast(highContrast);
     ui_text::SetLanguage(language);
+    scene_style::UseTextSize(textSize);
 }
 
 void AppData::NoteOpened(AVType trail, int32_t id) {

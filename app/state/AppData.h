@@ -118,6 +118,8 @@ struct AppData {
     bool highContrast = false;
     // The visitor's language (a table in the content's Strings folder); older files read as English.
     std::string language = "en";
+    // The text size step (corner menu): 0 normal, 1 large, 2 largest; others read as normal.
+    int32_t textSize = 0;
 
     // The current record, loaded or made on first use. Go through this every
     // time rather than keeping the record: ClearData replaces its contents.
@@ -166,6 +168,7 @@ struct AppData {
         f("reduceMotion", reduceMotion);
         f("highContrast", highContrast);
         f("language", language);
+        f("textSize", textSize);
     }
 };
 

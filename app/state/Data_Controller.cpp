@@ -123,6 +123,7 @@ void Data_Controller::ClearData() {
     fresh.reduceMotion = userData().reduceMotion;
     fresh.highContrast = userData().highContrast;
     fresh.language = userData().language;
+    fresh.textSize = userData().textSize;
     userData() = std::move(fresh);
     SaveData();
 }

@@ -8,6 +8,7 @@
 #include "app/scenes/MainScene.h"
 #include "app/scenes/SplashScene.h"
 #include "app/scenes/Templates.h"
+#include "app/scenes/TextSizeFlag.h"
 #include "app/state/AppData.h"
 #include "platform/host/Launch.h"
 
@@ -24,13 +25,15 @@ int main(int argc, char** argv) {
     app.buildList[GuideScene::StickerCamera] = {"StickerCamera", app::BuildStickerCameraScene};
     app.buildList[GuideScene::Feedback] = {"Feedback", app::BuildFeedbackScene};
     app.flags = {{app::ServerCheck::kFlag, "",
-                  "ask the exhibition server in the settings whether it answers, print its answer and exit (0 when it does)"}};
+                  "ask the exhibition server in the settings whether it answers, print its answer and exit (0 when it does)"},
+                 app::TextSizeFlag()};
     app.onStart = [](platform::Runtime&) {
         // Before anything reads the content: an update downloaded by an earlier run.
         app::ContentUpdate::UseActiveContent();
         app::RegisterTemplates();
         // The visitor's settings (look, motion) before the first scene is built.
         app::AppData::Data();
+        app::UseTextSizeFlag(true);
         app::AddDeveloperConsoleIfSet();
         if (!app::ServerCheck::AddIfAsked()) app::ContentUpdater::AddIfEnabled();
     };

@@ -2,6 +2,7 @@
 #include "app/scenes/FeedbackScene.h"
 #include "app/scenes/StationScenes.h"
 #include "app/scenes/Templates.h"
+#include "app/scenes/TextSizeFlag.h"
 #include "platform/host/Launch.h"
 
 int main(int argc, char** argv) {
@@ -13,6 +14,10 @@ int main(int argc, char** argv) {
     app.buildList.resize(StationScene::Count);
     app.buildList[StationScene::StationSplash] = {"StationSplash", app::BuildStationSplashScene};
     app.buildList[StationScene::Survey] = {"Survey", app::BuildStationSurveyScene};
-    app.onStart = [](platform::Runtime&) { app::RegisterTemplates(); };
+    app.flags = {app::TextSizeFlag()};
+    app.onStart = [](platform::Runtime&) {
+        app::RegisterTemplates();
+        app::UseTextSizeFlag(false);
+    };
     return platform::RunApp(app, argc, argv);
 }

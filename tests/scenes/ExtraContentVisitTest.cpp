@@ -38,7 +38,7 @@ protected:
     int Visit(const std::string& steps) {
         return RunGuide("wait 0.9\ntap SplashCanvas/StartButton\nwait 6\n"
                         "tap MainCanvas/SideMenu/MenuButton\nwait 1\n"
-                        "tap MainCanvas/SideMenu/Panel/Items/ExtraContent\nwait 2\n" +
+                        "tap MainCanvas/SideMenu/Panel/Items/List/Rows/ExtraContent\nwait 2\n" +
                             steps + "quit\n",
                         "--content '" + content + "'");
     }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ScreensFixture.h"
+#include "TextLayoutCheck.h"
 #include "app/scenes/FeedbackScene.h"
 #include "app/screens/TapastryListCanvas.h"
 #include "platform/scene/draw/SceneRenderer.h"
@@ -38,28 +39,10 @@ protected:
         platform::Files::CreateDirectories(shots);
     }
 
-    // Every pair of shown texts that overlap by more than a pixel, and every text
-    // that reaches past the screen's edge.
+    // Every text cut, out of its parent, off the screen or over another.
     std::string Faults() const {
-        const auto texts = platform::SceneRenderer::ShownTexts();
-        const float w = static_cast<float>(platform::Screen::width()), h = static_cast<float>(platform::Screen::height());
-        std::ostringstream out;
-        auto name = [](const platform::SceneRenderer::ShownText& t) {
-            return t.text->gameObject()->GetPath() + " \"" + t.text->text().substr(0, 30) + "\"";
-        };
-        for (size_t i = 0; i < texts.size(); ++i) {
-            const platform::Rect& a = texts[i].screen;
-            if (a.xMin() < -1 || a.yMin() < -1 || a.xMax() > w + 1 || a.yMax() > h + 1)
-                out << "off the screen: " << name(texts[i]) << " at " << a.xMin() << "," << a.yMin() << " - " << a.xMax()
-                    << "," << a.yMax() << "\n";
-            for (size_t j = i + 1; j < texts.size(); ++j) {
-                const platform::Rect& b = texts[j].screen;
-                const float ox = std::min(a.xMax(), b.xMax()) - std::max(a.xMin(), b.xMin());
-                const float oy = std::min(a.yMax(), b.yMax()) - std::max(a.yMin(), b.yMin());
-                if (ox > 1 && oy > 1) out << "overlap: " << name(texts[i]) << " and " << name(texts[j]) << "\n";
-            }
-        }
-        return out.str();
+        return TextLayoutFaults(platform::SceneRenderer::TextNotes(), static_cast<float>(platform::Screen::width()),
+                                static_cast<float>(platform::Screen::height()));
     }
     void Shot(const std::string& screen) {
         const ScreenSize s = GetParam();
@@ -85,7 +68,7 @@ protected:
         return a.width > 0 && a.xMin() >= -1 && a.yMin() >= -1 && a.xMax() <= platform::Screen::width() + 1 &&
                a.yMax() <= platform::Screen::height() + 1;
     }
-    size_t ShownCount() const { return platform::SceneRenderer::ShownTexts().size(); }
+    size_t ShownCount() const { return platform::SceneRenderer::TextNotes().size(); }
 
     RenderSystem* render = nullptr;
     std::string shots;
@@ -119,8 +102,8 @@ TEST_P(ScreenLayoutTest, TheStationsSplashFitsAndNoTextCoversAnother) {
     for (int i = 0; i < 8; ++i) {
         StepSeconds(0.5);
         EXPECT_EQ(Faults(), "") << "at " << (i + 1) * 0.5 << " s";
-        for (const auto& t : platform::SceneRenderer::ShownTexts())
-            EXPECT_FALSE(Overlap(Box("StationSplashCanvas/Begin/Ring"), t.screen)) << "the ring covers " << t.text->text();
+        for (const auto& t : platform::SceneRenderer::TextNotes())
+            EXPECT_FALSE(Overlap(Box("StationSplashCanvas/Begin/Ring"), *t.shown())) << "the ring covers " << t.text;
         if (i == 1) Shot("station_splash");
     }
     EXPECT_GE(ShownCount(), 2u);

@@ -133,7 +133,7 @@ TEST_F(TutorialTest, TheHowToUsePageHidesTheKidsTabWhileItIsUp) {
     ASSERT_TRUE(list->AV11SideTabFade->isOpen);
     menu->MenuIconPressed();
     StepSeconds(1);
-    Tap("MainCanvas/SideMenu/Panel/Items/HowToUse");
+    Tap("MainCanvas/SideMenu/Panel/Items/List/Rows/HowToUse");
     StepSeconds(1.5);
     EXPECT_FALSE(menu->cornerMenuOpen);
     EXPECT_EQ(menu->HTUcanvasGroupToggle->progress, 1);

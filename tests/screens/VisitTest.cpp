@@ -13,6 +13,7 @@
 #include "platform/core/Application.h"
 #include "platform/core/Files.h"
 #include "platform/core/Json.h"
+#include "platform/scene/draw/SceneRenderer.h"
 #include "platform/services/render/Texture.h"
 
 namespace {
@@ -148,14 +149,14 @@ TEST_F(VisitTest, StartingAgainFromTheMenuAsksFirstThenClearsTheProgressAndRetur
                       "wait 1\n" + kBackAV9 +
                       "tap MainCanvas/SideMenu/MenuButton\nwait 1\n"
                       // One tap only asks; keeping the progress closes the prompt and clears nothing.
-                      "tap MainCanvas/SideMenu/Panel/Items/StartAgain\nwait 1\n"
+                      "tap MainCanvas/SideMenu/Panel/Items/List/Rows/StartAgain\nwait 1\n"
                       "screenshot start_again_prompt\n"
                       "expect " + prompt + " active\n"
                       "tap " + prompt + "/Card/Cancel\nwait 1\n"
                       "expect " + prompt + " inactive\n"
-                      "expect MainCanvas/SideMenu/Panel/Items/StartAgain active\n"
+                      "expect MainCanvas/SideMenu/Panel/Items/List/Rows/StartAgain active\n"
                       "screenshot start_again_kept\n"
-                      "tap MainCanvas/SideMenu/Panel/Items/StartAgain\nwait 1\n"
+                      "tap MainCanvas/SideMenu/Panel/Items/List/Rows/StartAgain\nwait 1\n"
                       "tap " + prompt + "/Card/Confirm\nwait 1.5\n"
                       "expect SplashCanvas/StartButton active\n"
                       "quit\n",
@@ -183,7 +184,7 @@ TEST_F(VisitTest, StartingAgainFromTheMenuAsksFirstThenClearsTheProgressAndRetur
 TEST_F(VisitTest, TheFeedbackEntryLeadsToTheSurveyWhoseAnswersAreKeptAndBackToTheList) {
     const std::string shots = std::string(QM_BINARY_DIR) + "/test-output/visit-feedback";
     EXPECT_EQ(Run(std::string(kStart) + "wait 4\n" + "tap MainCanvas/SideMenu/MenuButton\nwait 1\n" +
-                      "tap MainCanvas/SideMenu/Panel/Items/Feedback\nwait 1.5\n" + "screenshot survey_empty\n" +
+                      "tap MainCanvas/SideMenu/Panel/Items/List/Rows/Feedback\nwait 1.5\n" + "screenshot survey_empty\n" +
                       feedback_test::AnswerEverySampleQuestionAndSend() + "screenshot survey_submitted\n" +
                       "expect FeedbackCanvas/Submitted active\nwait 3.5\n" + "expect FeedbackCanvas/Submitted inactive\n" +
                       "tap FeedbackCanvas/Header/Back\nwait 1.5\n" + "expect MainCanvas/Header/TrailName active\n" +
@@ -351,7 +352,7 @@ TEST_F(VisitTest, TheSplashOffersToContinueAtThePageOpenedLastWithVisitedPanelsM
 TEST_F(VisitTest, HighContrastIsSwitchedInTheCornerMenuAndRemembered) {
     const std::string shots = dir.File("shots");
     ASSERT_EQ(Run(std::string(kStart) + "wait 4\ntap MainCanvas/SideMenu/MenuButton\nwait 1\n"
-                  "tap MainCanvas/SideMenu/Panel/Items/HighContrast\nwait 2\nscreenshot high\nquit\n",
+                  "tap MainCanvas/SideMenu/Panel/Items/List/Rows/HighContrast\nwait 2\nscreenshot high\nquit\n",
                   shots),
               0)
         << Output();
@@ -360,7 +361,7 @@ TEST_F(VisitTest, HighContrastIsSwitchedInTheCornerMenuAndRemembered) {
     auto texts = platform::Files::ReadAllText(shots + "/high.texts.tsv").value_or("");
     EXPECT_NE(texts.find("MainCanvas/Header/Overline\t0\t0\t0\t"), std::string::npos) << texts;
     ASSERT_EQ(Run("wait 0.5\ntap SplashCanvas/StartButton\nwait 4\ntap MainCanvas/SideMenu/MenuButton\nwait 1\n"
-                  "screenshot menu\ntap MainCanvas/SideMenu/Panel/Items/HighContrast\nwait 2\nquit\n",
+                  "screenshot menu\ntap MainCanvas/SideMenu/Panel/Items/List/Rows/HighContrast\nwait 2\nquit\n",
                   shots),
               0)
         << Output();
@@ -369,15 +370,64 @@ TEST_F(VisitTest, HighContrastIsSwitchedInTheCornerMenuAndRemembered) {
     EXPECT_FALSE(Bool(Progress()["highContrast"], true)) << text;
 }
 
+// Each tap of the row takes the next size, the main scene is built again with
+// its type that much larger, and the record keeps it; --text-size sets it at start.
+TEST_F(VisitTest, TheTextSizeStepsThroughThreeSizesInTheCornerMenuAndIsRemembered) {
+    const std::string shots = dir.File("shots");
+    auto headerTitle = [&](const std::string& shot, std::string* menuRow) {
+        float height = 0;
+        const auto notes = platform::SceneRenderer::ParseTextNotes(
+            platform::Files::ReadAllText(shots + "/" + shot + ".texts.tsv").value_or(""));
+        for (const auto& n : notes) {
+            if (n.path == "MainCanvas/Header/TrailName" && n.inked) height = n.inked->height;
+            if (n.path == "MainCanvas/SideMenu/Panel/Items/List/Rows/TextSize/Label") *menuRow = n.text;
+        }
+        return height;
+    };
+    // At the larger sizes the menu scrolls to bring the row up.
+    const char* open = "tap MainCanvas/SideMenu/MenuButton\nwait 1\ndrag 300 500 300 1500 0.4\nwait 1\n";
+    const char* tap = "tap MainCanvas/SideMenu/Panel/Items/List/Rows/TextSize\nwait 2\n";
+    ASSERT_EQ(Run(std::string(kStart) + "wait 4\n" + open + "screenshot normal\n" + tap + open + "screenshot large\n" +
+                      tap + open + "screenshot largest\n" + tap + open + "screenshot again\nquit\n",
+                  shots),
+              0)
+        << Output();
+    std::string row[4];
+    const float normal = headerTitle("normal", &row[0]), large = headerTitle("large", &row[1]),
+                largest = headerTitle("largest", &row[2]), again = headerTitle("again", &row[3]);
+    EXPECT_EQ(row[0], "Text size: normal");
+    EXPECT_EQ(row[1], "Text size: large");
+    EXPECT_EQ(row[2], "Text size: largest");
+    EXPECT_EQ(row[3], "Text size: normal");
+    ASSERT_GT(normal, 0);
+    // Lines are whole pixels: a little under or over the scale.
+    EXPECT_NEAR(large / normal, 1.15, 0.06);
+    EXPECT_NEAR(largest / normal, 1.3, 0.06);
+    EXPECT_FLOAT_EQ(again, normal);
+    EXPECT_EQ(Progress()["textSize"].AsIntegral().value_or(-1), 0) << text;
+
+    ASSERT_EQ(Run(std::string(kStart) + "wait 4\n" + open + "screenshot flag\nquit\n", shots, "--text-size largest"), 0)
+        << Output();
+    std::string flagRow;
+    EXPECT_FLOAT_EQ(headerTitle("flag", &flagRow), largest);
+    EXPECT_EQ(flagRow, "Text size: largest");
+    EXPECT_EQ(Progress()["textSize"].AsIntegral().value_or(-1), 2) << text;
+    // A size it does not know leaves the visitor's own.
+    ASSERT_EQ(Run(std::string(kStart) + "wait 4\n" + open + "screenshot unknown\nquit\n", shots, "--text-size huge"), 0)
+        << Output();
+    EXPECT_NE(Output().find("unknown text size 'huge'"), std::string::npos) << Output();
+    EXPECT_FLOAT_EQ(headerTitle("unknown", &flagRow), largest);
+}
+
 TEST_F(VisitTest, ReduceMotionIsSwitchedInTheCornerMenuAndRemembered) {
     ASSERT_EQ(Run(std::string(kStart) + "wait 4\ntap MainCanvas/SideMenu/MenuButton\nwait 1\n"
-                  "tap MainCanvas/SideMenu/Panel/Items/ReduceMotion\nwait 0.2\nquit\n"),
+                  "tap MainCanvas/SideMenu/Panel/Items/List/Rows/ReduceMotion\nwait 0.2\nquit\n"),
               0)
         << Output();
     EXPECT_TRUE(Bool(Progress()["reduceMotion"], false)) << text;
     // Switched on, the menu opens without sliding: its items are in place a frame after the tap.
     ASSERT_EQ(Run("wait 0.5\ntap SplashCanvas/StartButton\nwait 1.2\ntap MainCanvas/SideMenu/MenuButton\nwait 0.05\n"
-                  "tap MainCanvas/SideMenu/Panel/Items/ReduceMotion\nwait 0.2\nquit\n"),
+                  "tap MainCanvas/SideMenu/Panel/Items/List/Rows/ReduceMotion\nwait 0.2\nquit\n"),
               0)
         << Output();
     EXPECT_FALSE(Bool(Progress()["reduceMotion"], true)) << text;
@@ -416,7 +466,7 @@ TEST_F(VisitTest, TheGuideCanBeTakenWithTheKeyboardAlone) {
         "SplashCanvas/Languages/en", "SplashCanvas/Languages/cy",
         "SplashCanvas/Trails/Audio trail", "SplashCanvas/Trails/Panel trail", "SplashCanvas/Trails/Kids' trail",
         "SplashCanvas/ContinueButton", "SplashCanvas/StartButton", "SplashCanvas/ContinueButton",
-        "SplashCanvas/StartButton", "MainCanvas/SideMenu/MenuButton", "MainCanvas/SideMenu/Panel/Items/HowToUse"};
+        "SplashCanvas/StartButton", "MainCanvas/SideMenu/MenuButton", "MainCanvas/SideMenu/Panel/Items/List/Rows/HowToUse"};
     size_t at = 0;
     for (const std::string& path : ring) {
         // The path, then the end of the line or the control's label.
@@ -430,7 +480,7 @@ TEST_F(VisitTest, TheGuideCanBeTakenWithTheKeyboardAlone) {
     }
     // Each control says what it is, as a screen reader would.
     for (const char* said : {"SplashCanvas/Languages/cy (Cymraeg)", "SplashCanvas/ContinueButton (Continue where you left off)",
-                             "MainCanvas/SideMenu/Panel/Items/HowToUse (How to use the guide)",
+                             "MainCanvas/SideMenu/Panel/Items/List/Rows/HowToUse (How to use the guide)",
                              "MainCanvas/ListPanel/Scroll/Viewport/Content/TapastryListCard(Clone) (Panel 0, The Moor Before Memory)"})
         EXPECT_NE(out.find(std::string("Keyboard focus: ") + said + "\n"), std::string::npos) << said << "\n" << out;
     EXPECT_EQ(Progress()["lastOpened"]["trail"].AsIntegral().value_or(-9), 0) << text;

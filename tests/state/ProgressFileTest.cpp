@@ -411,7 +411,7 @@ TEST_F(StoreTest, AFileFromBeforeTheLastOpenedPageReadsAsNothingOpenedAndKeepsIt
     const std::string saved = FileText();
     EXPECT_EQ(saved.substr(0, withProgress.size() - 1), withProgress.substr(0, withProgress.size() - 1));
     EXPECT_EQ(saved.substr(withProgress.size() - 1),
-              R"(,"lastOpened":{"trail":0,"id":3},"av10Opened":[7],"reduceMotion":false,"highContrast":false,"language":"en"})");
+              R"(,"lastOpened":{"trail":0,"id":3},"av10Opened":[7],"reduceMotion":false,"highContrast":false,"language":"en","textSize":0})");
     EXPECT_TRUE(data.AV10Opened(7));
     EXPECT_FALSE(data.AV10Opened(3));
 }
@@ -470,6 +470,44 @@ TEST_F(StoreTest, HighContrastPutsItsPaletteInPlaceOnLoadAndOutlivesStartingAgai
     EXPECT_EQ(st::linen, st::kStandardPalette.linen);
 }
 
+// A record from before the text size reads as the normal size, keeps every key
+// in its place and gains the new one at the end; a stored step scales the type
+// on load (a step out of range reads as normal); Start again keeps it.
+TEST_F(StoreTest, TheTextSizeIsAppendedReadOnLoadAndOutlivesStartingAgain) {
+    namespace st = app::scene_style;
+    const std::string old = kFreshFile.substr(0, kFreshFile.find(",\"textSize\"")) + "}";
+    WriteFile(old);
+    Data_Controller::ResetForTests();
+    st::UseTextSize(2);
+    EXPECT_EQ(AppData::Data().textSize, 0);
+    EXPECT_EQ(st::TextSizeStep(), 0);
+    EXPECT_FLOAT_EQ(st::type::body, 38);
+    ASSERT_TRUE(AppData::SaveData());
+    EXPECT_EQ(FileText(), old.substr(0, old.size() - 1) + R"(,"textSize":0})");
+
+    const struct {
+        int stored, step;
+        float body, title;
+    } cases[] = {{1, 1, 43.7f, 69}, {2, 2, 49.4f, 78}, {3, 0, 38, 60}, {-1, 0, 38, 60}};
+    for (const auto& c : cases) {
+        WriteFile(old.substr(0, old.size() - 1) + ",\"textSize\":" + std::to_string(c.stored) + "}");
+        Data_Controller::ResetForTests();
+        AppData::Data();
+        EXPECT_EQ(st::TextSizeStep(), c.step) << c.stored;
+        EXPECT_FLOAT_EQ(st::type::body, c.body) << c.stored;
+        EXPECT_FLOAT_EQ(st::type::title, c.title) << c.stored;
+    }
+    AppData::Data().textSize = 2;
+    AppData::Data().av9VisitedNumber = 3;
+    Data_Controller::ClearData();
+    EXPECT_EQ(AppData::Data().av9VisitedNumber, 0);
+    EXPECT_EQ(AppData::Data().textSize, 2);
+    EXPECT_NE(FileText().find(R"("textSize":2})"), std::string::npos) << FileText();
+    AppData::Data().textSize = 0;
+    AppData::Data().ApplySettings();
+    EXPECT_FLOAT_EQ(st::type::display, 84);
+}
+
 }  // namespace
 
 namespace {
@@ -490,7 +528,7 @@ TEST_F(StoreTest, TheLanguageIsAddedAfterEveryOlderKeyReadAsEnglishAndOutlivesSt
     ASSERT_TRUE(AppData::SaveData());
     const std::string saved = FileText();
     EXPECT_EQ(saved.substr(0, old.size() - 1), old.substr(0, old.size() - 1));
-    EXPECT_EQ(saved.substr(old.size() - 1), R"(,"language":"cy"})");
+    EXPECT_EQ(saved.substr(old.size() - 1), R"(,"language":"cy","textSize":0})");
 
     Data_Controller::ResetForTests();
     EXPECT_EQ(AppData::Data().language, "cy");

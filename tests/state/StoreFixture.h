@@ -39,4 +39,4 @@ inline const std::string kFreshFile =
     R"("AV11HTUPrompted":false,"AV11StickerMovePrompt":false,"AV11BinPrompted":false,"QRScanPrompted":false,)"
     R"("StickerScanPrompted":false,"ArrowsPrompted":false,"PinchZoomPrompted":false,"downloads":{"data":[]},)"
     R"("firstRunFlags":{"firstRun":true},"dataResults":{"data":[],"data_source":""},)"
-    R"("lastOpened":{"trail":-1,"id":0},"av10Opened":[],"reduceMotion":false,"highContrast":false,"language":"en"})";
+    R"("lastOpened":{"trail":-1,"id":0},"av10Opened":[],"reduceMotion":false,"highContrast":false,"language":"en","textSize":0})";

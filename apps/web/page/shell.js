@@ -30,6 +30,10 @@
   else if (query.get('script')) args.push('--script', '/content/' + query.get('script').replace(/^\/+/, ''), '--screenshots', '/shots');
   if (/^[0-9]+$/.test(query.get('scene') || '')) args.push('--scene', query.get('scene'));
   if (window.QM_TIME_STEPS) args.push('--frame-times', '/frame-times.txt');
+  // The text size the guide starts at (normal, large or largest): set by the page
+  // in window.QM_TEXT_SIZE before this file runs, or by ?text-size=.
+  var textSize = window.QM_TEXT_SIZE || query.get('text-size');
+  if (/^(normal|large|largest)$/.test(textSize || '')) args.push('--text-size', textSize);
 
   // Storage of the data folder: one IndexedDB transaction per copy, so a tab
   // closed during a save finds the last whole save. A save made while a copy is

@@ -43,36 +43,6 @@ void DrawSky(Painter& p, const Camera& cam, Rect pr) {
 
 }  // namespace
 
-std::vector<SceneRenderer::ShownText> SceneRenderer::ShownTexts() {
-    std::vector<ShownText> out;
-    for (Canvas* canvas : DrawnCanvases()) {
-        Camera* cam = canvas->eventCamera();
-        ScreenMapping mapping = cam ? ScreenMapping(*cam) : ScreenMapping();
-        CanvasWalker walker(mapping);
-        walker.Walk(canvas, [&](const WalkItem& item) {
-            auto* text = dynamic_cast<const TextGraphic*>(item.graphic);
-            if (!item.draw || item.alpha <= 0.02f || !text || text->color().a <= 0.02f) return;
-            const Rect local = text->linesRect();
-            if (local.width <= 0 || local.height <= 0) return;
-            const Matrix4x4 m = text->transform()->localToWorldMatrix();
-            float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
-            for (Vector2 c : {Vector2{local.xMin(), local.yMin()}, Vector2{local.xMax(), local.yMin()},
-                              Vector2{local.xMin(), local.yMax()}, Vector2{local.xMax(), local.yMax()}}) {
-                Vector2 s;
-                if (!mapping.ToScreen(m.MultiplyPoint3x4({c.x, c.y, 0}), s)) return;
-                x0 = std::min(x0, s.x), y0 = std::min(y0, s.y), x1 = std::max(x1, s.x), y1 = std::max(y1, s.y);
-            }
-            std::optional<Rect> shown = Intersect(Rect::MinMaxRect(x0, y0, x1, y1), item.clip);
-            const Rect screen{0, 0, static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
-            std::optional<Rect> onScreen = Intersect(shown, screen);
-            if (!onScreen || onScreen->width <= 0.5f || onScreen->height <= 0.5f) return;
-            // A clip keeps its text within it; a text cut by the screen still shows where it is.
-            out.push_back({text, item.clip ? *shown : Rect::MinMaxRect(x0, y0, x1, y1)});
-        });
-    }
-    return out;
-}
-
 bool SceneRenderer::drawsOffscreen() const {
     return std::any_of(Camera::allCameras().begin(), Camera::allCameras().end(),
                        [](Camera* c) { return c->targetTexture != nullptr; });
@@ -171,12 +141,6 @@ void SceneRenderer::DrawFrame(Painter& p, bool waitForPictures) {
 
 namespace {
 
-std::string Box(std::optional<Rect> r) {
-    if (!r) return "-\t-\t-\t-";
-    auto n = [](float v) { return std::to_string(std::lround(v)); };
-    return n(r->xMin()) + "\t" + n(r->yMin()) + "\t" + n(r->xMax()) + "\t" + n(r->yMax());
-}
-
 std::optional<Rect> ScreenBoxOf(const Matrix4x4& toWorld, Rect local, const ScreenMapping& mapping) {
     float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
     for (Vector2 c : {Vector2{local.xMin(), local.yMin()}, Vector2{local.xMin(), local.yMax()},
@@ -191,24 +155,29 @@ std::optional<Rect> ScreenBoxOf(const Matrix4x4& toWorld, Rect local, const Scre
     return Rect::MinMaxRect(x0, y0, x1, y1);
 }
 
+std::string Box(const std::optional<Rect>& r) {
+    if (!r) return "-\t-\t-\t-";
+    auto n = [](float v) { return std::to_string(std::lround(v)); };
+    return n(r->xMin()) + "\t" + n(r->yMin()) + "\t" + n(r->xMax()) + "\t" + n(r->yMax());
+}
+
 }  // namespace
 
-// One line per text drawn, in drawing order: path, colour (r g b a, 0-255, the
-// alpha with its groups'), the laid-out text's screen box, its rectangle's box,
-// the clip box (or -), whether lines were cut, whether what is drawn after it
-// hides it (a quarter of it or more, by area and opacity), then the text. Screen
-// pixels, y up.
-std::string SceneRenderer::CaptureNotes() {
+std::optional<Rect> SceneRenderer::TextNote::shown() const { return inked ? Intersect(inked, clip) : std::nullopt; }
+
+std::vector<SceneRenderer::TextNote> SceneRenderer::TextNotes() {
     struct Drawn {
         std::optional<Rect> box;
         float opacity = 0;
-        std::string line;  // texts only
+        int note = -1;  // texts only
     };
     std::vector<Drawn> drawn;
+    std::vector<TextNote> notes;
     std::vector<Canvas*> canvases = DrawnCanvases();
     // The frame draws the cameras' canvases first, then the overlays.
     std::stable_partition(canvases.begin(), canvases.end(),
                           [](Canvas* c) { return c->rootCanvas()->renderMode != RenderMode::ScreenSpaceOverlay; });
+    const Rect screen{0, 0, static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
     for (Canvas* canvas : canvases) {
         Camera* cam = canvas->eventCamera();
         if (canvas->rootCanvas()->renderMode != RenderMode::ScreenSpaceOverlay && !cam) continue;
@@ -223,53 +192,98 @@ std::string SceneRenderer::CaptureNotes() {
             auto* text = dynamic_cast<TextGraphic*>(item.graphic);
             if (!text) {
                 drawn.push_back({Intersect(item.clip, ScreenBoxOf(m, rt->rect(), mapping)),
-                                 item.graphic->color().a * Mathf::Clamp01(item.alpha), ""});
+                                 item.graphic->color().a * Mathf::Clamp01(item.alpha), -1});
                 return;
             }
             if (text->text().empty()) return;
-            const TextLayoutResult& lay = text->layout();
-            if (lay.glyphs.empty()) return;
-            Rect r = rt->rect();
-            float top = r.yMax() - (r.height - lay.height) * VerticalFraction(text->alignment);
-            float x0 = 1e30f, x1 = -1e30f;
-            for (const TextLine& l : lay.lines) {
-                if (l.width <= 0) continue;
-                x0 = std::min(x0, r.xMin() + l.offsetX);
-                x1 = std::max(x1, r.xMin() + l.offsetX + l.width);
-            }
-            if (x1 < x0) return;
-            auto inked = ScreenBoxOf(m, Rect::MinMaxRect(x0, top - lay.height, x1, top), mapping);
-            auto rect = ScreenBoxOf(m, r, mapping);
+            const Rect lines = text->linesRect();
+            if (lines.width <= 0 || lines.height <= 0) return;
+            TextNote note;
+            note.inked = ScreenBoxOf(m, lines, mapping);
+            // Nothing of it on the screen: not drawn as far as a visitor can tell.
+            std::optional<Rect> onScreen = Intersect(Intersect(note.inked, item.clip), screen);
+            if (!note.inked || !onScreen || onScreen->width <= 0.5f || onScreen->height <= 0.5f) return;
+            note.path = text->gameObject()->GetPath();
             Color32 c = Color32::FromColor(text->color());
-            std::string said = text->text();
-            for (char& ch : said)
+            c.a = static_cast<uint8_t>(std::lround(c.a * Mathf::Clamp01(item.alpha)));
+            note.colour = c;
+            note.rect = ScreenBoxOf(m, rt->rect(), mapping);
+            note.clip = item.clip;
+            if (auto* up = text->transform()->parent() ? dynamic_cast<RectTransform*>(text->transform()->parent()) : nullptr)
+                note.parent = ScreenBoxOf(up->localToWorldMatrix(), up->rect(), mapping);
+            note.cut = text->layout().truncated;
+            note.text = text->text();
+            for (char& ch : note.text)
                 if (ch == '\t' || ch == '\n' || ch == '\r') ch = ' ';
-            std::string line = text->gameObject()->GetPath() + "\t" + std::to_string(c.r) + "\t" +
-                               std::to_string(c.g) + "\t" + std::to_string(c.b) + "\t" +
-                               std::to_string(std::lround(c.a * Mathf::Clamp01(item.alpha))) + "\t" + Box(inked) +
-                               "\t" + Box(rect) + "\t" + Box(item.clip) + "\t" + (lay.truncated ? "1" : "0");
-            drawn.push_back({Intersect(item.clip, inked), 0, line + "\t" + said});
+            drawn.push_back({Intersect(item.clip, note.inked), 0, static_cast<int>(notes.size())});
+            notes.push_back(std::move(note));
         });
     }
-    std::string out;
     for (size_t i = 0; i < drawn.size(); ++i) {
-        if (drawn[i].line.empty()) continue;
+        if (drawn[i].note < 0) continue;
         const std::optional<Rect>& box = drawn[i].box;
         float clear = 1;
         for (size_t j = i + 1; j < drawn.size() && box; ++j) {
             const std::optional<Rect>& over = drawn[j].box;
-            if (!drawn[j].line.empty() || !over) continue;
+            if (drawn[j].note >= 0 || !over) continue;
             float w = std::min(over->xMax(), box->xMax()) - std::max(over->xMin(), box->xMin());
             float h = std::min(over->yMax(), box->yMax()) - std::max(over->yMin(), box->yMin());
             float area = box->width * box->height;
             if (w > 0 && h > 0 && area > 0) clear *= 1 - Mathf::Clamp01(drawn[j].opacity) * std::min(1.0f, w * h / area);
         }
-        std::string line = drawn[i].line;
-        size_t tab = line.rfind('\t');
-        line.insert(tab, clear < 0.75f ? "\t1" : "\t0");
-        out += line + "\n";
+        notes[drawn[i].note].covered = clear < 0.75f;
+    }
+    return notes;
+}
+
+// Columns: path, colour (r g b a, 0-255), the inked box, the text's rectangle,
+// the clip (or -), the parent's rectangle (or -) as x0 y0 x1 y1 each, whether
+// lines were cut, whether it is covered, then the text.
+std::string SceneRenderer::FormatTextNotes(const std::vector<TextNote>& notes) {
+    std::string out;
+    for (const TextNote& n : notes)
+        out += n.path + "\t" + std::to_string(n.colour.r) + "\t" + std::to_string(n.colour.g) + "\t" +
+               std::to_string(n.colour.b) + "\t" + std::to_string(n.colour.a) + "\t" + Box(n.inked) + "\t" +
+               Box(n.rect) + "\t" + Box(n.clip) + "\t" + Box(n.parent) + "\t" + (n.cut ? "1" : "0") + "\t" +
+               (n.covered ? "1" : "0") + "\t" + n.text + "\n";
+    return out;
+}
+
+std::vector<SceneRenderer::TextNote> SceneRenderer::ParseTextNotes(std::string_view tsv) {
+    constexpr size_t kColumns = 24;
+    std::vector<TextNote> out;
+    size_t at = 0;
+    while (at < tsv.size()) {
+        size_t end = tsv.find('\n', at);
+        if (end == std::string_view::npos) end = tsv.size();
+        std::string_view line = tsv.substr(at, end - at);
+        at = end + 1;
+        std::vector<std::string> f;
+        size_t from = 0;
+        for (size_t tab; f.size() + 1 < kColumns && (tab = line.find('\t', from)) != std::string_view::npos; from = tab + 1)
+            f.emplace_back(line.substr(from, tab - from));
+        f.emplace_back(line.substr(from));
+        if (f.size() != kColumns) continue;
+        auto box = [&](size_t i) -> std::optional<Rect> {
+            if (f[i] == "-") return std::nullopt;
+            return Rect::MinMaxRect(std::stof(f[i]), std::stof(f[i + 1]), std::stof(f[i + 2]), std::stof(f[i + 3]));
+        };
+        TextNote n;
+        n.path = f[0];
+        auto byte = [&](size_t i) { return static_cast<uint8_t>(std::clamp(std::stoi(f[i]), 0, 255)); };
+        n.colour = Color32{byte(1), byte(2), byte(3), byte(4)};
+        n.inked = box(5);
+        n.rect = box(9);
+        n.clip = box(13);
+        n.parent = box(17);
+        n.cut = f[21] == "1";
+        n.covered = f[22] == "1";
+        n.text = f[23];
+        out.push_back(std::move(n));
     }
     return out;
 }
+
+std::string SceneRenderer::CaptureNotes() { return FormatTextNotes(TextNotes()); }
 
 }  // namespace platform

@@ -9,47 +9,20 @@
 #include <vector>
 
 #include "GuideProgram.h"
+#include "TextLayoutCheck.h"
 #include "app/state/AppData.h"
 #include "app/state/Data_Controller.h"
 #include "platform/core/Application.h"
 #include "platform/core/Files.h"
+#include "platform/scene/draw/SceneRenderer.h"
 #include "platform/services/render/Texture.h"
 
 namespace {
 
-// One line of a screenshot's NAME.texts.tsv.
-struct ShownText {
-    std::string path, text;
-    int r = 0, g = 0, b = 0, a = 0;
-    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // the laid-out text, screen pixels, y up
-    bool clipped = false;
-    float cx0 = 0, cy0 = 0, cx1 = 0, cy1 = 0;
-};
+using TextNote = platform::SceneRenderer::TextNote;
 
-std::vector<ShownText> ReadTexts(const std::string& file) {
-    std::vector<ShownText> out;
-    std::istringstream in(platform::Files::ReadAllText(file).value_or(""));
-    std::string line;
-    while (std::getline(in, line)) {
-        std::vector<std::string> f;
-        size_t at = 0;
-        for (size_t tab; (tab = line.find('\t', at)) != std::string::npos && f.size() < 19; at = tab + 1)
-            f.push_back(line.substr(at, tab - at));
-        f.push_back(line.substr(at));
-        if (f.size() < 20 || f[18] == "1") continue;  // hidden by what is drawn over it
-        ShownText t;
-        t.path = f[0];
-        t.r = std::stoi(f[1]), t.g = std::stoi(f[2]), t.b = std::stoi(f[3]), t.a = std::stoi(f[4]);
-        if (f[5] == "-") continue;
-        t.x0 = std::stof(f[5]), t.y0 = std::stof(f[6]), t.x1 = std::stof(f[7]), t.y1 = std::stof(f[8]);
-        if (f[13] != "-") {
-            t.clipped = true;
-            t.cx0 = std::stof(f[13]), t.cy0 = std::stof(f[14]), t.cx1 = std::stof(f[15]), t.cy1 = std::stof(f[16]);
-        }
-        t.text = f[19];
-        out.push_back(t);
-    }
-    return out;
+std::vector<TextNote> ReadNotes(const std::string& file) {
+    return platform::SceneRenderer::ParseTextNotes(platform::Files::ReadAllText(file).value_or(""));
 }
 
 double Luminance(double r, double g, double b) {
@@ -88,11 +61,13 @@ std::vector<Finding> Measure(const std::string& shots, const std::string& name, 
     EXPECT_NE(png, nullptr) << name;
     if (!png) return out;
     const int w = png->width(), h = png->height();
-    for (const ShownText& t : ReadTexts(shots + "/" + name + ".texts.tsv")) {
-        float x0 = std::max(t.x0, 0.0f), y0 = std::max(t.y0, 0.0f);
-        float x1 = std::min(t.x1, float(w)), y1 = std::min(t.y1, float(h));
-        if (t.clipped) x0 = std::max(x0, t.cx0), y0 = std::max(y0, t.cy0), x1 = std::min(x1, t.cx1), y1 = std::min(y1, t.cy1);
+    for (const TextNote& t : ReadNotes(shots + "/" + name + ".texts.tsv")) {
+        if (t.covered || !t.shown()) continue;
+        const platform::Rect box = *t.shown();
+        float x0 = std::max(box.xMin(), 0.0f), y0 = std::max(box.yMin(), 0.0f);
+        float x1 = std::min(box.xMax(), float(w)), y1 = std::min(box.yMax(), float(h));
         if (x1 - x0 < 2 || y1 - y0 < 2) continue;  // off the screen or clipped away
+        const int tr = t.colour.r, tg = t.colour.g, tb = t.colour.b;
         std::map<int, std::vector<int>> bins;  // 4 bits a channel -> summed colour and count
         std::vector<platform::Color32> pixels;
         for (int y = int(y0); y < int(std::ceil(y1)) && y < h; ++y)
@@ -100,7 +75,7 @@ std::vector<Finding> Measure(const std::string& shots, const std::string& name, 
                 platform::Color32 c = png->GetPixel32(x, y);
                 pixels.push_back(c);
                 // The glyphs' own pixels are not the ground.
-                if (std::abs(c.r - t.r) + std::abs(c.g - t.g) + std::abs(c.b - t.b) < 60) continue;
+                if (std::abs(c.r - tr) + std::abs(c.g - tg) + std::abs(c.b - tb) < 60) continue;
                 auto& bin = bins[(c.r >> 4) << 8 | (c.g >> 4) << 4 | (c.b >> 4)];
                 if (bin.empty()) bin.assign(4, 0);
                 bin[0] += c.r, bin[1] += c.g, bin[2] += c.b, bin[3] += 1;
@@ -116,9 +91,8 @@ std::vector<Finding> Measure(const std::string& shots, const std::string& name, 
             if (std::abs(c.r - mode[0]) + std::abs(c.g - mode[1]) + std::abs(c.b - mode[2]) < 60)
                 bg[0] += c.r, bg[1] += c.g, bg[2] += c.b, n += 1;
         for (double& v : bg) v /= n;
-        const double alpha = t.a / 255.0;
-        double fg[3] = {t.r * alpha + bg[0] * (1 - alpha), t.g * alpha + bg[1] * (1 - alpha),
-                        t.b * alpha + bg[2] * (1 - alpha)};
+        const double alpha = t.colour.a / 255.0;
+        double fg[3] = {tr * alpha + bg[0] * (1 - alpha), tg * alpha + bg[1] * (1 - alpha), tb * alpha + bg[2] * (1 - alpha)};
         bool seen = false;
         for (const platform::Color32& c : pixels)
             if (std::abs(c.r - fg[0]) + std::abs(c.g - fg[1]) + std::abs(c.b - fg[2]) < 48) seen = true;
@@ -132,15 +106,62 @@ std::vector<Finding> Measure(const std::string& shots, const std::string& name, 
     return out;
 }
 
-class ContrastTest : public testing_support::GuideProgramTest, public testing::WithParamInterface<bool> {};
+// The station's survey through every question to its thank-you.
+// Each drag moves the list by two thirds of a screen, so every question is seen
+// at every text size; the last ones rest at the end.
+const char* kStationVisit = R"(wait 1
+screenshot station_splash
+tap StationSplashCanvas/Start
+wait 1.5
+screenshot survey_1
+tap FeedbackCanvas/Scroll/Viewport/Questions/Question 0/Answers/Good
+drag 540 400 540 1700 0.6
+wait 1.5
+screenshot survey_2
+drag 540 400 540 1700 0.6
+wait 1.5
+screenshot survey_3
+drag 540 400 540 1700 0.6
+wait 1.5
+screenshot survey_4
+drag 540 400 540 1700 0.6
+wait 1.5
+screenshot survey_5
+drag 540 400 540 1700 0.6
+wait 1.5
+drag 540 400 540 1700 0.6
+wait 1.5
+screenshot survey_end
+tap FeedbackCanvas/Scroll/Viewport/Questions/SubmitRow/Submit
+wait 1
+screenshot survey_unanswered
+quit
+)";
 
-// Every text of every screenshot of the sample tour reads at 4.5:1 or more
-// against what is behind it, in the standard look and the high-contrast one.
-TEST_P(ContrastTest, EveryTextOfTheTourReadsAtFourAndAHalfToOne) {
-    const bool high = GetParam();
+std::vector<std::string> ShotNames(const std::string& script) {
+    std::vector<std::string> names;
+    std::istringstream in(script);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("screenshot ", 0) == 0) names.push_back(line.substr(11));
+    return names;
+}
+
+struct Look {
+    bool high;
+    const char* textSize;
+};
+
+// One run of the sample tour and of the station's survey for each look and text
+// size, every screenshot checked twice: each text reads at 4.5:1 or more
+// against what is behind it (standard look and high contrast), and each fits
+// its room (TextLayoutFaults) at every text size.
+class TourScreensTest : public testing_support::GuideProgramTest, public testing::WithParamInterface<Look> {};
+
+TEST_P(TourScreensTest, EveryTextReadsAtFourAndAHalfToOneAndFitsItsRoom) {
+    const Look look = GetParam();
     platform::Application::SetPersistentDataPath(dir.File("data"));
     app::Data_Controller::ResetForTests();
-    app::AppData::Data().highContrast = high;
+    app::AppData::Data().highContrast = look.high;
     ASSERT_TRUE(app::AppData::SaveData());
     app::Data_Controller::ResetForTests();
 
@@ -151,16 +172,16 @@ TEST_P(ContrastTest, EveryTextOfTheTourReadsAtFourAndAHalfToOne) {
                                std::string(QM_SOURCE_DIR) + "/content' --out '" + camera +
                                "' --only QR_AV9_00,Sticker_0 --gap 20 --frames-per-target 50 > /dev/null";
     ASSERT_EQ(std::system(frames.c_str()), 0);
-    ASSERT_EQ(RunGuide(*tour, "--screenshots '" + shots + "' --camera '" + camera + "'"), 0) << Output();
-
-    std::vector<std::string> names;
-    std::istringstream in(*tour);
-    for (std::string line; std::getline(in, line);)
-        if (line.rfind("screenshot ", 0) == 0) names.push_back(line.substr(11));
+    const std::string size = std::string("--text-size ") + look.textSize;
+    ASSERT_EQ(RunGuide(*tour, "--screenshots '" + shots + "' --camera '" + camera + "' " + size), 0) << Output();
+    std::vector<std::string> names = ShotNames(*tour);
     ASSERT_GT(names.size(), 10u);
+    ASSERT_EQ(RunProgram("quillmoor-station", kStationVisit, "--screenshots '" + shots + "' " + size), 0) << Output();
+    for (const std::string& name : ShotNames(kStationVisit)) names.push_back(name);
+
     int measured = 0;
-    std::string report;
-    for (const std::string& name : names)
+    std::string report, layout;
+    for (const std::string& name : names) {
         for (const Finding& f : Measure(shots, name, &measured)) {
             char line[512];
             std::snprintf(line, sizeof line, "%s %s \"%s\" %.2f:1 text %d,%d,%d on %d,%d,%d\n", f.shot.c_str(),
@@ -168,11 +189,23 @@ TEST_P(ContrastTest, EveryTextOfTheTourReadsAtFourAndAHalfToOne) {
                           f.bg[1], f.bg[2]);
             report += line;
         }
+        auto png = platform::Texture2D::LoadFromFile(shots + "/" + name + ".png");
+        ASSERT_NE(png, nullptr) << name;
+        const std::string faults = screens_test::TextLayoutFaults(ReadNotes(shots + "/" + name + ".texts.tsv"),
+                                                                  float(png->width()), float(png->height()));
+        std::istringstream lines(faults);
+        for (std::string line; std::getline(lines, line);) layout += name + ": " + line + "\n";
+    }
     EXPECT_GT(measured, 50) << "too few texts measured";
-    EXPECT_EQ(report, "") << (high ? "high contrast\n" : "standard look\n") << report;
+    EXPECT_EQ(report, "") << (look.high ? "high contrast\n" : "standard look\n") << report;
+    EXPECT_EQ(layout, "") << "text size " << look.textSize << "\n" << layout;
 }
 
-INSTANTIATE_TEST_SUITE_P(Looks, ContrastTest, testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "HighContrast" : "Standard"; });
+INSTANTIATE_TEST_SUITE_P(Looks, TourScreensTest,
+                         testing::Values(Look{false, "normal"}, Look{true, "normal"}),
+                         [](const auto& info) {
+                             return std::string(info.param.high ? "HighContrast" : "Standard") + "_" +
+                                    info.param.textSize;
+                         });
 
 }  // namespace
