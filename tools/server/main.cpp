@@ -46,7 +46,9 @@ void Usage(std::FILE* to) {
                  "  --web DIR           the guide for phone browsers, served at / (default\n"
                  "                      /usr/share/quillmoor/web when installed; 'none' serves none)\n"
                  "  --max-upload-mb N   largest file the upload takes (default 64)\n"
-                 "  --threads N         requests handled at once (default 16)\n"
+                 "  --threads N         requests handled at once (default 64 with SQLite, where most\n"
+                 "                      wait for a commit they share; 16 with PostgreSQL, one\n"
+                 "                      database connection each)\n"
                  "  --request-timeout S  seconds a client has to send a request's head, and its body\n"
                  "                      on top of 16 KiB a second (default 10)\n"
                  "  --connections-per-address N  open connections one address may hold (default 256;\n"
@@ -85,7 +87,7 @@ bool ParseCount(std::string_view text, long min, long max, long& out) {
 struct Args {
     std::vector<std::string> words;  // not options: "export", "feedback"
     std::string data, database, content, cert, key, staffPasswordFile, trustProxy, web, bind = "127.0.0.1";
-    long port = 3000, maxUploadMb = 64, threads = 16, project = -1, requestTimeout = 10, perAddress = 256;
+    long port = 3000, maxUploadMb = 64, threads = 0, project = -1, requestTimeout = 10, perAddress = 256;
     bool csv = false;
 };
 
@@ -146,6 +148,10 @@ std::string Parse(int argc, char** argv, Args& args, bool& help) {
     if (args.data.empty() && args.database.empty() && !publishing)
         return "say where to keep the data: --data DIR (SQLite) or --database postgresql://...";
     if (args.cert.empty() != args.key.empty()) return "HTTPS needs both --cert and --key";
+    // SQLite commits the posts that wait together: the more that may wait at
+    // once, the fewer flushes of the disk per post (16 gave 1,300 posts/s and a
+    // p99 of 58 ms at 50 clients, 64 gave 2,500-3,100/s and 32-46 ms).
+    if (args.threads == 0) args.threads = args.database.empty() ? 64 : 16;
     return {};
 }
 
