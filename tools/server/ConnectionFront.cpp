@@ -593,7 +593,13 @@ bool ConnectionFront::ParseHead(Connection& c) {
         c.headEnd -= lines[expectLine].size() + 2;
         if (length > 0 && c.in.size() < c.headEnd + length) {
             static const char kContinue[] = "HTTP/1.1 100 Continue\r\n\r\n";
-            ::send(c.fd, kContinue, sizeof kContinue - 1, MSG_NOSIGNAL);
+            if (c.ssl) {
+                ERR_clear_error();
+                SSL_write(c.ssl, kContinue, sizeof kContinue - 1);
+                ERR_clear_error();
+            } else {
+                ::send(c.fd, kContinue, sizeof kContinue - 1, MSG_NOSIGNAL);
+            }
         }
     }
     auto perByte = std::chrono::milliseconds(limits_.bodyBytesPerSecond ? length * 1000 / limits_.bodyBytesPerSecond : 0);

@@ -58,6 +58,16 @@ TEST(Https, TheGuideReachesItThroughTheCertificate) {
     EXPECT_TRUE(!p || p->status != 200);
 }
 
+// What a TLS client reads until the server closes or `wait` passes.
+std::string ReadTls(SSL* ssl, int fd, int seconds) {
+    timeval wait{seconds, 0};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    std::string answer;
+    char buf[4096];
+    for (int n; (n = SSL_read(ssl, buf, sizeof buf)) > 0;) answer.append(buf, static_cast<size_t>(n));
+    return answer;
+}
+
 // True when the server ends the connection within `wait` (and says nothing).
 bool EndedWithin(int fd, std::chrono::seconds wait) {
     pollfd p{fd, POLLIN, 0};
@@ -116,17 +126,46 @@ TEST(Https, SlowClientsDoNotHoldTheServer) {
     // Their time up, the stalled handshakes are ended and the slow heads told so.
     EXPECT_TRUE(EndedWithin(stalled[0], std::chrono::seconds(15)));
     for (const Slow& s : slow) {
-        timeval wait{15, 0};
-        setsockopt(s.fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
-        std::string answer;
-        char buf[4096];
-        for (int n; (n = SSL_read(s.ssl, buf, sizeof buf)) > 0;) answer.append(buf, static_cast<size_t>(n));
+        std::string answer = ReadTls(s.ssl, s.fd, 15);
         EXPECT_EQ(StatusOf(answer), 408) << answer;
         SSL_free(s.ssl);
         ::close(s.fd);
     }
     SSL_CTX_free(ctx);
     for (int fd : stalled) ::close(fd);
+}
+
+// libcurl (the guide's uploads) asks to go on before a large body and waits
+// for the interim answer, which must come inside TLS too.
+TEST(Https, ABodyThatWaitsForLeaveToComeGetsIt) {
+    TempDir dir;
+    ASSERT_TRUE(MakeCertificate(dir.path, "server"));
+    ServerProcess server({"--data", dir.path + "/data", "--cert", dir.path + "/server.pem", "--key",
+                          dir.path + "/server.key"});
+    ASSERT_TRUE(server.started()) << server.Log();
+    SSL_CTX* ctx = SSL_CTX_new(TLS_client_method());
+    int fd = Connect(server.port());
+    SSL* ssl = SSL_new(ctx);
+    SSL_set_fd(ssl, fd);
+    ASSERT_EQ(SSL_connect(ssl), 1);
+    const std::string file(2u << 20, 'q');
+    const std::string body = "--b\r\nContent-Disposition: form-data; name=\"data_file\"; filename=\"f\"\r\n\r\n" +
+                             file + "\r\n--b--\r\n";
+    const std::string head = "POST /api/upload HTTP/1.1\r\nHost: h\r\nConnection: close\r\nExpect: 100-continue\r\n"
+                             "Content-Type: multipart/form-data; boundary=b\r\nContent-Length: " +
+                             std::to_string(body.size()) + "\r\n\r\n";
+    SSL_write(ssl, head.data(), static_cast<int>(head.size()));
+    char interim[64] = {};
+    timeval wait{10, 0};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    int n = SSL_read(ssl, interim, sizeof interim - 1);
+    EXPECT_EQ(std::string(interim, n > 0 ? static_cast<size_t>(n) : 0), "HTTP/1.1 100 Continue\r\n\r\n");
+    SSL_write(ssl, body.data(), static_cast<int>(body.size()));
+    std::string answer = ReadTls(ssl, fd, 30);
+    EXPECT_EQ(StatusOf(answer), 201) << answer.substr(0, 300);
+    SSL_free(ssl);
+    ::close(fd);
+    SSL_CTX_free(ctx);
 }
 
 TEST(Https, ACertificateThatDoesNotLoadStopsTheStart) {
