@@ -2,8 +2,10 @@
 
 #include <vector>
 
+#include "platform/scene/draw/DrawContext.h"
 #include "platform/scene/ui/Canvas.h"
 #include "platform/scene/ui/EventSystem.h"
+#include "platform/scene/world/Camera.h"
 #include "ui/UiFixture.h"
 
 using namespace platform;
@@ -89,6 +91,53 @@ TEST_F(CanvasTest, ANestedCanvasFollowsTheTreeAsItChanges) {
     EXPECT_EQ(inner->parentCanvas(), midCanvas);
     Object::DestroyImmediate(midCanvas);
     EXPECT_EQ(inner->parentCanvas(), outer);
+}
+
+// Counts the times it is drawn.
+class CountedImage : public Image {
+public:
+    void Draw(UIDrawContext& context) const override {
+        ++drawn;
+        Image::Draw(context);
+    }
+    mutable int drawn = 0;
+};
+
+// World canvases far out of a camera's view are not walked; one whose
+// graphics reach into the view from just outside it still shows them.
+TEST_F(CanvasTest, AWorldCanvasFarOutOfViewIsSkippedAndNearTheViewDrawn) {
+    GameObject* camObj = GameObject::Create("Camera");
+    auto* cam = camObj->AddComponent<Camera>();
+    cam->backgroundColor = Color::black();
+    camObj->transform()->SetPosition({0, 0, -10});  // about 6.5 x 11.5 units seen at the canvas
+    RectTransform* pin = CreateUIObject("Pin");
+    auto* canvas = pin->gameObject()->AddComponent<Canvas>();
+    canvas->renderMode = RenderMode::WorldSpace;
+    canvas->worldCamera = cam;
+    pin->SetSizeDelta({100, 100});
+    pin->SetLocalScale({0.01f, 0.01f, 0.01f});  // one unit square
+    RectTransform* label = CreateUIObject("Label", pin->gameObject());
+    label->SetSizeDelta({300, 100});  // three times the canvas's width
+    auto* img = label->gameObject()->AddComponent<CountedImage>();
+    img->SetColor(Color::red());
+
+    pin->SetPosition({50, 0, 0});
+    rt.Step();
+    auto frame = Draw();
+    EXPECT_EQ(img->drawn, 0);
+    EXPECT_LT(frame->GetPixel32(Screen::width() / 2, Screen::height() / 2).r, 15);
+
+    pin->SetPosition({0, 0, 0});
+    frame = Draw();
+    EXPECT_GT(img->drawn, 0);
+    EXPECT_GT(frame->GetPixel32(Screen::width() / 2, Screen::height() / 2).r, 240);
+
+    // The canvas's rectangle just right of the view (x 3.5 to 4.5), its label
+    // reaching into it (from 2.5).
+    pin->SetPosition({4, 0, 0});
+    frame = Draw();
+    EXPECT_GT(frame->GetPixel32(Screen::width() - 4, Screen::height() / 2).r, 240);
+    EXPECT_LT(frame->GetPixel32(Screen::width() / 2, Screen::height() / 2).r, 15);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "platform/scene/draw/SceneRenderer.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 #include <optional>
@@ -26,6 +27,21 @@ std::vector<Canvas*> DrawnCanvases() {
         if ((c->isRootCanvas() || c->overrideSorting) && c->shown()) out.push_back(c);
     std::stable_sort(out.begin(), out.end(), [](Canvas* a, Canvas* b) { return a->renderOrder() < b->renderOrder(); });
     return out;
+}
+
+// Whether a world canvas may show in a camera's view. Its graphics may reach
+// past its rectangle, so the rectangle counts at three times its size; beyond
+// that it is not walked (a map holds a labelled canvas per pin, thousands at a
+// large exhibition, most of them out of view).
+bool NearView(const std::array<Plane, 6>& planes, const Canvas* c) {
+    const RectTransform* rt = c->rectTransform();
+    if (!rt) return true;
+    auto corners = rt->GetWorldCorners();
+    Bounds b(corners[0], {});
+    for (const Vector3& p : corners) b.Encapsulate(p);
+    Vector3 size = b.size();
+    b.Expand(2.0f * std::max({size.x, size.y, size.z}));
+    return GeometryUtility::TestPlanesAABB(planes, b);
 }
 
 // Each band of rows takes the colour of the sky in the direction through its middle.
@@ -104,6 +120,7 @@ void SceneRenderer::DrawCamera(Painter& p, Camera* cam, const std::vector<Canvas
         if (mode == RenderMode::ScreenSpaceOverlay) continue;
         if (c->eventCamera() != cam) continue;
         if (mode == RenderMode::WorldSpace && !(cam->cullingMask & (1 << (c->gameObject()->layer & 31)))) continue;
+        if (mode == RenderMode::WorldSpace && !NearView(planes, c)) continue;
         DrawCanvas(p, c, &pr);
     }
     p.SetClip(std::nullopt);
