@@ -85,6 +85,27 @@ platform::RichTextLabel* TextAt(GameObject* parent, std::string_view name, Vecto
     return st::Label(st::Placed(name, parent, {0.5f, 1}, pos, size)->gameObject(), "", type, colour, style);
 }
 
+// A strip across the page between the screen margins, `top` from the page's top
+// (negative, down): a phone narrower than the layout keeps the margins.
+platform::RectTransform* Band(GameObject* parent, std::string_view name, float top, float height) {
+    platform::RectTransform* r = st::Stretched(name, parent);
+    r->SetAnchorMin({0, 1});
+    r->SetAnchorMax({1, 1});
+    r->SetPivot({0.5f, 1});
+    r->SetOffsetMin({st::space::margin, top - height});
+    r->SetOffsetMax({-st::space::margin, top});
+    return r;
+}
+
+platform::RichTextLabel* BandText(GameObject* parent, std::string_view name, float top, float height, float type,
+                                  Color colour, platform::FontStyle style = platform::FontStyle::Normal) {
+    return st::Label(Band(parent, name, top, height)->gameObject(), "", type, colour, style);
+}
+
+// The page's title starts below the corner button, so a long one never runs under it.
+constexpr float kTitleTop = -175;
+constexpr float kTitleHeight = 125;
+
 constexpr float kPlayerHeight = 200;
 
 // A small rounded button with a label, for the player's second row.
@@ -101,7 +122,7 @@ Kest::KUI_TButton* SmallButton(GameObject* parent, std::string_view name, Vector
 // Play/pause, the progress line (tap or drag it to move), the time left, back
 // 10 s and the speed, narrating into its own source.
 Kest::KUI_MediaPlayer* Player(GameObject* parent, float y, Color colour) {
-    GameObject* g = st::Placed("Player", parent, {0.5f, 1}, {0, y}, {968, kPlayerHeight})->gameObject();
+    GameObject* g = Band(parent, "Player", y + kPlayerHeight / 2, kPlayerHeight)->gameObject();
     st::SlicedImage(g, st::shape::rounded, st::shape::roundedBorder)->SetColor(st::white);
     auto* player = g->AddComponent<Kest::KUI_MediaPlayer>();
     player->audioSource = g->AddComponent<platform::AudioSource>();
@@ -225,8 +246,8 @@ AV9Canvas* BuildAV9(GameObject* pagesCanvas) {
     av9->tapestryID =
         TextAt(bg, "Number", {0, -110}, {200, 80}, st::type::title, st::trailAV9.text, platform::FontStyle::Bold);
     av9->tapestryID->alignment = platform::TextAnchor::MiddleCenter;
-    av9->title = TextAt(bg, "Title", {0, -215}, {968, 130}, st::type::heading, st::ink, platform::FontStyle::Bold);
-    GameObject* picture = st::Placed("Picture", bg, {0.5f, 1}, {0, -630}, kPictureSize)->gameObject();
+    av9->title = BandText(bg, "Title", kTitleTop, kTitleHeight, st::type::heading, st::ink, platform::FontStyle::Bold);
+    GameObject* picture = st::Placed("Picture", bg, {0.5f, 1}, {0, -645}, kPictureSize)->gameObject();
     av9->mainImage = st::UIImage(picture, "");
     st::MakeButton(picture)->onClick.AddPersistentListener([av9] { av9->ShowEnlargedImage(); }, av9);
     CornerButton(picture, "Enlarge", "Icon_Enlarge", {1, 0}, {-80, 80}, colour)
@@ -280,18 +301,18 @@ AV10Canvas* BuildAV10(GameObject* pagesCanvas) {
     av10->tapestryID =
         TextAt(bg, "Number", {0, -110}, {200, 80}, st::type::title, st::trailAV10.text, platform::FontStyle::Bold);
     av10->tapestryID->alignment = platform::TextAnchor::MiddleCenter;
-    av10->title = TextAt(bg, "Title", {0, -215}, {968, 130}, st::type::heading, st::ink, platform::FontStyle::Bold);
-    av10->mainImage = st::UIImage(st::Placed("Picture", bg, {0.5f, 1}, {0, -630}, kPictureSize)->gameObject(), "");
+    av10->title = BandText(bg, "Title", kTitleTop, kTitleHeight, st::type::heading, st::ink, platform::FontStyle::Bold);
+    av10->mainImage = st::UIImage(st::Placed("Picture", bg, {0.5f, 1}, {0, -645}, kPictureSize)->gameObject(), "");
     // A stitcher's name may take two lines: the date follows it.
-    GameObject* credits = st::Placed("Credits", bg, {0.5f, 1}, {0, -1075}, {968, 170})->gameObject();
+    GameObject* credits = Band(bg, "Credits", -990, 170)->gameObject();
     auto* column = credits->AddComponent<platform::VerticalLayoutGroup>();
     column->childForceExpandHeight = false;
     av10->stichersName = st::Line(credits, "Stitcher", "", st::type::body, st::ink, platform::FontStyle::Bold,
                                   platform::TextAnchor::UpperLeft);
     av10->date = st::Line(credits, "Date", "", st::type::body, st::inkSoft, platform::FontStyle::Normal,
                           platform::TextAnchor::UpperLeft);
-    av10->mediaPlayerTitle = TextAt(bg, "PlayerTitle", {0, -1200}, {968, 60}, st::type::caption, st::trailAV10.text,
-                                    platform::FontStyle::Bold);
+    av10->mediaPlayerTitle =
+        BandText(bg, "PlayerTitle", -1170, 60, st::type::caption, st::trailAV10.text, platform::FontStyle::Bold);
     av10->mediaPlayer = Player(bg, -1345, colour);
     platform::RichTextLabel* info = nullptr;
     av10->transcript = Body(bg, -1465, 40, st::trailAV10.text, &info, av10->mediaPlayer.get());
@@ -351,8 +372,8 @@ AV11Canvas* BuildAV11(MainParts& parts, GameObject* pagesCanvas, SelfieUI*& self
     av11->tapestryTrailID->alignment = platform::TextAnchor::MiddleCenter;
     av11->tapestryID = TextAt(splash, "Panel", {0, -210}, {968, 70}, st::type::heading, st::ink, platform::FontStyle::Bold);
     av11->tapestryID->alignment = platform::TextAnchor::MiddleCenter;
-    av11->panelImage = st::UIImage(st::Placed("Picture", splash, {0.5f, 1}, {0, -640}, {968, 726})->gameObject(), "");
-    av11->clueText = TextAt(splash, "Clue", {0, -1200}, {968, 360}, st::type::body, st::ink);
+    av11->panelImage = st::UIImage(st::Placed("Picture", splash, {0.5f, 1}, {0, -645}, kPictureSize)->gameObject(), "");
+    av11->clueText = BandText(splash, "Clue", -1020, 360, st::type::body, st::ink);
     st::PillButton(st::Placed("Find", splash, {0.5f, 0}, {0, 330}, {640, 120})->gameObject(), Tr("kids.findSticker"),
                    dark, st::white)
         ->onClick.AddPersistentListener([av11] { av11->GoToARScene(); }, av11);
