@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <memory>
 #include <cstdlib>
 #include <vector>
 
@@ -29,12 +30,35 @@ bool MakeCertificate(const std::string& dir, const std::string& name) {
     return std::system(cmd.c_str()) == 0;
 }
 
-TEST(Https, TheGuideReachesItThroughTheCertificate) {
+// The server with a certificate of its own, made for each test.
+class Https : public ::testing::Test {
+protected:
+    void Start(std::vector<std::string> extra = {}) {
+        ASSERT_TRUE(MakeCertificate(dir.path, "server"));
+        std::vector<std::string> args = {"--data", dir.path + "/data", "--cert", dir.path + "/server.pem", "--key",
+                                         dir.path + "/server.key"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        serverProcess = std::make_unique<ServerProcess>(args);
+        ASSERT_TRUE(serverProcess->started()) << serverProcess->Log();
+    }
+    // A TLS connection of the test's own, its handshake done (reads bounded).
+    SSL* Secure(int fd) {
+        timeval wait{10, 0};
+        setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+        SSL* ssl = SSL_new(client);
+        SSL_set_fd(ssl, fd);
+        return SSL_connect(ssl) == 1 ? ssl : (SSL_free(ssl), nullptr);
+    }
+    ~Https() override { SSL_CTX_free(client); }
+
     TempDir dir;
-    ASSERT_TRUE(MakeCertificate(dir.path, "server"));
-    ServerProcess server({"--data", dir.path + "/data", "--cert", dir.path + "/server.pem", "--key",
-                          dir.path + "/server.key"});
-    ASSERT_TRUE(server.started()) << server.Log();
+    std::unique_ptr<ServerProcess> serverProcess;
+    SSL_CTX* client = SSL_CTX_new(TLS_client_method());
+};
+
+TEST_F(Https, TheGuideReachesItThroughTheCertificate) {
+    Start();
+    ServerProcess& server = *serverProcess;
     EXPECT_EQ(server.url().rfind("https://", 0), 0u) << server.url();
 
     httplib::SSLClient trusted("127.0.0.1", server.port());
@@ -78,12 +102,9 @@ bool EndedWithin(int fd, std::chrono::seconds wait) {
 
 // A handshake that never ends and heads sent slowly inside TLS hold a few
 // bytes each, not a worker, and have the time a plain head has.
-TEST(Https, SlowClientsDoNotHoldTheServer) {
-    TempDir dir;
-    ASSERT_TRUE(MakeCertificate(dir.path, "server"));
-    ServerProcess server({"--data", dir.path + "/data", "--cert", dir.path + "/server.pem", "--key",
-                          dir.path + "/server.key", "--threads", "4", "--request-timeout", "3"});
-    ASSERT_TRUE(server.started()) << server.Log();
+TEST_F(Https, SlowClientsDoNotHoldTheServer) {
+    Start({"--threads", "4", "--request-timeout", "3"});
+    ServerProcess& server = *serverProcess;
 
     // Stopped a few bytes into their handshakes.
     std::vector<int> stalled;
@@ -93,7 +114,6 @@ TEST(Https, SlowClientsDoNotHoldTheServer) {
         Send(stalled.back(), std::string("\x16\x03\x01\x00", 4));
     }
     // Secured, then slow with their heads.
-    SSL_CTX* ctx = SSL_CTX_new(TLS_client_method());
     struct Slow {
         int fd;
         SSL* ssl;
@@ -101,12 +121,8 @@ TEST(Https, SlowClientsDoNotHoldTheServer) {
     std::vector<Slow> slow;
     for (int i = 0; i < 8; ++i) {
         int fd = Connect(server.port(), 30 + i);
-        // Bounded, so a server that does not answer fails the test instead of holding it.
-        timeval wait{10, 0};
-        setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
-        SSL* ssl = SSL_new(ctx);
-        SSL_set_fd(ssl, fd);
-        ASSERT_EQ(SSL_connect(ssl), 1) << "handshake " << i;
+        SSL* ssl = Secure(fd);
+        ASSERT_TRUE(ssl) << "handshake " << i;
         const std::string part = "GET /api/network-check HTTP/1.1\r\nHo";
         SSL_write(ssl, part.data(), static_cast<int>(part.size()));
         slow.push_back({fd, ssl});
@@ -131,23 +147,16 @@ TEST(Https, SlowClientsDoNotHoldTheServer) {
         SSL_free(s.ssl);
         ::close(s.fd);
     }
-    SSL_CTX_free(ctx);
     for (int fd : stalled) ::close(fd);
 }
 
 // libcurl (the guide's uploads) asks to go on before a large body and waits
 // for the interim answer, which must come inside TLS too.
-TEST(Https, ABodyThatWaitsForLeaveToComeGetsIt) {
-    TempDir dir;
-    ASSERT_TRUE(MakeCertificate(dir.path, "server"));
-    ServerProcess server({"--data", dir.path + "/data", "--cert", dir.path + "/server.pem", "--key",
-                          dir.path + "/server.key"});
-    ASSERT_TRUE(server.started()) << server.Log();
-    SSL_CTX* ctx = SSL_CTX_new(TLS_client_method());
-    int fd = Connect(server.port());
-    SSL* ssl = SSL_new(ctx);
-    SSL_set_fd(ssl, fd);
-    ASSERT_EQ(SSL_connect(ssl), 1);
+TEST_F(Https, ABodyThatWaitsForLeaveToComeGetsIt) {
+    Start();
+    int fd = Connect(serverProcess->port());
+    SSL* ssl = Secure(fd);
+    ASSERT_TRUE(ssl);
     const std::string file(2u << 20, 'q');
     const std::string body = "--b\r\nContent-Disposition: form-data; name=\"data_file\"; filename=\"f\"\r\n\r\n" +
                              file + "\r\n--b--\r\n";
@@ -156,8 +165,6 @@ TEST(Https, ABodyThatWaitsForLeaveToComeGetsIt) {
                              std::to_string(body.size()) + "\r\n\r\n";
     SSL_write(ssl, head.data(), static_cast<int>(head.size()));
     char interim[64] = {};
-    timeval wait{10, 0};
-    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
     int n = SSL_read(ssl, interim, sizeof interim - 1);
     EXPECT_EQ(std::string(interim, n > 0 ? static_cast<size_t>(n) : 0), "HTTP/1.1 100 Continue\r\n\r\n");
     SSL_write(ssl, body.data(), static_cast<int>(body.size()));
@@ -165,11 +172,9 @@ TEST(Https, ABodyThatWaitsForLeaveToComeGetsIt) {
     EXPECT_EQ(StatusOf(answer), 201) << answer.substr(0, 300);
     SSL_free(ssl);
     ::close(fd);
-    SSL_CTX_free(ctx);
 }
 
-TEST(Https, ACertificateThatDoesNotLoadStopsTheStart) {
-    TempDir dir;
+TEST_F(Https, ACertificateThatDoesNotLoadStopsTheStart) {
     ASSERT_TRUE(MakeCertificate(dir.path, "a"));
     ASSERT_TRUE(MakeCertificate(dir.path, "b"));
     struct Case {
