@@ -370,7 +370,7 @@ AV11Canvas* BuildAV11(MainParts& parts, GameObject* pagesCanvas, SelfieUI*& self
     av11->tapestryTrailID = TextAt(splash, "TrailNumber", {0, -110}, {200, 80}, st::type::title, st::trailAV11.text,
                                    platform::FontStyle::Bold);
     av11->tapestryTrailID->alignment = platform::TextAnchor::MiddleCenter;
-    av11->tapestryID = TextAt(splash, "Panel", {0, -210}, {968, 70}, st::type::heading, st::ink, platform::FontStyle::Bold);
+    av11->tapestryID = BandText(splash, "Panel", kTitleTop, 70, st::type::heading, st::ink, platform::FontStyle::Bold);
     av11->tapestryID->alignment = platform::TextAnchor::MiddleCenter;
     av11->panelImage = st::UIImage(st::Placed("Picture", splash, {0.5f, 1}, {0, -645}, kPictureSize)->gameObject(), "");
     av11->clueText = BandText(splash, "Clue", -1020, 360, st::type::body, st::ink);

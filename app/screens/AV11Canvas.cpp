@@ -59,8 +59,9 @@ void AV11Canvas::Setdata(std::shared_ptr<KidsTrailData> d) {
         return;
     }
     data = std::move(d);
-    if (tapestryTrailID) tapestryTrailID->SetText(Pref::IDToString(data->trailNumber));
-    if (tapestryID) tapestryID->SetText(Tr("kids.panel", {Pref::IDToString(data->id)}));
+    // The panel's number as its card and sticker show it, and the sticker's name under it.
+    if (tapestryTrailID) tapestryTrailID->SetText(Pref::IDToString(data->id));
+    if (tapestryID) tapestryID->SetText(data->title);
     if (clueText) clueText->SetText(Tr("kids.clue", {data->summary}));
     if (panelImage) panelImage->SetSprite(Pref::GetTapestryCardSprite(data->mainImage));
 }

@@ -247,7 +247,7 @@ void FillTrail(Pref* pref, const std::vector<std::shared_ptr<Panel>>& panels, AV
         }
         if (auto* pin = pref->GetTapestryPlectrum<TapestryPlectrum>()) {
             if (auto* parent = pref->tapestryPlectrumParent.get()) pin->gameObject()->SetParent(parent->gameObject(), false);
-            pin->SetData(panel->id, panel->kGraphIndex, panel->trailNumber, type, colour, dark, delay, onClicked);
+            pin->SetData(panel->id, panel->kGraphIndex, type, colour, dark, delay, onClicked);
             // Without a node the pin stays off and back in the pool, where the next
             // panel takes it: listed too, it would stand for two panels.
             if (!pin->gameObject()->activeSelf()) continue;

@@ -19,17 +19,18 @@
 
 namespace app {
 
-void TapestryPlectrum::SetData(int id, int kGraphIndex, int trailID, AVType _AVType, platform::Color colour,
-                               platform::Color darkColour, float delay, Action onClicked_) {
+void TapestryPlectrum::SetData(int id, int kGraphIndex, AVType _AVType, platform::Color colour, platform::Color darkColour,
+                               float delay, Action onClicked_) {
     panelId = id;
+    // The panel's own number, as its card and page show it, not its place in the trail.
     if (auto* t = plectrumText.get()) {
-        t->SetText(std::to_string(trailID));
+        t->SetText(Pref::IDToString(id));
         t->SetColor(_AVType == AVType::AV11 ? AV11NumberColour : numberColour);
     }
     std::optional<platform::Vector3> at;
     if (Pref* pref = Pref::I()) at = pref->getPlectrumPos(kGraphIndex, _AVType);
     if (at) transform()->SetLocalPosition(*at);
-    if (auto* t = panelNumberText.get()) t->SetText(Tr("pin.panel", {std::to_string(id)}));
+    if (auto* t = panelNumberText.get()) t->SetText(Tr("pin.panel", {Pref::IDToString(id)}));
     if (auto* s = plectrumImage.get()) s->SetColor(colour);
     if (auto* s = plectrumCircle.get()) s->SetColor(darkColour);
     if (KToggle* button = colourButton.get()) {

@@ -53,7 +53,7 @@ public:
     // Fills the pin, places it at node kGraphIndex of the trail's graph (in the
     // frame of its parent, the map) and shows it after `delay` seconds. A node
     // the graph lacks leaves the pin hidden (the registry reports it).
-    void SetData(int id, int kGraphIndex, int trailID, AVType _AVType, platform::Color colour,
+    void SetData(int id, int kGraphIndex, AVType _AVType, platform::Color colour,
                  platform::Color darkColour, float delay, Action onClicked);
 
     void OnPrimaryClick();

@@ -240,8 +240,9 @@ TEST_F(TrailListTest, CardsShowTheirPanelPinsStandAtTheirNodes) {
     EXPECT_NEAR(dash.b, list->AV9Colour.b, 1e-4);
 
     app::TapestryPlectrum* pin = list->tapestryPlectrumList[2].get();
-    EXPECT_EQ(pin->plectrumText->text(), "3");
-    EXPECT_EQ(pin->panelNumberText->text(), "PANEL 6");
+    // The pin, its tag and its card name the panel alike.
+    EXPECT_EQ(pin->plectrumText->text(), "06");
+    EXPECT_EQ(pin->panelNumberText->text(), "PANEL 06");
     const platform::Vector3 node = list->pref->kGraphAV9->graph.GetNode(2);
     EXPECT_NEAR((pin->transform()->localPosition() - node).magnitude(), 0, 1e-4);
     EXPECT_EQ(pin->plectrumImage->color(), list->AV9Colour);
@@ -266,7 +267,7 @@ TEST_F(TrailListTest, APinWithoutANodeIsNotOnTheMap) {
         ASSERT_NE(pin, nullptr);
         distinct.insert(pin);
         EXPECT_TRUE(pin->gameObject()->activeInHierarchy());
-        EXPECT_NE(pin->panelNumberText->text(), "PANEL 6");
+        EXPECT_NE(pin->panelNumberText->text(), "PANEL 06");
     }
     EXPECT_EQ(distinct.size(), 9u);
     EXPECT_EQ(ActivePins(), 9);

@@ -418,8 +418,10 @@ TEST_F(TrailPagesTest, TheKidsSplashFillsItsClueAndTheCameraButtonLoadsSceneThre
     LoadMain();
     auto panel = trails.av11.tapestryData.data.at(4);
     av11->Setdata(panel);
-    EXPECT_EQ(av11->tapestryTrailID->text(), Pref::IDToString(panel->trailNumber));
-    EXPECT_EQ(av11->tapestryID->text(), "Panel " + Pref::IDToString(panel->id));
+    // Its number as on its card and sticker (panel 12 is the fifth sticker), its name beneath.
+    ASSERT_NE(panel->id, panel->trailNumber);
+    EXPECT_EQ(av11->tapestryTrailID->text(), Pref::IDToString(panel->id));
+    EXPECT_EQ(av11->tapestryID->text(), panel->title);
     EXPECT_EQ(av11->clueText->text(), "Clue: " + panel->summary);
     ASSERT_NE(av11->panelImage->sprite(), nullptr);
     av11->ShowSplash();
