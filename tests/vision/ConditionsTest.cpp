@@ -90,19 +90,13 @@ std::vector<Case> Cases() {
 
 std::string PathOf(const std::string& target) { return kContent + "/Targets/" + target + ".png"; }
 
-// Not met yet: a printed code seen 60 degrees from the side is read in most
-// visits but not all, and under motion blur a fifth of the visits find nothing
-// in time; there only the absence of ghosts and the loss are checked. Under a
-// slant, a smear or a glare the outline is held within 6 % of the frame's width
-// rather than 3 %.
-bool NotMetYet(const Case& c) {
-    bool code = c.targets[0].rfind("QR_", 0) == 0;
-    return ((c.condition == "tilt-x-60" || c.condition == "tilt-y-60") && code) || c.condition == "motion-blur";
-}
-float OutlineBound(const Case& c) {
-    bool rough = c.condition == "tilt-x-60" || c.condition == "tilt-y-60" || c.condition == "motion-blur" || c.condition == "glare";
-    return rough ? 0.06f : 0.03f;
-}
+// Not met yet: under motion blur a printed code too smeared to read, whose
+// features no longer match either, is found late or not at all in a third of
+// the visits (a sticker in one visit of eight); there only the absence of
+// ghosts and the loss are checked, and the outline is held within 6 % of the
+// frame's width rather than 3 %.
+bool NotMetYet(const Case& c) { return c.condition == "motion-blur"; }
+float OutlineBound(const Case& c) { return c.condition == "motion-blur" ? 0.06f : 0.03f; }
 
 TEST(RecognitionConditions, EachTargetIsFoundInTimeOutlinedAndLostWhenItLeaves) {
     ASSERT_FALSE(Models().empty());

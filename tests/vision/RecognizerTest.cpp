@@ -311,3 +311,34 @@ TEST(Recognizer, ACodeSeenSixtyDegreesFromTheSideIsReadAtOnce) {
         }
     }
 }
+
+// A smeared frame differs from the target's sharp picture at every edge; the
+// picture is softened alike before a followed target is aligned with it, or
+// only a few points near its middle hold and its far corners wander off.
+TEST(Recognizer, ASmearedTargetKeepsItsOutline) {
+    struct Smeared {
+        const char* sticker;
+        uint32_t seed;
+        const char* wall;
+    };
+    for (const Smeared& c : {Smeared{"Sticker_0", 1, "Panel_20"}, Smeared{"Sticker_18", 43, ""},
+                             Smeared{"Sticker_22", 50, "Panel_21"}, Smeared{"Sticker_4", 109, "Panel_20"}}) {
+        SCOPED_TRACE(c.sticker);
+        Recognizer r;
+        r.SetTargets(Models());
+        std::string wall = *c.wall ? Wall(c.wall) : std::string();
+        auto visit = targetframes::Visit("motion-blur", {Target(c.sticker)}, false, wall, 10, c.seed);
+        size_t at = std::find(kTargets.begin(), kTargets.end(), c.sticker) - kTargets.begin();
+        for (size_t k = 0; k < visit.size(); ++k) {
+            auto rendered = targetframes::Render(visit[k].shot);
+            const auto& states = r.Process(rendered.frame);
+            if (!visit[k].still) continue;
+            ASSERT_TRUE(states[at].tracked) << "frame " << k;
+            for (int corner = 0; corner < 4; ++corner) {
+                auto got = states[at].outline[corner], want = rendered.outlines[0][corner];
+                // Within 6 % of the frame's width: a smear of 9 px still blunts the corners.
+                EXPECT_LT(std::hypot(got.x - want.x, got.y - want.y), 0.06f * 640) << "frame " << k << ", corner " << corner;
+            }
+        }
+    }
+}

@@ -372,7 +372,10 @@ constexpr int kCheckEvery = 1;  // followed frames between comparisons
 // its place is then measured again on the target's own picture as the fit shows
 // it, so the outline cannot creep away from the target frame by frame.
 constexpr float kRoundTrip = 1.0f;    // pixels
-constexpr float kAnchorShift = 10.0f; // pixels, most a point moves when anchored
+// Pixels, most a point moves when anchored: a share of the target's size in
+// the frame within these bounds, and the least on a code, whose alike squares
+// lie a few pixels apart.
+constexpr float kAnchorShiftShare = 0.04f, kAnchorShiftLeast = 4.0f, kAnchorShiftMost = 10.0f;
 constexpr float kAnchorMismatch = 24;
 constexpr double kAnchorMinEigen = 1e-5;  // a softened picture has weaker corners  // mean grey difference around an anchored point
 // The frame's features are spread over a grid of cells, each given a share of
@@ -633,13 +636,16 @@ struct Recognizer::Impl {
         std::vector<cv::Point2f> projected;
         cv::perspectiveTransform(own, projected, hr);
         std::vector<cv::Point2f> tp, fp;
+        bool code = m.kind == TargetKind::Code;
+        float reach = code ? kAnchorShiftLeast
+                           : std::clamp(kAnchorShiftShare * std::hypot(x1 - x0, y1 - y0), kAnchorShiftLeast, kAnchorShiftMost);
         auto anchorWith = [&](const cv::Mat& kernel) {
             if (kernel.empty()) synth = sharp;
             else cv::filter2D(sharp, synth, -1, kernel, cv::Point(-1, -1), 0, cv::BORDER_REPLICATE);
             std::vector<cv::Point2f> anchored = projected;
             std::vector<uint8_t> status;
             std::vector<float> err;
-            cv::calcOpticalFlowPyrLK(synth, gray(roi), projected, anchored, status, err, cv::Size(15, 15), 2,
+            cv::calcOpticalFlowPyrLK(synth, gray(roi), projected, anchored, status, err, cv::Size(15, 15), code ? 1 : 2,
                                      cv::TermCriteria(cv::TermCriteria::COUNT | cv::TermCriteria::EPS, 20, 0.03),
                                      cv::OPTFLOW_USE_INITIAL_FLOW, kAnchorMinEigen);
             tp.clear();
@@ -647,7 +653,7 @@ struct Recognizer::Impl {
             for (size_t i = 0; i < projected.size(); ++i) {
                 cv::Point2f d = anchored[i] - projected[i];
                 // A point the frame shows unlike the picture there (glare, a hand) is not anchored.
-                if (!status[i] || d.x * d.x + d.y * d.y > kAnchorShift * kAnchorShift || err[i] > kAnchorMismatch) continue;
+                if (!status[i] || d.x * d.x + d.y * d.y > reach * reach || err[i] > kAnchorMismatch) continue;
                 if (projected[i].x < 0 || projected[i].y < 0 || projected[i].x >= roi.width || projected[i].y >= roi.height) continue;
                 tp.push_back(own[i]);
                 fp.push_back(anchored[i] + cv::Point2f(float(roi.x), float(roi.y)));
@@ -655,9 +661,9 @@ struct Recognizer::Impl {
         };
         anchorWith(f->soften);
         // Few points held: the camera may have begun to smear or lose focus
-        // (or stopped); a fit off by a few pixels looks softened too, so the
-        // kernel is only taken when it anchors more. Held well, the fit is
-        // close and the estimate fair, so it is taken now and then as it is.
+        // (or stopped). A fit off by a few pixels looks softened too, so the
+        // kernel is taken only when it anchors nearly as many points or more.
+        // Held well, the fit is close and the estimate fair: taken now and then.
         bool weak = tp.size() * 4 < own.size();
         if (weak || ++f->sinceSoften >= kSoftenEvery) {
             f->sinceSoften = 0;
@@ -668,7 +674,7 @@ struct Recognizer::Impl {
                 } else {
                     std::vector<cv::Point2f> tp0 = tp, fp0 = fp;
                     anchorWith(other);
-                    if (tp.size() > tp0.size()) f->soften = other;
+                    if (tp.size() * 5 >= tp0.size() * 4) f->soften = other;
                     else tp.swap(tp0), fp.swap(fp0);
                 }
             }
