@@ -342,3 +342,34 @@ TEST(Recognizer, ASmearedTargetKeepsItsOutline) {
         }
     }
 }
+
+// A code smeared past reading, its squares too soft to match as features: its
+// white card, taken back upright, still looks like that one code and no other.
+TEST(Recognizer, ACodeSmearedPastReadingIsKnownByItsCard) {
+    struct Smeared {
+        const char* code;
+        uint32_t seed;
+        const char* wall;
+    };
+    for (const Smeared& c : {Smeared{"QR_AV9_11", 78, "Panel_21"}, Smeared{"QR_AV9_06", 64, "Panel_03"}}) {
+        SCOPED_TRACE(c.code);
+        Recognizer r;
+        r.SetTargets(Models());
+        auto visit = targetframes::Visit("motion-blur", {Target(c.code)}, true, Wall(c.wall), 10, c.seed);
+        size_t at = std::find(kTargets.begin(), kTargets.end(), c.code) - kTargets.begin();
+        int first = -1;
+        for (size_t k = 0; k < visit.size(); ++k) {
+            auto rendered = targetframes::Render(visit[k].shot);
+            const auto& states = r.Process(rendered.frame);
+            EXPECT_EQ(Tracked(r, states).size(), size_t(states[at].tracked)) << "another target in frame " << k;
+            if (first < 0 && states[at].tracked) first = int(k);
+            if (!states[at].tracked || !visit[k].still) continue;
+            for (int corner = 0; corner < 4; ++corner) {
+                auto got = states[at].outline[corner], want = rendered.outlines[0][corner];
+                EXPECT_LT(std::hypot(got.x - want.x, got.y - want.y), 0.03f * 640) << "frame " << k << ", corner " << corner;
+            }
+        }
+        EXPECT_GE(first, 0);
+        EXPECT_LE(first, 4);
+    }
+}

@@ -391,6 +391,10 @@ constexpr int kCodeMatchDistance = 30;  // bits, of a code feature's match
 // Agreeing matches a code's fit needs before it is read: fewer are mostly
 // chance among the many alike squares, and each reading tried costs.
 constexpr int kCodeMinInliers = 16;
+// A code's white card: how bright (of 255, in the stretched frame), and how
+// much more like one code than any other (correlation) it must look.
+constexpr double kCardBright = 232;
+constexpr float kCardLikeness = 0.55f, kCardMargin = 0.15f;
 
 std::shared_ptr<const TargetModel> Fail(std::string* error, std::string why) {
     if (error) *error = std::move(why);
@@ -706,7 +710,133 @@ struct Recognizer::Impl {
             const auto& m = targets[t]->impl();
             if (m.kind == TargetKind::Code && m.codeBox.size() == 4) toCanon[t] = cv::getPerspectiveTransform(m.codeBox, Canon());
         }
+        cardLooks.assign(targets.size(), {});
+        for (size_t t = 0; t < targets.size(); ++t) {
+            const auto& m = targets[t]->impl();
+            if (m.kind != TargetKind::Code || m.gray.empty()) continue;
+            cv::Mat small;
+            cv::resize(m.gray, small, cv::Size(kCardSide, kCardSide), 0, 0, cv::INTER_AREA);
+            small.convertTo(small, CV_32F);
+            for (const cv::Mat& k : CardKernels()) {
+                cv::Mat soft = small.clone();
+                if (!k.empty()) cv::filter2D(small, soft, -1, k, cv::Point(-1, -1), 0, cv::BORDER_REPLICATE);
+                cardLooks[t].push_back(soft);
+            }
+        }
+        // What all codes share (the margin, the corner squares) says nothing about
+        // which one it is: taken out of each, and of a card before it is compared.
+        cardCommon.clear();
+        int codes = 0;
+        for (auto& looks : cardLooks) codes += !looks.empty();
+        for (size_t k = 0; codes > 1 && k < CardKernels().size(); ++k) {
+            cv::Mat sum(kCardSide, kCardSide, CV_32F, cv::Scalar(0));
+            for (auto& looks : cardLooks)
+                if (!looks.empty()) sum += looks[k];
+            sum /= codes;
+            cardCommon.push_back(sum);
+            for (auto& looks : cardLooks)
+                if (!looks.empty()) looks[k] -= sum;
+        }
+        if (codes < 2) cardLooks.assign(targets.size(), {});
     }
+    std::vector<cv::Mat> cardCommon;  // per kernel
+
+    // A printed code on its white card, too smeared to read and its squares too
+    // soft to match as features: the card is still a bright four-sided shape
+    // with dark inside. Taken back upright and compared, softened every way a
+    // camera smears, with every code loaded in each of its four turns, it is the
+    // code it clearly resembles most.
+    static constexpr int kCardSide = 64;
+    std::vector<std::vector<cv::Mat>> cardLooks;  // per code target, one per kernel
+    static const std::vector<cv::Mat>& CardKernels() {
+        static const std::vector<cv::Mat> kernels = [] {
+            std::vector<cv::Mat> out(1);
+            for (double sigma : {0.8, 1.6}) {
+                cv::Mat g = cv::getGaussianKernel(int(sigma * 6) | 1, sigma, CV_32F);
+                out.push_back(g * g.t());
+            }
+            for (int length : {3, 5})
+                for (int angle = 0; angle < 180; angle += 30) {
+                    cv::Mat k(length, length, CV_32F, cv::Scalar(0));
+                    float a = float(angle * CV_PI / 180), half = float(length / 2);
+                    cv::Point2f c(half, half), d(std::cos(a) * half, std::sin(a) * half);
+                    cv::line(k, c - d, c + d, cv::Scalar(1), 1, cv::LINE_AA);
+                    out.push_back(k / cv::sum(k)[0]);
+                }
+            return out;
+        }();
+        return kernels;
+    }
+    void SearchCodesByCards(cv::Size frameSize, std::vector<bool>& seen, std::vector<Outline>& outlines) {
+        size_t n = targets.size();
+        bool wanted = false;
+        for (size_t t = 0; t < n; ++t) wanted |= !seen[t] && !cardLooks[t].empty();
+        if (!wanted) return;
+        cv::threshold(gray, cardMask, kCardBright, 255, cv::THRESH_BINARY);
+        std::vector<std::vector<cv::Point>> contours;
+        cv::findContours(cardMask, contours, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE);
+        double frameArea = double(frameSize.area());
+        for (auto& contour : contours) {
+            double area = cv::contourArea(contour);
+            if (area < 0.01 * frameArea || area > 0.6 * frameArea) continue;
+            std::vector<cv::Point> hull, poly;
+            cv::convexHull(contour, hull);
+            double length = cv::arcLength(hull, true);
+            for (double eps = 0.02; eps < 0.1 && poly.size() != 4; eps += 0.02) cv::approxPolyDP(hull, poly, eps * length, true);
+            if (poly.size() != 4 || area < 0.8 * cv::contourArea(poly)) continue;
+            std::vector<cv::Point2f> quad;
+            for (auto& p : poly) quad.emplace_back(float(p.x), float(p.y));
+            // Clockwise on screen, as the target's corners are.
+            cv::Point2f a = quad[1] - quad[0], b = quad[2] - quad[1];
+            if (a.x * b.y - a.y * b.x < 0) std::swap(quad[1], quad[3]);
+            std::vector<cv::Point2f> square = {{0, 0}, {float(kCardSide), 0}, {float(kCardSide), float(kCardSide)}, {0, float(kCardSide)}};
+            cv::Mat card;
+            cv::warpPerspective(gray, card, cv::getPerspectiveTransform(quad, square), cv::Size(kCardSide, kCardSide),
+                                cv::INTER_AREA, cv::BORDER_REPLICATE);
+            card.convertTo(card, CV_32F);
+            cv::Scalar mean, dev;
+            cv::meanStdDev(card, mean, dev);
+            if (dev[0] < 30) continue;  // no dark inside: a bare card, a lamp's glare
+            int best = -1, bestTurn = 0;
+            float bestScore = -1, second = -1;
+            cv::Mat turned, score;
+            for (int turn = 0; turn < 4; ++turn) {
+                if (turn == 0) turned = card;
+                else cv::rotate(turned, turned, cv::ROTATE_90_CLOCKWISE);
+                for (size_t t = 0; t < n; ++t) {
+                    if (seen[t] || cardLooks[t].empty()) continue;
+                    float mine = -1;
+                    for (size_t k = 0; k < cardLooks[t].size(); ++k) {
+                        cv::matchTemplate(turned - cardCommon[k], cardLooks[t][k], score, cv::TM_CCOEFF_NORMED);
+                        mine = std::max(mine, score.at<float>(0, 0));
+                    }
+                    if (mine > bestScore) {
+                        if (best != int(t)) second = bestScore;
+                        bestScore = mine, best = int(t), bestTurn = turn;
+                    } else if (int(t) != best) {
+                        second = std::max(second, mine);
+                    }
+                }
+            }
+            if (best < 0 || bestScore < kCardLikeness || bestScore - second < kCardMargin) continue;
+            // The card's corner that the best turn brought to the top left is the target's.
+            std::vector<cv::Point2f> corners(4);
+            for (int i = 0; i < 4; ++i) corners[size_t(i)] = quad[size_t((i + 4 - bestTurn) % 4)];
+            size_t t = size_t(best);
+            const auto& ti = targets[t]->impl();
+            std::vector<cv::Point2f> whole = {{0, 0}, {float(ti.width), 0}, {float(ti.width), float(ti.height)}, {0, float(ti.height)}};
+            cv::Mat h = cv::getPerspectiveTransform(whole, corners);
+            if (!vision::Plausible(h, {ti.width, ti.height}, frameSize, &outlines[t])) continue;
+            seen[t] = true;
+            follows[t].sinceCheck = 0;
+            if (options.followBetweenFrames) {
+                std::vector<cv::Point2f> codeQuad;
+                cv::perspectiveTransform(ti.codeBox, codeQuad, h);
+                PointsOnCode(h, codeQuad, &follows[t]);
+            }
+        }
+    }
+    cv::Mat cardMask;
 
     // Every code's own square, the same for all: feature matches of all codes
     // meet there.
@@ -1011,6 +1141,7 @@ const std::vector<Recognizer::State>& Recognizer::Process(const CameraFrame& fra
                 }
             }
             if (searchPictures && !m.codeIndex.empty()) m.SearchCodesByFeatures(size, seen, outlines);
+            m.SearchCodesByCards(size, seen, outlines);
         }
     }
 
