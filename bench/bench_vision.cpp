@@ -14,6 +14,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -333,16 +334,17 @@ void LoadStickers(benchmark::State& state, std::optional<platform::TargetKind> k
     for (auto _ : state)
         for (auto& path : stickers) benchmark::DoNotOptimize(platform::TargetModel::Load(path, path, nullptr, kind));
 }
+// Processor time, not the wall's: a shared machine stretches the wall's unevenly.
 void BM_LoadStickers_KindFoundOut(benchmark::State& state) {
-    auto start = std::chrono::steady_clock::now();
+    std::clock_t start = std::clock();
     LoadStickers(state, std::nullopt);
-    g_loadFoundOut = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / double(state.iterations());
+    g_loadFoundOut = double(std::clock() - start) / double(state.iterations());
 }
 void BM_LoadStickers_KnownPictures(benchmark::State& state) {
-    auto start = std::chrono::steady_clock::now();
+    std::clock_t start = std::clock();
     LoadStickers(state, platform::TargetKind::Picture);
-    double known = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / double(state.iterations());
-    if (g_loadFoundOut > 0) state.counters["ratio_time_to_kind_found_out"] = known / g_loadFoundOut;
+    double known = double(std::clock() - start) / double(state.iterations());
+    if (g_loadFoundOut > 0) state.counters["ratio_cpu_to_kind_found_out"] = known / g_loadFoundOut;
 }
 BENCHMARK(BM_LoadStickers_KindFoundOut)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_LoadStickers_KnownPictures)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -294,6 +294,23 @@ std::vector<std::vector<cv::Point2f>> CodesByFinders(const cv::Mat& gray) {
 
 }  // namespace
 
+std::vector<cv::Mat> SmearKernels(std::initializer_list<double> sigmas, std::initializer_list<int> lengths) {
+    std::vector<cv::Mat> out(1);
+    for (double sigma : sigmas) {
+        cv::Mat g = cv::getGaussianKernel(int(sigma * 6) | 1, sigma, CV_32F);
+        out.push_back(g * g.t());
+    }
+    for (int length : lengths)
+        for (int angle = 0; angle < 180; angle += 30) {
+            cv::Mat k(length, length, CV_32F, cv::Scalar(0));
+            float a = float(angle * CV_PI / 180), half = float(length / 2);
+            cv::Point2f c(half, half), d(std::cos(a) * half, std::sin(a) * half);
+            cv::line(k, c - d, c + d, cv::Scalar(1), 1, cv::LINE_AA);
+            out.push_back(k / cv::sum(k)[0]);
+        }
+    return out;
+}
+
 std::vector<std::pair<std::string, std::vector<cv::Point2f>>> FindCodes(const cv::Mat& gray, bool onePass) {
     // The plain detector locates codes but cannot read them; the contrib reader
     // reads them but, without its models, cannot say where. So: locate, turn
@@ -600,22 +617,7 @@ struct Recognizer::Impl {
         return best;
     }
     static const std::vector<cv::Mat>& SofteningKernels() {
-        static const std::vector<cv::Mat> kernels = [] {
-            std::vector<cv::Mat> out(1);
-            for (double sigma : {1.2, 2.4}) {
-                cv::Mat g = cv::getGaussianKernel(int(sigma * 6) | 1, sigma, CV_32F);
-                out.push_back(g * g.t());
-            }
-            for (int length : {7, 11})
-                for (int angle = 0; angle < 180; angle += 30) {
-                    cv::Mat k(length, length, CV_32F, cv::Scalar(0));
-                    float a = float(angle * CV_PI / 180), half = float(length / 2);
-                    cv::Point2f c(half, half), d(std::cos(a) * half, std::sin(a) * half);
-                    cv::line(k, c - d, c + d, cv::Scalar(1), 1, cv::LINE_AA);
-                    out.push_back(k / cv::sum(k)[0]);
-                }
-            return out;
-        }();
+        static const std::vector<cv::Mat> kernels = vision::SmearKernels({1.2, 2.4}, {7, 11});
         return kernels;
     }
 
@@ -749,22 +751,7 @@ struct Recognizer::Impl {
     static constexpr int kCardSide = 64;
     std::vector<std::vector<cv::Mat>> cardLooks;  // per code target, one per kernel
     static const std::vector<cv::Mat>& CardKernels() {
-        static const std::vector<cv::Mat> kernels = [] {
-            std::vector<cv::Mat> out(1);
-            for (double sigma : {0.8, 1.6}) {
-                cv::Mat g = cv::getGaussianKernel(int(sigma * 6) | 1, sigma, CV_32F);
-                out.push_back(g * g.t());
-            }
-            for (int length : {3, 5})
-                for (int angle = 0; angle < 180; angle += 30) {
-                    cv::Mat k(length, length, CV_32F, cv::Scalar(0));
-                    float a = float(angle * CV_PI / 180), half = float(length / 2);
-                    cv::Point2f c(half, half), d(std::cos(a) * half, std::sin(a) * half);
-                    cv::line(k, c - d, c + d, cv::Scalar(1), 1, cv::LINE_AA);
-                    out.push_back(k / cv::sum(k)[0]);
-                }
-            return out;
-        }();
+        static const std::vector<cv::Mat> kernels = vision::SmearKernels({0.8, 1.6}, {3, 5});
         return kernels;
     }
     void SearchCodesByCards(cv::Size frameSize, std::vector<bool>& seen, std::vector<Outline>& outlines) {

@@ -5,6 +5,7 @@
 #include <opencv2/features2d.hpp>
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -46,6 +47,9 @@ std::string ReadCodeAt(const cv::Mat& gray, const std::vector<cv::Point2f>& quad
 // Every printed code that can be read: its text and its corners. `onePass`: the
 // single-code locator only (a third cheaper; enough to notice a first code).
 std::vector<std::pair<std::string, std::vector<cv::Point2f>>> FindCodes(const cv::Mat& gray, bool onePass = false);
+// The ways a camera softens a picture, as kernels: none first, then defocus
+// (Gaussians of these sigmas), then straight smears of these lengths at six angles.
+std::vector<cv::Mat> SmearKernels(std::initializer_list<double> sigmas, std::initializer_list<int> lengths);
 // A target's look: its picture small and softened, as Resemblance compares it.
 cv::Mat LookOf(const cv::Mat& gray);
 // How much of a target a fit shows: the frame taken back through `h` (target
