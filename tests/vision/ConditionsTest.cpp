@@ -90,11 +90,11 @@ std::vector<Case> Cases() {
 
 std::string PathOf(const std::string& target) { return kContent + "/Targets/" + target + ".png"; }
 
-// Not met yet: under motion blur a printed code too smeared to read, whose
-// features no longer match either, is found late or not at all in a third of
-// the visits (a sticker in one visit of eight); there only the absence of
-// ghosts and the loss are checked, and the outline is held within 6 % of the
-// frame's width rather than 3 %.
+// Not met yet: under motion blur a target is found late or not at all in about
+// one visit of six (a code whose white card merges with a pale wall, a sticker
+// whose smeared features no longer match); there only the absence of ghosts
+// and the loss are checked, and the outline is held within 6 % of the frame's
+// width rather than 3 %.
 bool NotMetYet(const Case& c) { return c.condition == "motion-blur"; }
 float OutlineBound(const Case& c) { return c.condition == "motion-blur" ? 0.06f : 0.03f; }
 
