@@ -143,7 +143,9 @@ KToggle* PromptCard(GameObject* canvas, const char* name, std::string title, std
 }
 
 // The looping "hold the phone here" prompt: a phone that nods over the viewfinder.
-void ScanPrompt(GameObject* canvas, const std::string& text, Color accent, KToggle** fade, KToggle** loop) {
+// The first-time prompt: a pulsing camera over the frame. It has no words of its
+// own, since the overlay's hint below already says what to do.
+void ScanPrompt(GameObject* canvas, Color accent, KToggle** fade, KToggle** loop) {
     GameObject* holder = st::Stretched("ScanPrompt", canvas)->gameObject();
     GameObject* layer = st::Stretched("Fade", holder)->gameObject();
     GameObject* phone = st::Placed("Phone", layer, {0.5f, 0.5f}, {0, 80}, {260, 260})->gameObject();
@@ -151,7 +153,6 @@ void ScanPrompt(GameObject* canvas, const std::string& text, Color accent, KTogg
     st::Icon(st::Placed("Icon", phone, {0.5f, 0.5f}, {0, 0}, {150, 150})->gameObject(), "Icon_Camera", st::white);
     *loop = st::NewToggle(phone, 0.6f);
     st::AddScale(*loop, {1, 1, 1}, {1.18f, 1.18f, 1}, st::EaseOutCurve());
-    Hint(layer, "Hint", text, 420);
     *fade = FadeLayer(layer);
 }
 
@@ -245,7 +246,7 @@ void BuildCameraCodeScene(platform::Scene&) {
     qr->pageObjectsToggle = FadeLayer(objects);
 
     KToggle *fade = nullptr, *loop = nullptr;
-    ScanPrompt(page, Tr("qr.prompt"), accent, &fade, &loop);
+    ScanPrompt(page, accent, &fade, &loop);
     qr->arFadeToggle = fade;
     qr->arPromptLoopToggle = loop;
 }
@@ -329,8 +330,7 @@ void BuildStickerCameraScene(platform::Scene&) {
     sticker->UIToggle = FadeLayer(buttons);
 
     KToggle *fade = nullptr, *loop = nullptr;
-    ScanPrompt(page, Tr("sticker.prompt"), accent,
-               &fade, &loop);
+    ScanPrompt(page, accent, &fade, &loop);
     sticker->arPropmtFade = fade;
     sticker->arPromptLoopToggle = loop;
     fade->gameObject()->parent()->SetActive(false);

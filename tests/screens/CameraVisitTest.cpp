@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
+#include <set>
+#include <vector>
+#include <sstream>
 #include <string>
 
 #include "GuideProgram.h"
@@ -10,6 +14,7 @@
 #include "platform/core/Application.h"
 #include "platform/core/Files.h"
 #include "platform/core/Json.h"
+#include "platform/scene/draw/SceneRenderer.h"
 #include "platform/services/render/Texture.h"
 
 namespace {
@@ -54,6 +59,37 @@ protected:
         for (size_t at = haystack.find(needle); at != std::string::npos; at = haystack.find(needle, at + 1)) ++n;
         return n;
     }
+    // Pairs of texts a screenshot shows that say much the same: most of their
+    // words (two thirds of all the words of both) are shared.
+    static std::string Repeats(const std::string& notesFile) {
+        auto tsv = platform::Files::ReadAllText(notesFile);
+        if (!tsv) return "no notes in " + notesFile;
+        std::vector<std::pair<std::string, std::set<std::string>>> shown;
+        for (const auto& n : platform::SceneRenderer::ParseTextNotes(*tsv)) {
+            const auto box = n.shown();
+            if (n.covered || n.colour.a <= 5 || !box || box->width < 1) continue;
+            std::set<std::string> words;
+            std::string w;
+            for (char c : n.text + " ") {
+                if (std::isalpha(static_cast<unsigned char>(c))) {
+                    w += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+                } else if (!w.empty()) {
+                    words.insert(w);
+                    w.clear();
+                }
+            }
+            if (words.size() >= 4) shown.emplace_back(n.text, words);
+        }
+        std::ostringstream out;
+        for (size_t i = 0; i < shown.size(); ++i)
+            for (size_t j = i + 1; j < shown.size(); ++j) {
+                std::set<std::string> all = shown[i].second;
+                all.insert(shown[j].second.begin(), shown[j].second.end());
+                const size_t both = shown[i].second.size() + shown[j].second.size() - all.size();
+                if (3 * both >= 2 * all.size()) out << "\"" << shown[i].first << "\" and \"" << shown[j].first << "\"\n";
+            }
+        return out.str();
+    }
     std::string text;
     platform::Json::Document doc;
     const std::string shots = std::string(QM_BINARY_DIR) + "/test-output/visit-camera";
@@ -84,6 +120,8 @@ TEST_F(CameraVisitTest, TheCodeBesideAPanelOpensItsPageAndTheWayBackIsTheAudioPa
     EXPECT_EQ(Count(Usage(), R"("key":"code_found")"), 2) << Usage();
     for (const char* name : {"code_prompt", "code_page", "code_paused", "code_back"})
         EXPECT_NE(platform::Texture2D::LoadFromFile(shots + "/" + name + ".png"), nullptr) << name;
+    // One box says what to do while the prompt plays, not two.
+    EXPECT_EQ(Repeats(shots + "/code_prompt.texts.tsv"), "");
 }
 
 TEST_F(CameraVisitTest, TheLastStickerIsUnlockedSavedCelebratedAndShownAmongTheCollectables) {
