@@ -68,6 +68,8 @@ public:
         CheckTrail<app::AV9Data>("AV9");
         CheckTrail<app::AV10Data>("AV10");
         CheckTrail<app::AV11Data>("AV11");
+        CheckStrings();
+        CheckTrailLanguages();
         CheckQuestions();
         CheckMap();
         CheckFonts();
@@ -390,6 +392,111 @@ private:
             Panel(rel, at, p);
         }
         if (!firstWithId.count(0)) Add(rel, "tapestryData.data", "no panel with id 0");
+        auto& ids = panelIds_[trail];
+        for (const auto& [id, at] : firstWithId) ids.insert(id);
+    }
+
+    // ---- languages
+
+    // Every word the screens show is in Strings/en.json; each other table has
+    // every one of its keys (a missing one is shown in English), no others, and
+    // the same {0}, {1} ... to fill in.
+    void CheckStrings() {
+        auto english = ReadObject("Strings/en.json");
+        if (!english) return;
+        std::map<std::string, std::string> en;
+        for (const std::string& key : english->root().Keys()) {
+            Json::Node v = english->root()[key];
+            if (v.kind() != Json::Kind::String) Add("Strings/en.json", key, "is not a text");
+            else en[key] = v.AsString();
+        }
+        for (const std::string& code : Languages()) {
+            const std::string rel = "Strings/" + code + ".json";
+            if (!Files::Taken(Path::Combine(root_, rel))) continue;  // its trail texts say so
+            auto doc = ReadObject(rel);
+            if (!doc) continue;
+            ++report_.totals.languages;
+            std::set<std::string> seen;
+            for (const std::string& key : doc->root().Keys()) {
+                Json::Node v = doc->root()[key];
+                seen.insert(key);
+                auto it = en.find(key);
+                if (it == en.end()) Add(rel, key, "is not a string of the guide (not in Strings/en.json)");
+                else if (v.kind() != Json::Kind::String) Add(rel, key, "is not a text");
+                else if (Placeholders(v.AsString()) != Placeholders(it->second))
+                    Add(rel, key, "does not fill in the same {0}, {1} ... as the English " + Quoted(it->second));
+            }
+            for (const auto& [key, text] : en)
+                if (!seen.count(key)) Add(rel, key, "missing: the screens show the English " + Quoted(text));
+        }
+    }
+
+    static std::set<std::string> Placeholders(const std::string& text) {
+        std::set<std::string> out;
+        for (size_t at = text.find('{'); at != std::string::npos; at = text.find('{', at + 1)) {
+            size_t close = text.find('}', at);
+            if (close != std::string::npos && close - at <= 3) out.insert(text.substr(at, close - at + 1));
+        }
+        return out;
+    }
+
+    // The languages besides English: a string table each, or a folder of trail texts.
+    std::set<std::string> Languages() const {
+        std::set<std::string> out;
+        for (const std::string& file : Files::ListFiles(Path::Combine(root_, "Strings")))
+            if (Path::GetExtension(file) == ".json" && Path::GetFileNameWithoutExtension(file) != "en")
+                out.insert(Path::GetFileNameWithoutExtension(file));
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator(Path::Combine(root_, "Trails"), ec))
+            if (entry.is_directory(ec)) out.insert(entry.path().filename().string());
+        return out;
+    }
+
+    // A language's texts of a trail, Trails/<code>/<trail>.json: a panel for every
+    // panel of the trail, each with its words and, on the narrated trails, its
+    // narrations (with their transcripts) in that language.
+    void CheckTrailLanguages() {
+        for (const std::string& code : Languages()) {
+            bool any = false;
+            for (const char* trail : {"AV9", "AV10", "AV11"}) {
+                const std::string rel = "Trails/" + code + "/" + trail + ".json";
+                if (!Files::Taken(Path::Combine(root_, rel))) continue;
+                any = true;
+                auto doc = ReadObject(rel, true);
+                if (!doc) continue;
+                app::TrailTexts texts;
+                ReadRecord(rel, doc->root(), texts, false);
+                for (const char* key : {"trailName", "trailSummary"})
+                    if (!doc->root()[key].exists()) Add(rel, key, "missing: the trail's list shows the English");
+                const std::string t = trail;
+                std::vector<const char*> needed = {"title", "summary", "date"};
+                if (t != "AV11") needed.insert(needed.end(), {"tapestry_info", "audioFile"});
+                if (t == "AV9") needed.push_back("audioFile2");
+                std::set<int32_t> covered;
+                Json::Node entries = doc->root()["tapestryData"]["data"];
+                for (size_t i = 0; i < texts.tapestryData.data.size(); ++i) {
+                    const app::PanelTexts& p = texts.tapestryData.data[i];
+                    const std::string at = "tapestryData.data[" + std::to_string(i) + "]";
+                    if (!panelIds_[t].count(p.id)) {
+                        Add(rel, at + ".id", "no panel " + std::to_string(p.id) + " in Trails/" + t + ".json");
+                        continue;
+                    }
+                    covered.insert(p.id);
+                    for (const char* key : needed)
+                        if (!entries[i][key].exists())
+                            Add(rel, at + "." + key, std::string("missing: panel ") + std::to_string(p.id) +
+                                                         " shows the English");
+                    if (p.audioFile && t != "AV11") Narration(rel, at + ".audioFile", *p.audioFile);
+                    if (p.audioFile2 && t == "AV9") Narration(rel, at + ".audioFile2", *p.audioFile2);
+                }
+                for (int32_t id : panelIds_[t])
+                    if (!covered.count(id))
+                        Add(rel, "tapestryData.data", "no texts for panel " + std::to_string(id) + " of Trails/" + t +
+                                                          ".json: it shows the English");
+            }
+            if (any && !Files::Taken(Path::Combine(root_, "Strings/" + code + ".json")))
+                Add("Trails/" + code, "", "no string table Strings/" + code + ".json: the guide does not offer the language");
+        }
     }
 
     // ---- questions and settings
@@ -509,6 +616,7 @@ private:
     std::map<std::string, std::string> pictureResults_;
     app::ContentLimits limits_;
     std::map<std::string, std::string> codeResults_;
+    std::map<std::string, std::set<int32_t>> panelIds_;  // of each trail, read from its English text
 };
 
 }  // namespace
@@ -521,7 +629,10 @@ std::string Summary(const Totals& t) {
     return std::to_string(t.trails) + " trails (" + std::to_string(t.panels) + " panels), " +
            std::to_string(t.graphs) + " graphs, " + std::to_string(t.questions) + " questions; " +
            std::to_string(t.pictures) + " pictures, " + std::to_string(t.sounds) + " sounds, " + std::to_string(t.transcripts) + " transcripts, " +
-           std::to_string(t.codes) + " codes, " + std::to_string(t.targets) + " targets";
+           std::to_string(t.codes) + " codes, " + std::to_string(t.targets) + " targets" +
+           (t.languages ? "; " + std::to_string(t.languages) + (t.languages == 1 ? " language" : " languages") +
+                              " besides English"
+                        : "");
 }
 
 }  // namespace contentcheck

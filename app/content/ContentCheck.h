@@ -25,6 +25,7 @@ struct Totals {
     int transcripts = 0;
     int codes = 0;
     int targets = 0;
+    int languages = 0;  // besides English
 };
 
 struct Report {

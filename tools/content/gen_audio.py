@@ -9,20 +9,11 @@ import zlib
 from multiprocessing import Pool
 
 import exhibition as ex
+import exhibition_cy as cy
 import layout as L
 
 MIN_S, MAX_S = 20.0, 60.0
-VOICES = {"AV9": "en-gb-x-rp+f2", "AV9b": "en-gb-x-rp+m3", "AV10": "en-gb+m1", "CY": "cy+f2"}
-
-# The model figure's narration in Welsh (the animation's Welsh variant plays it):
-# panel 0's audio-trail narration, spoken by espeak-ng's Welsh voice.
-WELSH_PANEL_0 = ("Panel 0. Y Rhostir Cyn Cof. Mae'r tapestri yn agor ar dir gwag. "
-                 "Mae grug porffor yn ymestyn dan wawr welw, ac mae edau fain o ddŵr glas yn llithro o'r mawn "
-                 "i ddod yn Afon Quill. Gylfinirod ac un ysgyfarnog yw'r unig bethau byw. "
-                 "Defnyddiodd Margaret Ellery fwy na deugain arlliw o wlân ar gyfer y grug yn unig, gan osod y "
-                 "bryniau mewn pwythau hir a llac fel eu bod yn ymddangos yn symud wrth i chi gerdded heibio. "
-                 "Cyn i neb fyw yma, roedd Afon Quill yn codi ym mawn y rhostir uchel.")
-
+VOICES = {"AV9": "en-gb-x-rp+f2", "AV9b": "en-gb-x-rp+m3", "AV10": "en-gb+m1", "CY": "cy+f2", "CYb": "cy+m3"}
 
 def run(*cmd):
     subprocess.run(cmd, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -100,7 +91,12 @@ def narration_jobs(out):
                      "Panel %d. %s. %s %s" % (p["n"], p["title"], p["info"], p["summary"]), out))
         jobs.append((L.closer_look(p["n"]), VOICES["AV9b"],
                      "A closer look at %s. %s %s" % (p["title"], p["summary"], a["closer"]), out))
-    jobs.append((L.narration("AV9", 0) + "_CY", VOICES["CY"], WELSH_PANEL_0, out))
+    # The audio trail in Welsh; panel 0's narration is also the model figure's Welsh variant.
+    for n, p in sorted(cy.PANELS.items()):
+        jobs.append((L.narration("AV9", n) + "_CY", VOICES["CY"],
+                     cy.NARRATION % (n, p["title"], p["info"], p["summary"]), out))
+        jobs.append((L.closer_look(n) + "_CY", VOICES["CYb"], cy.CLOSER_LOOK % (p["title"], p["summary"], p["closer"]),
+                     out))
     for p in ex.PANELS:
         jobs.append((L.narration("AV10", p["n"]), VOICES["AV10"],
                      "Panel %d. %s. Stitched by %s, and completed in %s. %s" %

@@ -5,6 +5,7 @@ import os
 import sys
 
 import exhibition as ex
+import exhibition_cy as cy
 import layout as L
 
 
@@ -98,6 +99,18 @@ def kids_trail():
             "tapestryData": {"data": data}}
 
 
+def audio_trail_welsh():
+    """Only the words, and the narrations that speak them, by panel id."""
+    data = []
+    for a in sorted(ex.AUDIO_TRAIL["panels"], key=lambda a: a["n"]):
+        p, w = ex.panel(a["n"]), cy.PANELS[a["n"]]
+        data.append({"id": p["n"], "title": w["title"], "summary": w["summary"], "tapestry_info": w["info"],
+                     "date": cy.date(p["date"]), "audioFile": L.narration("AV9", p["n"]) + "_CY",
+                     "audioFile2": L.closer_look(p["n"]) + "_CY"})
+    return {"trailName": cy.AUDIO_TRAIL["trailName"], "trailSummary": cy.AUDIO_TRAIL["trailSummary"],
+            "tapestryData": {"data": data}}
+
+
 def graph(trail, records):
     dx, dy = L.PIN_OFFSETS[trail]
     by_index = sorted(records, key=lambda r: r["kGraphIndex"])
@@ -167,6 +180,7 @@ def main(content):
     write_json(os.path.join(content, "Trails", "AV9.json"), av9)
     write_json(os.path.join(content, "Trails", "AV10.json"), av10)
     write_json(os.path.join(content, "Trails", "AV11.json"), av11)
+    write_json(os.path.join(content, "Trails", cy.LANGUAGE, "AV9.json"), audio_trail_welsh())
     for name, t in (("AV9", av9), ("AV10", av10), ("AV11", av11)):
         write_graph(os.path.join(content, "Graphs", name + ".json"), graph(name, t["tapestryData"]["data"]))
     write_json(os.path.join(content, "Map", "Map.json"), map_layout())

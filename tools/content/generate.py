@@ -76,6 +76,9 @@ def verify(content):
                 need("CollectableImages", r["collectableImage"] + ".png")
                 need("Audio", "SFX", r["audioFile"] + ".ogg")
                 need("Targets", "Sticker_%d.png" % r["id"])
+    for r in load("Trails", "cy", "AV9.json")["tapestryData"]["data"]:
+        need("Audio", r["audioFile"] + ".ogg")
+        need("Audio", r["audioFile2"] + ".ogg")
     if problems:
         sys.exit("generated content is incomplete:\n  " + "\n  ".join(problems))
 

@@ -117,7 +117,9 @@ const std::vector<Fault>& Faults() {
          {"Graphs/AV10.json: does not parse: line 6, column 23: number out of range '12e999'"}},
         {"a duplicate id",
          [](ContentCopy& c) { c.Edit("Trails/AV9.json", "\"id\": 6,", "\"id\": 3,"); },
-         {"Trails/AV9.json: tapestryData.data[2].id: id 3 is already used by tapestryData.data[1]"}},
+         {"Trails/AV9.json: tapestryData.data[2].id: id 3 is already used by tapestryData.data[1]",
+          // The Welsh texts of panel 6 no longer have their panel.
+          "Trails/cy/AV9.json: tapestryData.data[2].id: no panel 6 in Trails/AV9.json"}},
         {"no panel with id 0 (and so no sticker target for the renumbered panel)",
          [](ContentCopy& c) { c.Edit("Trails/AV11.json", "\"id\": 0,", "\"id\": 1,"); },
          {"Trails/AV11.json: tapestryData.data: no panel with id 0",
@@ -255,6 +257,7 @@ const std::vector<Fault>& Faults() {
          {"Trails/AV9.json: the text is ...that the setting maxContentTextBytes allows",
           "Trails/AV10.json: the text is ...that the setting maxContentTextBytes allows",
           "Trails/AV11.json: the text is ...that the setting maxContentTextBytes allows",
+          "Trails/cy/AV9.json: the text is ...that the setting maxContentTextBytes allows",
           "Feedback/Questions.json: the text is ...that the setting maxContentTextBytes allows"}, true},
         {"a damaged map", [](ContentCopy& c) { c.Edit("Map/Map.json", "\"image\": \"TapestryMap_1\"", "\"image\": 1"); },
          {"Map/Map.json: tiles[1].image: expected a text, found a whole number", "Map/Map.json: tiles[1].image: the name is empty: no "
@@ -271,6 +274,30 @@ const std::vector<Fault>& Faults() {
         {"a graph link to no node",
          [](ContentCopy& c) { c.Edit("Graphs/AV11.json", "[[0, 1],", "[[0, 99],"); },
          {"Graphs/AV11.json: links[0]: expected two node indices of this graph"}},
+        // A second language: its strings and its texts of a trail.
+        {"a string missing in a language, one the guide does not have, and one with other blanks to fill",
+         [](ContentCopy& c) {
+             c.Edit("Strings/cy.json", "  \"splash.start\": \"Dechrau'r daith\",\n", "  \"splash.begin\": \"Dechrau\",\n");
+             c.Edit("Strings/cy.json", "\"Panel {0}, {1}\"", "\"Panel {0}\"");
+         },
+         {"Strings/cy.json: splash.begin: is not a string of the guide (not in Strings/en.json)",
+          "Strings/cy.json: card.label: does not fill in the same {0}, {1} ... as the English \"Panel {0}, {1}\"",
+          "Strings/cy.json: splash.start: missing: the screens show the English \"Start the tour\""}},
+        {"no English string table", [](ContentCopy& c) { c.Remove("Strings/en.json"); },
+         {"Strings/en.json: missing"}, true},
+        {"a language's trail texts without a field, a panel, or a narration's transcript",
+         [](ContentCopy& c) {
+             c.Edit("Trails/cy/AV9.json", "\"date\": \"Chwefror 1993\",", "");
+             c.Edit("Trails/cy/AV9.json", "\"id\": 23,", "\"id\": 22,");
+             c.Remove("Audio/AV9_14_CloserLook_CY.txt");
+         },
+         {"Trails/cy/AV9.json: tapestryData.data[1].date: missing: panel 3 shows the English",
+          "Trails/cy/AV9.json: tapestryData.data[6].audioFile2: no transcript \"AV9_14_CloserLook_CY.txt\" in Audio/ for the "
+          "narration",
+          "Trails/cy/AV9.json: tapestryData.data[9].id: no panel 22 in Trails/AV9.json",
+          "Trails/cy/AV9.json: tapestryData.data: no texts for panel 23 of Trails/AV9.json: it shows the English"}},
+        {"trail texts of a language without its string table", [](ContentCopy& c) { c.Remove("Strings/cy.json"); },
+         {"Trails/cy: no string table Strings/cy.json: the guide does not offer the language"}, true},
     };
     return faults;
 }
