@@ -421,13 +421,16 @@ private:
                 Json::Node v = doc->root()[key];
                 seen.insert(key);
                 auto it = en.find(key);
-                if (it == en.end()) Add(rel, key, "is not a string of the guide (not in Strings/en.json)");
-                else if (v.kind() != Json::Kind::String) Add(rel, key, "is not a text");
-                else if (Placeholders(v.AsString()) != Placeholders(it->second))
+                if (it == en.end()) {
+                    if (options_.translations) Add(rel, key, "is not a string of the guide (not in Strings/en.json)");
+                } else if (v.kind() != Json::Kind::String) {
+                    Add(rel, key, "is not a text");
+                } else if (options_.translations && Placeholders(v.AsString()) != Placeholders(it->second))
                     Add(rel, key, "does not fill in the same {0}, {1} ... as the English " + Quoted(it->second));
             }
-            for (const auto& [key, text] : en)
-                if (!seen.count(key)) Add(rel, key, "missing: the screens show the English " + Quoted(text));
+            if (options_.translations)
+                for (const auto& [key, text] : en)
+                    if (!seen.count(key)) Add(rel, key, "missing: the screens show the English " + Quoted(text));
         }
     }
 
@@ -467,7 +470,8 @@ private:
                 app::TrailTexts texts;
                 ReadRecord(rel, doc->root(), texts, false);
                 for (const char* key : {"trailName", "trailSummary"})
-                    if (!doc->root()[key].exists()) Add(rel, key, "missing: the trail's list shows the English");
+                    if (options_.translations && !doc->root()[key].exists())
+                        Add(rel, key, "missing: the trail's list shows the English");
                 const std::string t = trail;
                 std::vector<const char*> needed = {"title", "summary", "date"};
                 if (t != "AV11") needed.insert(needed.end(), {"tapestry_info", "audioFile"});
@@ -478,23 +482,24 @@ private:
                     const app::PanelTexts& p = texts.tapestryData.data[i];
                     const std::string at = "tapestryData.data[" + std::to_string(i) + "]";
                     if (!panelIds_[t].count(p.id)) {
-                        Add(rel, at + ".id", "no panel " + std::to_string(p.id) + " in Trails/" + t + ".json");
+                        if (options_.translations)
+                            Add(rel, at + ".id", "no panel " + std::to_string(p.id) + " in Trails/" + t + ".json");
                         continue;
                     }
                     covered.insert(p.id);
                     for (const char* key : needed)
-                        if (!entries[i][key].exists())
+                        if (options_.translations && !entries[i][key].exists())
                             Add(rel, at + "." + key, std::string("missing: panel ") + std::to_string(p.id) +
                                                          " shows the English");
                     if (p.audioFile && t != "AV11") Narration(rel, at + ".audioFile", *p.audioFile);
                     if (p.audioFile2 && t == "AV9") Narration(rel, at + ".audioFile2", *p.audioFile2);
                 }
                 for (int32_t id : panelIds_[t])
-                    if (!covered.count(id))
+                    if (options_.translations && !covered.count(id))
                         Add(rel, "tapestryData.data", "no texts for panel " + std::to_string(id) + " of Trails/" + t +
                                                           ".json: it shows the English");
             }
-            if (any && !Files::Taken(Path::Combine(root_, "Strings/" + code + ".json")))
+            if (options_.translations && any && !Files::Taken(Path::Combine(root_, "Strings/" + code + ".json")))
                 Add("Trails/" + code, "", "no string table Strings/" + code + ".json: the guide does not offer the language");
         }
     }

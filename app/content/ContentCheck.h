@@ -40,6 +40,10 @@ struct Options {
     // Sounds and codes are decoded to see that they work; false checks only
     // that their files are there (what the guide can afford at every start).
     bool decode = true;
+    // What a language lacks (strings, a trail's texts) is listed; the guide shows
+    // it in English, so an exhibition update, with this false, is not held back by
+    // a translation still under way.
+    bool translations = true;
 };
 
 // Reads the trail texts, their graphs, the feedback questions and the settings

@@ -109,6 +109,7 @@ std::string ContentUpdate::Problems(const std::string& folder, bool full) {
     contentcheck::Options options;
     options.settings = false;  // the guide keeps its own settings
     options.decode = full;
+    options.translations = false;  // what a language lacks is shown in English
     contentcheck::Report report = contentcheck::CheckContent(folder, options);
     std::vector<std::string> lines;
     for (const auto& p : report.problems) lines.push_back(p.Line());

@@ -5,6 +5,7 @@
 #include "app/scenes/SceneStyle.h"
 #include "app/scenes/gallery/GalleryParts.h"
 #include "app/scenes/gallery/GalleryScenes.h"
+#include "app/state/UIStrings.h"
 #include "platform/core/GameObject.h"
 #include "platform/scene/anim/AnimationClip.h"
 #include "platform/scene/anim/Animator.h"
@@ -141,6 +142,8 @@ void BuildModelARScene(platform::Scene&) {
     model->animationController = animator;
     model->audioSourceEnglish = english;
     model->audioSourceWelsh = welsh;
+    // The figure speaks Welsh to a visitor who chose Welsh.
+    model->useEnglish = ui_text::Language() != "cy";
     target->targetFound.AddPersistentListener([model] { model->OnTrackingFound(); }, model);
     target->targetLost.AddPersistentListener([model] { model->OnTrackingLost(); }, model);
 
