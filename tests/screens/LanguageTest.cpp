@@ -31,11 +31,8 @@ std::map<std::string, std::string> Table(const std::string& file) {
 std::vector<std::string> DrawnTexts(const std::string& file) {
     std::vector<std::string> out;
     std::istringstream in(platform::Files::ReadAllText(file).value_or(""));
-    for (std::string line; std::getline(in, line);) {
-        size_t tab = 0;
-        for (int i = 0; i < 19 && tab != std::string::npos; ++i) tab = line.find('\t', tab + (i ? 1 : 0));
-        if (tab != std::string::npos) out.push_back(line.substr(tab + 1));
-    }
+    for (std::string line; std::getline(in, line);)
+        if (size_t tab = line.rfind('\t'); tab != std::string::npos) out.push_back(line.substr(tab + 1));
     return out;
 }
 
