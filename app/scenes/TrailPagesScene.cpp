@@ -122,7 +122,8 @@ Kest::KUI_TButton* SmallButton(GameObject* parent, std::string_view name, Vector
 // Play/pause, the progress line (tap or drag it to move), the time left, back
 // 10 s and the speed, narrating into its own source.
 Kest::KUI_MediaPlayer* Player(GameObject* parent, float y, Color colour) {
-    GameObject* g = Band(parent, "Player", y + kPlayerHeight / 2, kPlayerHeight)->gameObject();
+    // Fixed width: its progress line is laid out for it.
+    GameObject* g = st::Placed("Player", parent, {0.5f, 1}, {0, y}, {968, kPlayerHeight})->gameObject();
     st::SlicedImage(g, st::shape::rounded, st::shape::roundedBorder)->SetColor(st::white);
     auto* player = g->AddComponent<Kest::KUI_MediaPlayer>();
     player->audioSource = g->AddComponent<platform::AudioSource>();
