@@ -9,8 +9,11 @@
 #include <vector>
 
 #include "GuideProgram.h"
+#include "TextLayoutCheck.h"
 #include "platform/core/Files.h"
 #include "platform/core/Json.h"
+#include "platform/scene/draw/SceneRenderer.h"
+#include "platform/services/render/Texture.h"
 
 namespace {
 
@@ -122,7 +125,7 @@ TEST_F(LanguageTest, AWelshTourLeavesNoEnglishOnAnyScreenAndIsRemembered) {
     }
     const std::vector<std::string> names = Screenshots(*tour);
     ASSERT_GT(names.size(), 20u);
-    std::string report;
+    std::string report, layout;
     int texts = 0;
     bool welshSeen = false;
     for (const std::string& name : names) {
@@ -138,10 +141,19 @@ TEST_F(LanguageTest, AWelshTourLeavesNoEnglishOnAnyScreenAndIsRemembered) {
                 for (const std::string& piece : audioTrail)
                     if (Says(text, piece)) report += name + ": \"" + text.substr(0, 80) + "\" says \"" + piece.substr(0, 60) + "\"\n";
         }
+        // Welsh runs longer than English: every text still fits its room.
+        auto png = platform::Texture2D::LoadFromFile(shots + "/" + name + ".png");
+        ASSERT_NE(png, nullptr) << name;
+        const std::string faults = screens_test::TextLayoutFaults(
+            platform::SceneRenderer::ParseTextNotes(platform::Files::ReadAllText(shots + "/" + name + ".texts.tsv").value_or("")),
+            float(png->width()), float(png->height()));
+        std::istringstream lines(faults);
+        for (std::string line; std::getline(lines, line);) layout += name + ": " + line + "\n";
     }
     EXPECT_GT(texts, 300);
     EXPECT_TRUE(welshSeen);
     EXPECT_EQ(report, "");
+    EXPECT_EQ(layout, "");
 
     // Started again, the guide is in Welsh from its first screen.
     ASSERT_EQ(RunGuide("wait 0.9\nscreenshot again\nquit\n", "--screenshots '" + shots + "'"), 0) << Output();
