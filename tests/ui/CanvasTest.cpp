@@ -2,13 +2,13 @@
 
 #include <vector>
 
-#include "platform/scene/draw/DrawContext.h"
 #include "platform/scene/ui/Canvas.h"
 #include "platform/scene/ui/EventSystem.h"
 #include "platform/scene/world/Camera.h"
 #include "ui/UiFixture.h"
 
 using namespace platform;
+using testing_support::CountedImage;
 using testing_support::UiTest;
 
 namespace {
@@ -92,16 +92,6 @@ TEST_F(CanvasTest, ANestedCanvasFollowsTheTreeAsItChanges) {
     Object::DestroyImmediate(midCanvas);
     EXPECT_EQ(inner->parentCanvas(), outer);
 }
-
-// Counts the times it is drawn.
-class CountedImage : public Image {
-public:
-    void Draw(UIDrawContext& context) const override {
-        ++drawn;
-        Image::Draw(context);
-    }
-    mutable int drawn = 0;
-};
 
 // World canvases far out of a camera's view are not walked; one whose
 // graphics reach into the view from just outside it still shows them.

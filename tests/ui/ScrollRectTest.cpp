@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/scene/draw/DrawContext.h"
 #include "platform/scene/ui/Mask.h"
 #include "platform/scene/ui/ScrollRect.h"
 #include "ui/UiFixture.h"
 
 using namespace platform;
+using testing_support::CountedImage;
 using testing_support::UiTest;
 
 namespace {
@@ -93,16 +93,6 @@ TEST_F(ScrollRectTest, ClampedViewsNeverLeaveTheirEnds) {
     rt.Step();
     EXPECT_NEAR(content->anchoredPosition().y, 0, 1e-3f);
 }
-
-// Counts the times it is drawn.
-class CountedImage : public Image {
-public:
-    void Draw(UIDrawContext& context) const override {
-        ++drawn;
-        Image::Draw(context);
-    }
-    mutable int drawn = 0;
-};
 
 // A long list costs what is near its view: items more than a view away are
 // neither drawn nor hit-tested, and show as soon as they scroll near.

@@ -9,6 +9,7 @@
 #include "TestSupport.h"
 #include "platform/core/GameObject.h"
 #include "platform/services/input/InputSystem.h"
+#include "platform/scene/draw/DrawContext.h"
 #include "platform/scene/draw/SceneRenderer.h"
 #include "platform/services/render/RenderSystem.h"
 #include "platform/services/render/Screen.h"
@@ -21,6 +22,16 @@
 #include "platform/scene/world/Physics.h"
 
 namespace testing_support {
+
+// An image that counts the times it is drawn.
+class CountedImage : public platform::Image {
+public:
+    void Draw(platform::UIDrawContext& context) const override {
+        ++drawn;
+        platform::Image::Draw(context);
+    }
+    mutable int drawn = 0;
+};
 
 class UiTest : public RuntimeTest {
 protected:
