@@ -3,6 +3,8 @@
 #include "app/state/UIStrings.h"
 #include "platform/scene/ui/Accessible.h"
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -26,6 +28,15 @@ namespace app::scene_style {
 
 using platform::AnimationCurve;
 using platform::Keyframe;
+
+float ContrastRatio(platform::Color a, platform::Color b) {
+    auto lin = [](float c) { return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f); };
+    auto lum = [&](platform::Color c) { return 0.2126f * lin(c.r) + 0.7152f * lin(c.g) + 0.0722f * lin(c.b); };
+    const float la = lum(a), lb = lum(b);
+    return (std::max(la, lb) + 0.05f) / (std::min(la, lb) + 0.05f);
+}
+
+platform::Color TextOn(platform::Color fill) { return ContrastRatio(white, fill) >= 4.5f ? white : ink; }
 
 const TrailLook& Trail(int index) {
     switch (((index % 3) + 3) % 3) {

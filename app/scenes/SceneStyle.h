@@ -85,6 +85,10 @@ inline constexpr TrailLook trailAV10{Hex(0xAA3028), Hex(0x6E1C16), Hex(0xD4685E)
 inline constexpr TrailLook trailAV11{Hex(0xE0B438), Hex(0x8E6C14), Hex(0xF2D27A), "TrailIcon_AV11", Hex(0x55400B)};
 // 0 audio, 1 panel, 2 kids'; other values wrap as the trail list does.
 const TrailLook& Trail(int index);
+// Words on a fill: white where it reads at 4.5:1 or better, else ink (the kids' yellow).
+platform::Color TextOn(platform::Color fill);
+// How much lighter the lighter of two opaque colours is (1 to 21).
+float ContrastRatio(platform::Color a, platform::Color b);
 
 // ---- text size: the visitor's setting (corner menu, or --text-size). Every
 // type size below is its normal size times the step's scale; screens read them

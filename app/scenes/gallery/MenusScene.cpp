@@ -74,7 +74,7 @@ void BuildTabs(GameObject* content) {
     GameObject* row = st::Placed("TabButtons", content, {0.5f, 1}, {0, -180}, {1080 - 2 * st::space::margin, 110})->gameObject();
     for (int i = 0; i < static_cast<int>(kTabs.size()); ++i) {
         GameObject* b = st::Placed(kTabs[static_cast<size_t>(i)].name, row, {0.5f, 0.5f}, {(i - 1) * 330.0f, 0}, {300, 100})->gameObject();
-        st::PillButton(b, kTabs[static_cast<size_t>(i)].name, st::Trail(i).colour, st::white)
+        st::PillButton(b, kTabs[static_cast<size_t>(i)].name, st::Trail(i).colour, st::TextOn(st::Trail(i).colour))
             ->onClick.AddPersistentListener(
                 [tabs, i] {
                     for (int j = 0; j < static_cast<int>(tabs->tabs.size()); ++j)
@@ -88,7 +88,7 @@ void BuildTabs(GameObject* content) {
 }
 
 void BuildRail(GameObject* content) {
-    SectionLabel(content, "RailHeading", "RAIL MENU: one side panel at a time; tap its button again to close it", 950);
+    SectionLabel(content, "RailHeading", "RAIL MENU: one side panel at a time; tap its button again to close it", 920);
     GameObject* holder = st::Placed("RailMenu", content, {0, 0}, {0, 0}, {0, 0})->gameObject();
     auto* rail = holder->AddComponent<Kest::KUI_RailMenu>();
 

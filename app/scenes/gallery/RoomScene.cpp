@@ -165,7 +165,7 @@ void BuildRoomScene(platform::Scene&) {
     for (int i = 0; i < 3; ++i) {
         GameObject* b = st::Placed(std::string(i == 0 ? "FreeFly" : i == 1 ? "FirstPerson" : "Thumbstick") + "Button", modes, {0.5f, 0.5f}, {(i - 1) * 330.0f, 0},
                                    {300, 104})->gameObject();
-        st::PillButton(b, labels[i], st::Trail(i).colour, st::white)
+        st::PillButton(b, labels[i], st::Trail(i).colour, st::TextOn(st::Trail(i).colour))
             ->onClick.AddPersistentListener([choose, i] { choose(i); }, editor);
     }
     st::PillButton(look, "Look", st::indigo, st::linen)
