@@ -16,6 +16,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/services/audio/AudioSource.h"
 #include "platform/services/resources/Resources.h"
+#include "platform/scene/ui/LayoutGroup.h"
 #include "platform/scene/ui/Canvas.h"
 #include "platform/scene/ui/CanvasGroup.h"
 #include "platform/scene/ui/EventSystem.h"
@@ -80,9 +81,11 @@ void Viewfinder(GameObject* parent, Color colour) {
 
 // A pill of text near the bottom of the screen.
 void Hint(GameObject* parent, const char* name, std::string text, float y) {
-    GameObject* pill = st::Placed(name, parent, {0.5f, 0}, {0, y}, {920, 150})->gameObject();
+    // Taller with larger text: room for three lines of it.
+    const float lines = st::TextScale() > 1 ? 3 * 1.2f * st::type::body : 120;
+    GameObject* pill = st::Placed(name, parent, {0.5f, 0}, {0, y}, {920, lines + 30})->gameObject();
     st::SlicedImage(pill, st::shape::rounded, st::shape::roundedBorder)->SetColor(st::Hex(0x1E2038, 0.78f));
-    st::Label(st::Placed("Text", pill, {0.5f, 0.5f}, {0, 0}, {840, 120})->gameObject(), std::move(text), st::type::body,
+    st::Label(st::Placed("Text", pill, {0.5f, 0.5f}, {0, 0}, {840, lines})->gameObject(), std::move(text), st::type::body,
               st::white, platform::FontStyle::Normal, platform::TextAnchor::MiddleCenter);
 }
 
@@ -217,10 +220,15 @@ void BuildCameraCodeScene(platform::Scene&) {
     qr->imageScaleToggle->AddModule(std::move(scale));
 
     GameObject* objects = st::Stretched("Objects", bg)->gameObject();
-    qr->title = st::Label(st::Placed("Title", objects, {0.5f, 1}, {0, -990}, {960, 150})->gameObject(), "",
-                          st::type::title, st::ink, platform::FontStyle::Bold);
-    qr->summary = st::Label(st::Placed("Summary", objects, {0.5f, 1}, {0, -1220}, {960, 300})->gameObject(), "",
-                            st::type::body, st::inkSoft);
+    // The summary follows the title however many lines larger text gives it.
+    GameObject* words = st::Placed("Words", objects, {0.5f, 1}, {0, -1167}, {960, 505})->gameObject();
+    auto* column = words->AddComponent<platform::VerticalLayoutGroup>();
+    column->spacing = st::space::s;
+    column->childForceExpandHeight = false;
+    qr->title = st::Line(words, "Title", "", st::type::title, st::ink, platform::FontStyle::Bold,
+                         platform::TextAnchor::UpperLeft);
+    qr->summary = st::Line(words, "Summary", "", st::type::body, st::inkSoft, platform::FontStyle::Normal,
+                           platform::TextAnchor::UpperLeft);
     GameObject* playerObject = st::Placed("Player", objects, {0.5f, 0}, {0, 420}, {968, 140})->gameObject();
     st::SlicedImage(playerObject, st::shape::rounded, st::shape::roundedBorder)->SetColor(st::white);
     auto* player = playerObject->AddComponent<KUI_MediaPlayer_QR>();
@@ -239,9 +247,11 @@ void BuildCameraCodeScene(platform::Scene&) {
               st::type::body, st::ink, platform::FontStyle::Normal, platform::TextAnchor::MiddleLeft);
     qr->mediaPlayer = player;
 
-    GameObject* again = st::Placed("ScanAgain", objects, {0.5f, 0}, {-250, 200}, {440, 120})->gameObject();
+    // Side by side, so taller when larger text takes two lines.
+    const platform::Vector2 pill{440, 120 * st::TextScale()};
+    GameObject* again = st::Placed("ScanAgain", objects, {0.5f, 0}, {-250, 200}, pill)->gameObject();
     st::PillButton(again, Tr("qr.scanAgain"), accent, st::white)->onClick.AddPersistentListener([qr] { qr->HidePage(); });
-    GameObject* back = st::Placed("BackToPanel", objects, {0.5f, 0}, {250, 200}, {440, 120})->gameObject();
+    GameObject* back = st::Placed("BackToPanel", objects, {0.5f, 0}, {250, 200}, pill)->gameObject();
     st::PillButton(back, Tr("qr.backToPanel"), st::ink, st::white)->onClick.AddPersistentListener([qr] { qr->ReturnToAV9(); });
     qr->pageObjectsToggle = FadeLayer(objects);
 
@@ -311,9 +321,11 @@ void BuildStickerCameraScene(platform::Scene&) {
     st::UIImage(dim, "")->SetColor(st::scrim);
     GameObject* card = st::Card("Card", dim, {920, 1240});
     sticker->canvasBackgroundToggle = st::FadeToggle(dim);
-    st::Label(st::Placed("Heading", card, {0.5f, 1}, {0, -110}, {820, 90})->gameObject(), Tr("sticker.found"),
+    // The heading may take two lines at the larger text sizes; the name follows it.
+    const float heading = st::TextScale() > 1 ? 2 * 1.2f * st::type::title : 90;
+    st::Label(st::Placed("Heading", card, {0.5f, 1}, {0, -65 - heading / 2}, {820, heading})->gameObject(), Tr("sticker.found"),
               st::type::title, st::ink, platform::FontStyle::Bold, platform::TextAnchor::MiddleCenter);
-    sticker->stickerName = st::Label(st::Placed("Name", card, {0.5f, 1}, {0, -200}, {820, 70})->gameObject(), "",
+    sticker->stickerName = st::Label(st::Placed("Name", card, {0.5f, 1}, {0, -200 - (heading - 90)}, {820, 70})->gameObject(), "",
                                      st::type::heading, accent, platform::FontStyle::Normal,
                                      platform::TextAnchor::MiddleCenter);
     GameObject* pictureObject = st::Placed("Sticker", card, {0.5f, 0.5f}, {0, 60}, {560, 560})->gameObject();

@@ -109,12 +109,16 @@ void BuildTickBox(GameObject& root) {
     radio->tButtonState = state;
 
     platform::RectTransform* words = platform::CreateUIObject("Answer", &root);
-    words->SetAnchors({0, 0}, {1, 0});
-    words->SetPivot({0.5f, 0});
+    // The words take the room below the box, and the answer grows when they wrap onto more lines.
+    words->SetAnchors({0, 0}, {1, 1});
     words->SetOffsetMin({0, 0});
-    words->SetOffsetMax({0, kTickHeight - kBoxSize - 24});
+    words->SetOffsetMax({0, -kBoxSize - 24});
     tick->boxText = st::Label(words->gameObject(), "", st::type::caption - 2, st::ink, platform::FontStyle::Normal,
                               platform::TextAnchor::UpperCenter);
+    auto* grow = root.AddComponent<platform::HeightFrom>();
+    grow->source = tick->boxText;
+    grow->around = kBoxSize + 24;
+    grow->minHeightValue = kTickHeight;
 }
 
 void BuildDummyBox(GameObject& root) {

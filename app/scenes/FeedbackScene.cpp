@@ -41,7 +41,9 @@ using platform::Vector2;
 
 namespace {
 
-constexpr float kHeaderHeight = 260;
+// The header's height: room for the title on one line, or two at the larger text sizes.
+float HeaderTitleHeight() { return st::TextScale() > 1 ? 2 * 1.25f * st::type::title : 84; }
+float HeaderHeight() { return 124 + HeaderTitleHeight() + 52; }
 constexpr float kSplashPulse = 1.6f;
 // What the server is told the answers came from.
 constexpr const char* kGuideSource = "guide";
@@ -91,7 +93,8 @@ void BuildNotices(GameObject* canvas, FeedbackController* controller) {
     controller->notAnsweredText =
         st::Line(column, "Body", Tr("survey.eachNeeds"), st::type::body,
                  st::inkSoft, platform::FontStyle::Normal);
-    GameObject* close = st::Placed("Close", card, {0.5f, 0}, {0, 120}, {700, 128})->gameObject();
+    // Taller with larger text, which may take two lines.
+    GameObject* close = st::Placed("Close", card, {0.5f, 0}, {0, 120}, {700, 128 * st::TextScale()})->gameObject();
     st::PillButton(close, Tr("survey.backToQuestions"), st::indigo, st::linen)
         ->onClick.AddPersistentListener([controller] { controller->CloseNotAnsPropmt(); }, controller);
 
@@ -137,7 +140,7 @@ void BuildSurvey(const SurveyLook& look) {
 
     // The questions scroll under the header.
     GameObject* scrollObject = st::Stretched("Scroll", canvas)->gameObject();
-    scrollObject->GetComponent<platform::RectTransform>()->SetOffsetMax({0, -kHeaderHeight});
+    scrollObject->GetComponent<platform::RectTransform>()->SetOffsetMax({0, -HeaderHeight()});
     auto* scroll = scrollObject->AddComponent<platform::ScrollRect>();
     scroll->horizontal = false;
     GameObject* viewport = st::Stretched("Viewport", scrollObject)->gameObject();
@@ -181,13 +184,14 @@ void BuildSurvey(const SurveyLook& look) {
     controller->submitButton = button;
 
     // The header stays while the questions scroll.
-    platform::RectTransform* header = Band("Header", canvas, 0, kHeaderHeight);
+    platform::RectTransform* header = Band("Header", canvas, 0, HeaderHeight());
     GameObject* h = header->gameObject();
     LinenBackground(h);
     st::HeaderShade(h);
     st::Label(st::Placed("Overline", h, {0.5f, 1}, {0, -96}, {700, 44})->gameObject(), Tr("header.overline"),
               st::type::overline, st::madder, platform::FontStyle::Bold, platform::TextAnchor::MiddleCenter);
-    st::Label(st::Placed("Title", h, {0.5f, 1}, {0, -166}, {800, 84})->gameObject(), Tr("menu.feedback"),
+    st::Label(st::Placed("Title", h, {0.5f, 1}, {0, -124 - HeaderTitleHeight() / 2}, {800, HeaderTitleHeight()})->gameObject(),
+              Tr("menu.feedback"),
               st::type::title, st::ink, platform::FontStyle::Bold, platform::TextAnchor::MiddleCenter);
     if (!look.station) {
         GameObject* back = st::Placed("Back", h, {0, 1}, {st::space::margin + 52, -130}, {104, 104})->gameObject();
@@ -238,11 +242,14 @@ void BuildStationSplashScene(platform::Scene&) {
     logoImage->preserveAspect = true;
     logoImage->raycastTarget = false;
 
-    st::Label(st::Placed("Title", page, {0.5f, 0.5f}, {0, 110}, {1040, 140})->gameObject(), Tr("station.title"),
-              st::type::display, st::ink, platform::FontStyle::Bold, platform::TextAnchor::MiddleCenter);
-    st::Label(st::Placed("Body", page, {0.5f, 0.5f}, {0, -60}, {860, 160})->gameObject(),
-              Tr("station.body"), st::type::body,
-              st::inkSoft, platform::FontStyle::Normal, platform::TextAnchor::UpperCenter);
+    // The body follows the title however many lines larger text gives it.
+    GameObject* words = st::Placed("Words", page, {0.5f, 0.5f}, {0, -83}, {1040, 480})->gameObject();
+    auto* column = words->AddComponent<platform::VerticalLayoutGroup>();
+    column->spacing = st::space::s;
+    column->childForceExpandHeight = false;
+    column->childAlignment = platform::TextAnchor::UpperCenter;
+    st::Line(words, "Title", Tr("station.title"), st::type::display, st::ink, platform::FontStyle::Bold);
+    st::Line(words, "Body", Tr("station.body"), st::type::body, st::inkSoft, platform::FontStyle::Normal);
 
     // The pulse: a ring and the invitation, fading out and back in.
     GameObject* prompt = st::Placed("Begin", page, {0.5f, 0}, {0, 420}, {900, 360})->gameObject();

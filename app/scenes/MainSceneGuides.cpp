@@ -150,7 +150,9 @@ void BuildPinchPrompt(MainParts& parts, GameObject* root) {
     tutorial->pinchZoomFadeToggle = fade;
     tutorial->pinchZoomObject = prompt;
 
-    GameObject* badge = st::Placed("Badge", prompt, {0.5f, 0.5f}, {0, 0}, {640, 420})->gameObject();
+    // Taller with larger text: room for three lines of it under the icon.
+    const float textHeight = st::TextScale() > 1 ? 3 * 1.2f * (st::type::caption + 2) : 120;
+    GameObject* badge = st::Placed("Badge", prompt, {0.5f, 0.5f}, {0, 0}, {640, 300 + textHeight})->gameObject();
     auto* face = st::SlicedImage(badge, st::shape::panel, st::shape::panelBorder);
     face->SetColor(st::Hex(0x1E2038, 0.94f));
     face->raycastTarget = false;
@@ -159,7 +161,7 @@ void BuildPinchPrompt(MainParts& parts, GameObject* root) {
     auto* pulse = NewToggle(icon, 0.8f);
     st::AddScale(pulse, {1, 1, 1}, {1.2f, 1.2f, 1}, st::PeakCurve());
     tutorial->pinchZoomScaleLoop = pulse;
-    st::Label(st::Placed("Text", badge, {0.5f, 0}, {0, 100}, {600, 120})->gameObject(),
+    st::Label(st::Placed("Text", badge, {0.5f, 0}, {0, 40 + textHeight / 2}, {600, textHeight})->gameObject(),
               Tr("prompt.pinch"), st::type::caption + 2, st::linen,
               platform::FontStyle::Bold, platform::TextAnchor::MiddleCenter);
 }
@@ -249,8 +251,9 @@ void BuildHowToUse(MainParts& parts, GameObject* root) {
     };
     for (int i = 0; i < 3; ++i) {
         GameObject* row = platform::CreateUIObject("Step" + std::to_string(i + 1), column)->gameObject();
-        auto* e = row->AddComponent<platform::LayoutElement>();
-        e->preferredHeightValue = e->minHeightValue = 230;
+        // As tall as its words, and at least the disc's room.
+        auto* grow = row->AddComponent<platform::HeightFrom>();
+        grow->minHeightValue = 230;
         GameObject* disc = st::Placed("Disc", row, {0, 1}, {60, -64}, {112, 112})->gameObject();
         st::Icon(disc, "Shape_Circle", st::Trail(i).colour);
         st::Icon(st::Placed("Icon", disc, {0.5f, 0.5f}, {0, 0}, {60, 60})->gameObject(), steps[i].icon,
@@ -258,6 +261,7 @@ void BuildHowToUse(MainParts& parts, GameObject* root) {
         platform::RectTransform* text = st::Stretched("Text", row);
         text->SetOffsetMin({150, 0});
         auto* col = text->gameObject()->AddComponent<platform::VerticalLayoutGroup>();
+        grow->source = col;
         col->spacing = st::space::unit;
         col->childForceExpandHeight = false;
         Line(text->gameObject(), "Title", Tr(steps[i].title), st::type::heading, st::ink, platform::FontStyle::Bold,
@@ -315,13 +319,27 @@ void BuildInformation(MainParts& parts, GameObject* root) {
     st::IconButton(close, "Icon_Close", st::white, st::ink);
     OnClick(close, [menu] { menu->HideInfoPage(); }, menu);
 
+    // The words scroll above the trails when larger text makes them longer than the room.
     platform::RectTransform* body = st::Stretched("Column", page);
-    body->SetOffsetMin({st::space::margin + 20, 200});
+    body->SetOffsetMin({st::space::margin + 20, 440});
     body->SetOffsetMax({-st::space::margin - 20, -200});
-    auto* column = body->gameObject()->AddComponent<platform::VerticalLayoutGroup>();
+    body->gameObject()->AddComponent<platform::Image>()->SetColor(platform::Color::clear());
+    body->gameObject()->AddComponent<platform::Mask>()->showMaskGraphic = false;
+    auto* scroll = body->gameObject()->AddComponent<platform::ScrollRect>();
+    scroll->horizontal = false;
+    scroll->scrollSensitivity = st::layout::wheelStep;
+    platform::RectTransform* words = platform::CreateUIObject("Text", body->gameObject());
+    words->SetAnchors({0, 1}, {1, 1});
+    words->SetPivot({0.5f, 1});
+    words->SetSizeDelta({0, 0});
+    words->gameObject()->AddComponent<platform::ContentSizeFitter>()->verticalFit =
+        platform::ContentSizeFitter::FitMode::PreferredSize;
+    scroll->content = words;
+    scroll->viewport = body;
+    auto* column = words->gameObject()->AddComponent<platform::VerticalLayoutGroup>();
     column->spacing = st::space::m;
     column->childForceExpandHeight = false;
-    GameObject* c = body->gameObject();
+    GameObject* c = words->gameObject();
     Line(c, "Overline", Tr("about.overline"), st::type::overline, st::madder, platform::FontStyle::Bold,
          platform::TextAnchor::UpperLeft);
     Line(c, "Title", Tr("about.title"), st::type::display, st::ink, platform::FontStyle::Bold,

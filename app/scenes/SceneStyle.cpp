@@ -286,6 +286,15 @@ platform::GameObject* Column(platform::GameObject* card, float inset, float bott
     column->spacing = space::s;
     column->childForceExpandHeight = false;
     column->childAlignment = platform::TextAnchor::UpperCenter;
+    // A card of fixed height grows with its column when larger type needs the room.
+    auto* cardRect = card->GetComponent<platform::RectTransform>();
+    if (cardRect && cardRect->anchorMin().y == cardRect->anchorMax().y && !card->GetComponent<platform::HeightFrom>()) {
+        auto* grow = card->AddComponent<platform::HeightFrom>();
+        grow->source = column;
+        grow->around = inset + bottom;
+        grow->minHeightValue = cardRect->sizeDelta().y;
+        card->AddComponent<platform::ContentSizeFitter>()->verticalFit = platform::ContentSizeFitter::FitMode::PreferredSize;
+    }
     return rt->gameObject();
 }
 

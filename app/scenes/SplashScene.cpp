@@ -67,7 +67,8 @@ void BuildSplashScene(platform::Scene&) {
     // The languages the content has words for, each by its own name; the chosen one filled.
     const auto languages = ui_text::Available();
     if (languages.size() > 1) {
-        constexpr float kWidth = 250, kGap = 24;
+        // Wider with larger text, so a language's name stays on one line.
+        const float kWidth = 300 * st::TextScale() - 50, kGap = 24;
         const float span = languages.size() * kWidth + (languages.size() - 1) * kGap;
         GameObject* row = st::Placed("Languages", page, {0.5f, 1}, {0, -110}, {span, 88})->gameObject();
         for (size_t i = 0; i < languages.size(); ++i) {
@@ -89,13 +90,16 @@ void BuildSplashScene(platform::Scene&) {
         }
     }
 
-    GameObject* intro = st::Placed("Introduction", page, {0.5f, 0.5f}, {0, 20}, {860, 250})->gameObject();
+    // Larger text takes the room up to the banner rather than running into the trails.
+    const bool larger = st::TextScale() > 1;
+    GameObject* intro =
+        st::Placed("Introduction", page, {0.5f, 0.5f}, {0, larger ? 7.5f : 20.0f}, {860, larger ? 335.0f : 250.0f})->gameObject();
     st::Label(intro,
               Tr("splash.intro"),
               st::type::body, st::inkSoft, platform::FontStyle::Normal, platform::TextAnchor::UpperCenter);
 
     // The three trails in their colours, as the visitor will meet them.
-    GameObject* trails = st::Placed("Trails", page, {0.5f, 0.5f}, {0, -250}, {900, 300})->gameObject();
+    GameObject* trails = st::Placed("Trails", page, {0.5f, 0.5f}, {0, larger ? -320.0f : -250.0f}, {900, 300})->gameObject();
     // Object names stay the same in every language, for scripted visits.
     const char* names[3] = {"Audio trail", "Panel trail", "Kids' trail"};
     const char* labels[3] = {"trail.audio", "trail.panel", "trail.kids"};

@@ -13,6 +13,7 @@
 #include "platform/scene/ui/Canvas.h"
 #include "platform/scene/ui/Image.h"
 #include "platform/scene/ui/LayoutElement.h"
+#include "platform/scene/ui/LayoutGroup.h"
 #include "platform/scene/ui/RectTransform.h"
 #include "platform/scene/ui/Text.h"
 #include "platform/scene/world/Collider.h"
@@ -79,8 +80,10 @@ platform::RichTextLabel* WorldLabel(const char* name, GameObject* parent, Vector
 void BuildListCard(GameObject& root) {
     auto* rt = root.AddComponent<platform::RectTransform>();
     rt->SetSizeDelta({968, kListCardHeight});
-    auto* layout = root.AddComponent<platform::LayoutElement>();
-    layout->minHeightValue = layout->preferredHeightValue = kListCardHeight;
+    // Taller when larger type wraps the title onto more lines.
+    auto* layout = root.AddComponent<platform::HeightFrom>();
+    layout->minHeightValue = kListCardHeight;
+    layout->around = 112 + 24;
     auto* card = root.AddComponent<TapastryListCard>();
 
     // The whole card is the button; it only shows and dips.
@@ -112,14 +115,17 @@ void BuildListCard(GameObject& root) {
     image->raycastTarget = false;
     card->cardImage = image;
 
-    GameObject* overline =
-        Anchored("Overline", body, {0, 1}, {0, 1}, {kTextLeft, -78}, {kTextLeft + 140, -34})->gameObject();
-    st::Label(overline, Tr("card.panel"), st::type::overline, st::inkSoft, platform::FontStyle::Bold,
-              platform::TextAnchor::MiddleLeft);
-    GameObject* number =
-        Anchored("Number", body, {0, 1}, {0, 1}, {kTextLeft + 110, -82}, {kTextLeft + 260, -30})->gameObject();
-    card->cardInfo = st::Label(number, "00", st::type::caption, st::ink, platform::FontStyle::Bold,
-                               platform::TextAnchor::MiddleLeft);
+    // "PANEL" and the number side by side, each as wide as its words.
+    platform::RectTransform* head =
+        Anchored("Head", body, {0, 1}, {1, 1}, {kTextLeft, -86}, {-kTextRight - 180, -26});
+    auto* row = head->gameObject()->AddComponent<platform::HorizontalLayoutGroup>();
+    row->spacing = st::space::xs;
+    row->childForceExpandWidth = false;
+    row->childAlignment = platform::TextAnchor::MiddleLeft;
+    st::Label(platform::CreateUIObject("Overline", head->gameObject())->gameObject(), Tr("card.panel"),
+              st::type::overline, st::inkSoft, platform::FontStyle::Bold, platform::TextAnchor::MiddleLeft);
+    card->cardInfo = st::Label(platform::CreateUIObject("Number", head->gameObject())->gameObject(), "00",
+                               st::type::caption, st::ink, platform::FontStyle::Bold, platform::TextAnchor::MiddleLeft);
     GameObject* dash =
         Anchored("Dash", body, {0, 1}, {0, 1}, {kTextLeft, -96}, {kTextLeft + 176, -86})->gameObject();
     auto* dashImage = st::UIImage(dash, "Shape_Dash");
@@ -130,6 +136,7 @@ void BuildListCard(GameObject& root) {
         Anchored("Title", body, {0, 0}, {1, 1}, {kTextLeft, 24}, {-kTextRight, -112})->gameObject();
     card->cardTitle = st::Label(title, "", st::type::heading, st::ink, platform::FontStyle::Bold,
                                 platform::TextAnchor::UpperLeft);
+    layout->source = card->cardTitle;
 
     st::Icon(Anchored("Chevron", body, {1, 0.5f}, {1, 0.5f}, {-72, -22}, {-28, 22})->gameObject(), "Icon_ArrowRight",
              st::inkSoft);

@@ -245,7 +245,7 @@ AV9Canvas* BuildAV9(GameObject* pagesCanvas) {
     CornerButton(bg, "Back", "Icon_Back", {0, 1}, {110, -110}, colour, Corner::Back)
         ->onClick.AddPersistentListener([av9] { av9->Hide(); }, av9);
     av9->tapestryID =
-        TextAt(bg, "Number", {0, -110}, {200, 80}, st::type::title, st::trailAV9.text, platform::FontStyle::Bold);
+        TextAt(bg, "Number", {0, -106}, {200, 92}, st::type::title, st::trailAV9.text, platform::FontStyle::Bold);
     av9->tapestryID->alignment = platform::TextAnchor::MiddleCenter;
     av9->title = BandText(bg, "Title", kTitleTop, kTitleHeight, st::type::heading, st::ink, platform::FontStyle::Bold);
     GameObject* picture = st::Placed("Picture", bg, {0.5f, 1}, {0, -645}, kPictureSize)->gameObject();
@@ -300,7 +300,7 @@ AV10Canvas* BuildAV10(GameObject* pagesCanvas) {
     CornerButton(bg, "Back", "Icon_Back", {0, 1}, {110, -110}, colour, Corner::Back)
         ->onClick.AddPersistentListener([av10] { av10->Hide(); }, av10);
     av10->tapestryID =
-        TextAt(bg, "Number", {0, -110}, {200, 80}, st::type::title, st::trailAV10.text, platform::FontStyle::Bold);
+        TextAt(bg, "Number", {0, -106}, {200, 92}, st::type::title, st::trailAV10.text, platform::FontStyle::Bold);
     av10->tapestryID->alignment = platform::TextAnchor::MiddleCenter;
     av10->title = BandText(bg, "Title", kTitleTop, kTitleHeight, st::type::heading, st::ink, platform::FontStyle::Bold);
     av10->mainImage = st::UIImage(st::Placed("Picture", bg, {0.5f, 1}, {0, -645}, kPictureSize)->gameObject(), "");

@@ -202,7 +202,8 @@ TEST_P(TourScreensTest, EveryTextReadsAtFourAndAHalfToOneAndFitsItsRoom) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Looks, TourScreensTest,
-                         testing::Values(Look{false, "normal"}, Look{true, "normal"}),
+                         testing::Values(Look{false, "normal"}, Look{true, "normal"}, Look{false, "large"},
+                                         Look{false, "largest"}),
                          [](const auto& info) {
                              return std::string(info.param.high ? "HighContrast" : "Standard") + "_" +
                                     info.param.textSize;

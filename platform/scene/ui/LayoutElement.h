@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+
 #include "platform/core/Component.h"
 
 namespace platform {
@@ -38,6 +40,24 @@ public:
 };
 
 class RectTransform;
+// An element whose height follows another inside it (a text wrapped at its own
+// width, a column's laid-out height), plus the room around it, and at least
+// `minHeightValue`: a row or a card with fixed parts around a text grows when
+// larger type wraps the text. With a ContentSizeFitter, an element outside any
+// layout takes that height itself.
+class HeightFrom : public Component, public ILayoutElement {
+public:
+    const ILayoutElement* source = nullptr;
+    float around = 0;  // the element's height that is not the source's
+    float minHeightValue = 0;
+    int priority = 2;
+
+    float minHeight() const override { return minHeightValue; }
+    float preferredHeight() const override {
+        return std::max(minHeightValue, source ? source->preferredHeight() + around : 0.0f);
+    }
+    int layoutPriority() const override { return priority; }
+};
 
 // Reads an object's layout sizes, as the groups see them: the value of the
 // highest-priority enabled element that sets it (0 when none does).
