@@ -203,6 +203,27 @@ struct MenuEntry {
     const char* label;  // its key in the string table
 };
 
+// Makes `viewport` a masked list that scrolls up and down and returns the
+// column inside it, as tall as what it holds.
+platform::VerticalLayoutGroup* ScrollingColumn(GameObject* viewport, const char* name) {
+    viewport->AddComponent<platform::Image>()->SetColor(platform::Color::clear());
+    viewport->AddComponent<platform::Mask>()->showMaskGraphic = false;
+    auto* scroll = viewport->AddComponent<platform::ScrollRect>();
+    scroll->horizontal = false;
+    scroll->scrollSensitivity = st::layout::wheelStep;
+    platform::RectTransform* content = platform::CreateUIObject(name, viewport);
+    content->SetAnchors({0, 1}, {1, 1});
+    content->SetPivot({0.5f, 1});
+    content->SetSizeDelta({0, 0});
+    content->gameObject()->AddComponent<platform::ContentSizeFitter>()->verticalFit =
+        platform::ContentSizeFitter::FitMode::PreferredSize;
+    scroll->content = content;
+    scroll->viewport = viewport->GetComponent<platform::RectTransform>();
+    auto* column = content->gameObject()->AddComponent<platform::VerticalLayoutGroup>();
+    column->childForceExpandHeight = false;
+    return column;
+}
+
 GameObject* MenuRow(GameObject* column, const MenuEntry& entry, platform::Color colour) {
     GameObject* row = platform::CreateUIObject(entry.name, column)->gameObject();
     // At least a finger's height, taller when larger text wraps.
@@ -323,23 +344,9 @@ void BuildInformation(MainParts& parts, GameObject* root) {
     platform::RectTransform* body = st::Stretched("Column", page);
     body->SetOffsetMin({st::space::margin + 20, 440});
     body->SetOffsetMax({-st::space::margin - 20, -200});
-    body->gameObject()->AddComponent<platform::Image>()->SetColor(platform::Color::clear());
-    body->gameObject()->AddComponent<platform::Mask>()->showMaskGraphic = false;
-    auto* scroll = body->gameObject()->AddComponent<platform::ScrollRect>();
-    scroll->horizontal = false;
-    scroll->scrollSensitivity = st::layout::wheelStep;
-    platform::RectTransform* words = platform::CreateUIObject("Text", body->gameObject());
-    words->SetAnchors({0, 1}, {1, 1});
-    words->SetPivot({0.5f, 1});
-    words->SetSizeDelta({0, 0});
-    words->gameObject()->AddComponent<platform::ContentSizeFitter>()->verticalFit =
-        platform::ContentSizeFitter::FitMode::PreferredSize;
-    scroll->content = words;
-    scroll->viewport = body;
-    auto* column = words->gameObject()->AddComponent<platform::VerticalLayoutGroup>();
+    auto* column = ScrollingColumn(body->gameObject(), "Text");
     column->spacing = st::space::m;
-    column->childForceExpandHeight = false;
-    GameObject* c = words->gameObject();
+    GameObject* c = column->gameObject();
     Line(c, "Overline", Tr("about.overline"), st::type::overline, st::madder, platform::FontStyle::Bold,
          platform::TextAnchor::UpperLeft);
     Line(c, "Title", Tr("about.title"), st::type::display, st::ink, platform::FontStyle::Bold,
@@ -427,23 +434,8 @@ void BuildSideMenu(MainParts& parts) {
     constexpr float kRowsTop = 340;
     platform::RectTransform* rowsView = st::Stretched("List", items->gameObject());
     rowsView->SetOffsetMax({0, -kRowsTop});
-    GameObject* view = rowsView->gameObject();
-    view->AddComponent<platform::Image>()->SetColor(platform::Color::clear());
-    view->AddComponent<platform::Mask>()->showMaskGraphic = false;
-    auto* scroll = view->AddComponent<platform::ScrollRect>();
-    scroll->horizontal = false;
-    scroll->scrollSensitivity = st::layout::wheelStep;
-    platform::RectTransform* list = platform::CreateUIObject("Rows", view);
-    list->SetAnchors({0, 1}, {1, 1});
-    list->SetPivot({0.5f, 1});
-    list->SetSizeDelta({0, 0});
-    list->gameObject()->AddComponent<platform::ContentSizeFitter>()->verticalFit =
-        platform::ContentSizeFitter::FitMode::PreferredSize;
-    scroll->content = list;
-    scroll->viewport = rowsView;
-    auto* column = list->gameObject()->AddComponent<platform::VerticalLayoutGroup>();
-    column->childForceExpandHeight = false;
-    GameObject* col = list->gameObject();
+    auto* column = ScrollingColumn(rowsView->gameObject(), "Rows");
+    GameObject* col = column->gameObject();
     TutorialController* tutorial = parts.tutorial;
     OnClick(MenuRow(col, {"HowToUse", "Icon_HowToUse", "menu.howTo"}, st::ink),
             [menu] {
