@@ -26,6 +26,7 @@
 #include "platform/scene/ui/RectTransform.h"
 #include "platform/scene/ui/Text.h"
 #include "platform/scene/vision/CameraFeed.h"
+#include "platform/scene/vision/VisionServer.h"
 #include "platform/scene/vision/ImageTracker.h"
 #include "toolkit/animation/KSwipe.h"
 #include "toolkit/animation/TM_RectTransform.h"
@@ -114,11 +115,15 @@ ARCanvas* Overlay(std::string title, std::string hint, Color accent, std::functi
     GameObject* noticeCanvas = NewCanvas("CameraNoticeCanvas", 30);
     GameObject* notice = st::Stretched("CameraNotice", noticeCanvas)->gameObject();
     st::UIImage(notice, "")->SetColor(st::scrim);
-    GameObject* card = st::Card("Card", notice, {900, 620});
+    GameObject* card = st::Card("Card", notice, {900, 760});
     GameObject* column = st::Column(card, st::space::l, st::space::l);
     st::Line(column, "Title", Tr("camera.notAvailable"), st::type::heading, st::ink, platform::FontStyle::Bold);
     st::Spacer(column, st::space::s);
     ar->cameraNoticeText = st::Line(column, "Text", "", st::type::body, st::inkSoft, platform::FontStyle::Normal);
+    // Asked again, the camera may be had: the visitor allowed it or closed what held it.
+    GameObject* again = st::Placed("AskAgain", card, {0.5f, 0}, {0, 250}, {520, 110})->gameObject();
+    st::PillButton(again, Tr("camera.askAgain"), st::ink, st::white)
+        ->onClick.AddPersistentListener([] { platform::VisionServer::Get().AskAgain(); });
     GameObject* goBack = st::Placed("Back", card, {0.5f, 0}, {0, 110}, {520, 110})->gameObject();
     BackControl::Mark(goBack);
     back(st::PillButton(goBack, Tr("camera.goBack"), accent, st::white));

@@ -248,4 +248,27 @@ TEST_F(ImageTargetTest, AFolderThatVanishesMidRunIsReported) {
     EXPECT_TRUE(log.Contains(platform::LogType::Warning, "went away"));
 }
 
+// The camera could not be had, then can (the visitor allowed it, or closed
+// what held it): only asking again opens it; a running camera is kept.
+TEST_F(ImageTargetTest, AskingAgainOpensACameraThatCouldNotBeHad) {
+    testing_support::TempDir dir;
+    VisionServer::SetSourceOverride(dir.File("frames") + "@60");
+    MakeTracker();
+    VisionServer& vs = VisionServer::Get();
+    rt.StepFrames(2);
+    EXPECT_EQ(vs.cameraStatus(), CameraStatus::CannotOpen);
+    WriteSequence(dir, "......");
+    rt.StepFrames(3);
+    EXPECT_EQ(vs.cameraStatus(), CameraStatus::CannotOpen) << "a refused camera stays refused until asked again";
+    vs.AskAgain();
+    rt.StepFrames(2);
+    EXPECT_EQ(vs.cameraStatus(), CameraStatus::Running);
+    uint64_t shown = vs.frameVersion();
+    vs.AskAgain();  // running: nothing to ask
+    rt.StepFrames(1);
+    EXPECT_EQ(vs.cameraStatus(), CameraStatus::Running);
+    EXPECT_GT(vs.frameVersion(), shown);
+}
+
 }  // namespace
+

@@ -3,6 +3,8 @@
 // whole, and the old one is dropped once the new one serves the page.
 const CACHE = 'quillmoor-@BUILD@';
 const FILES = @LIST@;
+// Fetched only when a camera opens, then kept with the rest.
+const LATER = @LATER@;
 
 self.addEventListener('install', (event) => {
   event.waitUntil(caches.open(CACHE).then((c) => c.addAll(FILES)).then(() => self.skipWaiting()));
@@ -26,5 +28,12 @@ self.addEventListener('fetch', (event) => {
   }
   // Hashed files never change: the copy first. Anything else (the server's
   // requests) goes to the network as it is.
-  event.respondWith(caches.match(req, { cacheName: CACHE }).then((hit) => hit || fetch(req)));
+  event.respondWith(caches.match(req, { cacheName: CACHE }).then((hit) => hit || fetch(req).then((res) => {
+    const file = new URL(req.url).pathname.split('/').pop();
+    if (res.ok && LATER.includes(file)) {
+      const copy = res.clone();
+      caches.open(CACHE).then((c) => c.put(req, copy));
+    }
+    return res;
+  })));
 });

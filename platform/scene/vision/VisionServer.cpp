@@ -97,83 +97,6 @@ struct VisionServer::Entry {
     bool simulated = false;   // tracked through the test hook
 };
 
-struct VisionServer::Worker {
-    struct Job {
-        FramePtr frame;
-        uint64_t generation = 0;
-        std::vector<uint64_t> ids;
-        std::vector<TargetPtr> targets;
-    };
-    struct Result {
-        uint64_t generation = 0;
-        std::vector<uint64_t> ids;
-        std::vector<Recognizer::State> states;
-        int frameWidth = 0, frameHeight = 0;
-    };
-
-    explicit Worker(const MediaModule& media) : recognizer(media.newRecognizer()), thread([this] { Run(); }) {}
-    ~Worker() {
-        {
-            std::lock_guard lock(m);
-            quit = true;
-        }
-        cv.notify_all();
-        thread.join();
-    }
-    // The newest frame replaces one that has not started yet.
-    void Submit(Job j) {
-        {
-            std::lock_guard lock(m);
-            pending = std::move(j);
-        }
-        cv.notify_all();
-    }
-    void WaitIdle() {
-        std::unique_lock lock(m);
-        cv.wait(lock, [&] { return !pending && !busy; });
-    }
-    std::optional<Result> Take() {
-        std::lock_guard lock(m);
-        return std::exchange(done, std::nullopt);
-    }
-
-    void Run() {
-        for (;;) {
-            Job j;
-            {
-                std::unique_lock lock(m);
-                cv.wait(lock, [&] { return quit || pending; });
-                if (quit) return;
-                j = std::move(*pending);
-                pending.reset();
-                busy = true;
-            }
-            if (j.generation != recognizerGeneration) {
-                recognizer->Reset();
-                recognizerGeneration = j.generation;
-            }
-            if (recognizer->targets() != j.targets) recognizer->SetTargets(j.targets);
-            Result r{j.generation, j.ids, recognizer->Process(*j.frame), j.frame->width, j.frame->height};
-            {
-                std::lock_guard lock(m);
-                done = std::move(r);
-                busy = false;
-            }
-            cv.notify_all();
-        }
-    }
-
-    std::mutex m;
-    std::condition_variable cv;
-    std::optional<Job> pending;
-    std::optional<Result> done;
-    bool busy = false;
-    bool quit = false;
-    std::unique_ptr<RecognitionEngine> recognizer;
-    uint64_t recognizerGeneration = 0;
-    std::thread thread;
-};
-
 VisionServer::VisionServer() = default;
 VisionServer::~VisionServer() = default;
 
@@ -350,6 +273,12 @@ void VisionServer::LoseAll() {
     }
 }
 
+void VisionServer::AskAgain() {
+    if (!source_ || cameraGranted()) return;
+    source_.reset();
+    latest_.reset();
+}
+
 void VisionServer::SetStatus(CameraStatus s, std::string reason) {
     if (s == status_ && reason == reason_) return;
     status_ = s;
@@ -368,8 +297,14 @@ void VisionServer::PollCamera() {
         }
         return;
     }
+    // The selfie's front camera and the scanning scenes' back one are different
+    // cameras on a phone: a scene that wants the other one opens it.
+    if (source_ && source_->facing() != facing()) {
+        source_.reset();
+        latest_.reset();
+    }
     if (!source_) {
-        source_ = CameraSource::Open(SourceSpec());
+        source_ = CameraSource::Open(SourceSpec(), true, facing());
         openedAt_ = rt.unscaledTime();
         if (source_->status() != CameraStatus::Running) {
             // Once per source and reason, however often a scene asks again.
@@ -388,7 +323,7 @@ void VisionServer::PollCamera() {
     ++frameVersion_;
     if (!recognitionEnabled()) return;
 
-    Worker::Job job;
+    RecognitionWorker::Job job;
     job.frame = f;
     job.generation = generation_;
     for (auto& e : entries_)
@@ -397,7 +332,7 @@ void VisionServer::PollCamera() {
             job.targets.push_back(e->model);
         }
     if (job.targets.empty()) return;
-    if (!worker_) worker_ = std::make_unique<Worker>(*Media());  // loaded: the targets came from it
+    if (!worker_) worker_ = Media()->newRecognitionWorker();  // loaded: the targets came from it
     worker_->Submit(std::move(job));
 }
 

@@ -15,6 +15,7 @@ namespace platform {
 
 class ImageTargetController;
 class ImageTracker;
+class RecognitionWorker;
 class CameraFeed;
 
 // The runtime's camera and image recognition. The camera opens while an image
@@ -42,6 +43,10 @@ public:
     bool cameraGranted() const { return status_ == CameraStatus::Running || status_ == CameraStatus::Ended; }
     Event<CameraStatus> cameraStatusChanged;
 
+    // A camera that could not be had is asked for again on the next frame (the
+    // visitor allowed it, or closed what held it); a running one stays.
+    void AskAgain();
+
     FramePtr latestFrame() const { return latest_; }
     uint64_t frameVersion() const { return frameVersion_; }
     bool recognitionEnabled() const { return liveTrackers_ > 0; }
@@ -62,7 +67,6 @@ private:
     friend class ImageTargetController;
     friend class CameraFeed;
     struct Entry;
-    struct Worker;
 
     VisionServer();
     void TrackerLive(bool live);
@@ -88,7 +92,7 @@ private:
     std::string reason_;
     FramePtr latest_;
     uint64_t frameVersion_ = 0;
-    std::unique_ptr<Worker> worker_;
+    std::unique_ptr<RecognitionWorker> worker_;
     bool targetsChanged_ = true;
     std::set<std::string> reported_;
 };

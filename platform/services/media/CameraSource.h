@@ -37,8 +37,11 @@ class CameraSource {
 public:
     virtual ~CameraSource() = default;
 
-    // Opens the source; its status says how it went. Never null.
-    static std::unique_ptr<CameraSource> Open(const std::string& spec, bool loop = true);
+    // Opens the source; its status says how it went. Never null. `facing`
+    // chooses between a phone's cameras; a desktop source has one for both.
+    static std::unique_ptr<CameraSource> Open(const std::string& spec, bool loop = true,
+                                              CameraFacing facing = CameraFacing::Back);
+    CameraFacing facing() const { return facing_; }
 
     CameraStatus status() const { return status_; }
     const std::string& reason() const { return reason_; }  // why it is not running
@@ -62,6 +65,7 @@ protected:
     std::string spec_;
     double rate_ = 0;
     int64_t count_ = 0;
+    CameraFacing facing_ = CameraFacing::Back;
 };
 
 }  // namespace platform

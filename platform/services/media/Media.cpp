@@ -1,53 +1,15 @@
-// The platform's side of the media module: it finds and loads the module, and
-// the camera, code and video calls of the rest of the platform go through it.
+// The platform's side of the media module: the camera, code and video calls of
+// the rest of the platform go through the module this build loads.
 #include "platform/services/media/MediaModule.h"
 
-#include <dlfcn.h>
-
-#include <filesystem>
 #include <mutex>
 
 #include "platform/core/Files.h"
 #include "platform/services/media/CodeReader.h"
 
-// Defined when a program links the module's objects in (tests, tools).
-extern "C" const platform::MediaModule* quillmoor_media_module(const platform::MediaHost* host) __attribute__((weak));
-
 namespace platform {
 
 namespace {
-
-constexpr const char* kModuleName = "libquillmoor-media.so";
-
-// <prefix>/bin/program -> <prefix>/lib/quillmoor/modules/, installed or in the build tree.
-std::string ModulePath() {
-    std::error_code ec;
-    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec) return kModuleName;
-    return (exe.parent_path().parent_path() / "lib" / "quillmoor" / "modules" / kModuleName).string();
-}
-
-struct Loaded {
-    const MediaModule* module = nullptr;
-    std::string error;
-};
-
-Loaded Load() {
-    const MediaModule* (*entry)(const MediaHost*) = quillmoor_media_module;
-    std::string path = "linked in";
-    if (!entry) {
-        path = ModulePath();
-        // Never closed: what it hands out lives as long as the program.
-        void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (!handle) return {nullptr, std::string("the camera and video module is missing or damaged: ") + ::dlerror()};
-        entry = reinterpret_cast<const MediaModule* (*)(const MediaHost*)>(::dlsym(handle, "quillmoor_media_module"));
-        if (!entry) return {nullptr, "the camera and video module " + path + " has no entry point"};
-    }
-    const MediaModule* m = entry(&MediaHostTable());
-    if (!m || m->version != MediaModule::kVersion || m->size != sizeof(MediaModule))
-        return {nullptr, "the camera and video module " + path + " belongs to another build of the guide"};
-    return {m, ""};
-}
 
 class Unavailable : public CameraSource {
 public:
@@ -77,10 +39,11 @@ const MediaHost& MediaHostTable() {
 
 const MediaModule* Media(std::string* error) {
     static std::once_flag once;
-    static Loaded loaded;
-    std::call_once(once, [] { loaded = Load(); });
-    if (!loaded.module && error) *error = loaded.error;
-    return loaded.module;
+    static const MediaModule* module = nullptr;
+    static std::string why;
+    std::call_once(once, [] { module = LoadMediaModule(&why); });
+    if (!module && error) *error = why;
+    return module;
 }
 
 const char* ToString(CameraStatus s) {
@@ -97,10 +60,13 @@ const char* ToString(CameraStatus s) {
     return "?";
 }
 
-std::unique_ptr<CameraSource> CameraSource::Open(const std::string& spec, bool loop) {
+std::unique_ptr<CameraSource> CameraSource::Open(const std::string& spec, bool loop, CameraFacing facing) {
     std::string why;
-    if (const MediaModule* m = Media(&why)) return m->openCamera(spec, loop);
-    return std::make_unique<Unavailable>(spec, why);
+    const MediaModule* m = Media(&why);
+    std::unique_ptr<CameraSource> source = m ? m->openCamera(spec, loop, facing)
+                                             : std::make_unique<Unavailable>(spec, why);
+    source->facing_ = facing;
+    return source;
 }
 
 std::optional<std::string> CodeReader::Decode(const std::string& path, std::string* error) {

@@ -21,14 +21,30 @@
 
 namespace platform {
 
-// The recognizer as the vision server drives it from its worker thread.
-class RecognitionEngine {
+// Recognition beside the frames, on the newest frame: a job handed over while
+// another is in hand replaces the one waiting, so a slow device drops camera
+// frames and never holds up the program's own. Desktop: a thread of its own;
+// browser: the recognition kit in a web worker.
+class RecognitionWorker {
 public:
-    virtual ~RecognitionEngine() = default;
-    virtual void SetTargets(std::vector<TargetPtr> targets) = 0;
-    virtual const std::vector<TargetPtr>& targets() const = 0;
-    virtual void Reset() = 0;
-    virtual const std::vector<Recognizer::State>& Process(const CameraFrame& frame) = 0;
+    struct Job {
+        FramePtr frame;
+        uint64_t generation = 0;  // a new generation starts from nothing tracked
+        std::vector<uint64_t> ids;
+        std::vector<TargetPtr> targets;
+    };
+    struct Result {
+        uint64_t generation = 0;
+        std::vector<uint64_t> ids;
+        std::vector<Recognizer::State> states;  // one per id
+    };
+    virtual ~RecognitionWorker() = default;
+    virtual void Submit(Job job) = 0;
+    // Until every job handed over is done; where the calling thread may not
+    // block (a browser page's), it returns at once.
+    virtual void WaitIdle() = 0;
+    // The newest finished job, once.
+    virtual std::optional<Result> Take() = 0;
 };
 
 // A video file's sound track, decoded whole.
@@ -58,13 +74,13 @@ const MediaHost& MediaHostTable();
 // What the module offers. Built with the program it belongs to: a module of
 // another build is refused by its version and size.
 struct MediaModule {
-    static constexpr uint32_t kVersion = 2;
+    static constexpr uint32_t kVersion = 3;
     uint32_t version = kVersion;
     uint32_t size = sizeof(MediaModule);
-    std::unique_ptr<CameraSource> (*openCamera)(const std::string& spec, bool loop) = nullptr;
+    std::unique_ptr<CameraSource> (*openCamera)(const std::string& spec, bool loop, CameraFacing facing) = nullptr;
     TargetPtr (*loadTarget)(const std::string& path, const std::string& name, std::optional<TargetKind> kind,
                             std::string* error) = nullptr;
-    std::unique_ptr<RecognitionEngine> (*newRecognizer)() = nullptr;
+    std::unique_ptr<RecognitionWorker> (*newRecognitionWorker)() = nullptr;
     std::optional<std::string> (*decodeCode)(std::span<const uint8_t> bytes, std::string* error) = nullptr;
     std::unique_ptr<VideoFrames> (*openVideo)(const std::string& path, VideoFrames::Pixels pixels,
                                               std::string* error) = nullptr;
@@ -75,6 +91,10 @@ struct MediaModule {
 // The module, loaded on first use (any thread); none, with the reason in error,
 // when it is missing or of another build.
 const MediaModule* Media(std::string* error = nullptr);
+
+// How this build gets it, called once by Media(): the desktop loads the module
+// (desktop/ModuleLoader.cpp), the browser has its own built in (browser/).
+const MediaModule* LoadMediaModule(std::string* error);
 
 }  // namespace platform
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -66,7 +67,8 @@ struct Kit {
     platform::CameraFrame frame;
     std::string error;
     std::vector<float> outlines;  // 8 numbers a target: its corners in frame pixels
-    std::vector<int> tracked;
+    std::vector<float> poses;     // 7 a target: position, then rotation x y z w
+    std::vector<int> tracked;     // 1 tracked, 2 seen in this frame as well
 };
 
 Kit& TheKit() {
@@ -87,7 +89,8 @@ EMSCRIPTEN_KEEPALIVE uint8_t* qm_kit_buffer(int bytes) {
 }
 
 // The buffer's RGBA picture as a target; 1 a picture target, 2 a code, 0 refused (qm_kit_error says why).
-EMSCRIPTEN_KEEPALIVE int qm_kit_add_target(const char* name, int width, int height) {
+// `kind` when the page knows it: 1 a picture (not searched for a code), 2 a code; 0 either.
+EMSCRIPTEN_KEEPALIVE int qm_kit_add_target(const char* name, int width, int height, int kind) {
     Kit& kit = TheKit();
     if (width <= 0 || height <= 0 || kit.buffer.size() < size_t(width) * size_t(height) * 4) {
         kit.error = "the picture's size does not match its pixels";
@@ -100,7 +103,10 @@ EMSCRIPTEN_KEEPALIVE int qm_kit_add_target(const char* name, int width, int heig
     std::memcpy(picture.pixels.data(), kit.buffer.data(), picture.pixels.size() * 4);
     const std::string key = name;
     platform::Handed()[key] = std::move(picture);
-    auto target = platform::TargetModel::Load(key, key, &kit.error);
+    std::optional<platform::TargetKind> told;
+    if (kind == 1) told = platform::TargetKind::Picture;
+    if (kind == 2) told = platform::TargetKind::Code;
+    auto target = platform::TargetModel::Load(key, key, &kit.error, told);
     platform::Handed().erase(key);
     if (!target) return 0;
     kit.targets.push_back(target);
@@ -143,9 +149,14 @@ EMSCRIPTEN_KEEPALIVE int qm_kit_process(int width, int height, int channels, int
         }
     const auto& states = kit.recognizer.Process(f);
     kit.outlines.assign(states.size() * 8, 0.0f);
+    kit.poses.assign(states.size() * 7, 0.0f);
     kit.tracked.assign(states.size(), 0);
     for (size_t t = 0; t < states.size(); ++t) {
-        kit.tracked[t] = states[t].tracked ? 1 : 0;
+        kit.tracked[t] = (states[t].tracked ? 1 : 0) | (states[t].seen ? 2 : 0);
+        const platform::TargetPose& p = states[t].pose;
+        const float pose[7] = {p.position.x, p.position.y, p.position.z, p.rotation.x, p.rotation.y, p.rotation.z,
+                               p.rotation.w};
+        std::memcpy(kit.poses.data() + t * 7, pose, sizeof pose);
         for (int c = 0; c < 4; ++c) {
             kit.outlines[t * 8 + size_t(c) * 2] = states[t].outline[size_t(c)].x;
             kit.outlines[t * 8 + size_t(c) * 2 + 1] = states[t].outline[size_t(c)].y;
@@ -157,7 +168,18 @@ EMSCRIPTEN_KEEPALIVE int qm_kit_process(int width, int height, int channels, int
 
 EMSCRIPTEN_KEEPALIVE int qm_kit_tracked(int i) {
     const Kit& kit = TheKit();
-    return i >= 0 && size_t(i) < kit.tracked.size() ? kit.tracked[size_t(i)] : 0;
+    return i >= 0 && size_t(i) < kit.tracked.size() ? kit.tracked[size_t(i)] & 1 : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE int qm_kit_seen(int i) {
+    const Kit& kit = TheKit();
+    return i >= 0 && size_t(i) < kit.tracked.size() ? (kit.tracked[size_t(i)] >> 1) & 1 : 0;
+}
+
+// Seven numbers: the pose of a target one unit wide, position then rotation (x y z w).
+EMSCRIPTEN_KEEPALIVE const float* qm_kit_pose(int i) {
+    const Kit& kit = TheKit();
+    return i >= 0 && size_t(i) < kit.tracked.size() ? kit.poses.data() + size_t(i) * 7 : nullptr;
 }
 
 // Eight numbers: the target's corners, top-left clockwise, in frame pixels.

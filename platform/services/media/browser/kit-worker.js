@@ -3,10 +3,13 @@
 // (the newest; it sends the next only after this one's result), so a phone that
 // cannot keep up drops camera frames, never the page's own frames.
 /* global QuillmoorKit, importScripts */
-importScripts('quillmoor-kit.js');
+// The guide names the kit's files by their hashed names: ?kit=JS&wasm=WASM.
+const files = new URLSearchParams(self.location.search);
+importScripts(files.get('kit') || 'quillmoor-kit.js');
 
 let kit = null;
-const ready = QuillmoorKit().then((m) => { kit = m; });
+const wasm = files.get('wasm');
+const ready = QuillmoorKit(wasm ? { locateFile: (f) => (f.endsWith('.wasm') ? wasm : f) } : {}).then((m) => { kit = m; });
 
 function copyIn(bytes) {
   const at = kit._qm_kit_buffer(bytes.byteLength);
@@ -22,7 +25,7 @@ self.onmessage = async (event) => {
     for (const t of m.targets) {
       copyIn(t.pixels);
       const name = kit.allocateUTF8(t.name);
-      const kind = kit._qm_kit_add_target(name, t.width, t.height);
+      const kind = kit._qm_kit_add_target(name, t.width, t.height, t.kind || 0);
       kit._free(name);
       loaded.push({ name: t.name, kind, error: kind ? '' : kit.UTF8ToString(kit._qm_kit_error()) });
     }
@@ -34,8 +37,10 @@ self.onmessage = async (event) => {
     const ms = performance.now() - started;
     const states = [];
     for (let i = 0; i < n; ++i) {
-      const at = kit._qm_kit_outline(i) >> 2;
-      states.push({ tracked: kit._qm_kit_tracked(i) === 1, outline: Array.from(kit.HEAPF32.subarray(at, at + 8)) });
+      const at = kit._qm_kit_outline(i) >> 2, pose = kit._qm_kit_pose(i) >> 2;
+      states.push({ tracked: kit._qm_kit_tracked(i) === 1, seen: kit._qm_kit_seen(i) === 1,
+                    outline: Array.from(kit.HEAPF32.subarray(at, at + 8)),
+                    pose: Array.from(kit.HEAPF32.subarray(pose, pose + 7)) });
     }
     // The frame's pixels go back to be filled again.
     self.postMessage({ type: 'result', index: m.index, states, ms, pixels: m.pixels }, [m.pixels.buffer || m.pixels]);
