@@ -58,6 +58,10 @@ function startServer(dir) {
 // A scripted visit to its end: its exit code (1 when an `expect` fails), and the
 // screenshots' PNG bytes and drawn texts by name.
 async function visit(page, url, script) {
+  if (!page.qmLogging) {
+    page.qmLogging = true;
+    page.on("console", (m) => { if (m.type() === "error" || /\[error\]/.test(m.text())) console.log("  page: " + m.text()); });
+  }
   await page.addInitScript((s) => { window.QM_SCRIPT = s; }, script);
   await page.goto(url);
   await page.waitForFunction(() => window.Module && window.Module.exitCode !== undefined, null,
@@ -124,7 +128,7 @@ function twoColours(file) {
   return file;
 }
 
-const start = "wait 0.9\ntap SplashCanvas/StartButton\nwait 8\n";
+const start = "wait 0.9\ntap SplashCanvas/StartButton\nwait 4\n";
 const firstCard = "tap MainCanvas/ListPanel/Scroll/Viewport/Content/TapastryListCard(Clone)\nwait 1.5\n";
 const page = "QRCanvas/Page/Objects/";
 const collectables = "TrailPagesCanvas/AV11Canvas/Collectables/";
@@ -142,7 +146,7 @@ const sticker = start +
   "tap StickerCanvas/Found/Background/Card/Buttons/SeeStickers\nwait 2.5\n" +
   `expect ${collectables}Back active\nscreenshot collectables\nquit\n`;
 const denied = start + firstCard +
-  "tap TrailPagesCanvas/AV9Canvas/Background/Scan\nwait 4\nexpect CameraNoticeCanvas/CameraNotice active\n" +
+  "tap TrailPagesCanvas/AV9Canvas/Background/Scan\nwait 3\nexpect CameraNoticeCanvas/CameraNotice active\n" +
   "screenshot camera_denied\ntap CameraNoticeCanvas/CameraNotice/Card/Back\nwait 2\n" +
   "expect TrailPagesCanvas/AV9Canvas/Background/Back active\nquit\n";
 
@@ -153,7 +157,7 @@ let server, browser;
 try {
   server = await startServer(dir);
   execFileSync(frameMaker, ["--content", contentDir, "--out", join(dir, "frames"), "--only", "QR_AV9_00,Sticker_0",
-    "--gap", "10", "--frames-per-target", "40", "--y4m", join(dir, "targets.y4m"), "--fps", "10"], { stdio: "ignore" });
+    "--gap", "4", "--frames-per-target", "40", "--y4m", join(dir, "targets.y4m"), "--fps", "10"], { stdio: "ignore" });
 
   // The code scene, the sticker scene and a denied camera side by side, each a first visit of its own.
   browser = await launch(join(dir, "targets.y4m"));
@@ -217,8 +221,10 @@ try {
   await visit(tab, server.url + "/", "wait 0.5\nquit\n");
   await tab.evaluate((p) => { FS.writeFile("/data/UserProgress.json", p); Module.persistData(); }, progress);
   await tab.waitForFunction(() => !window.Module.persisting, null, { timeout: 30000 });
-  const downloaded = tab.waitForEvent("download", { timeout: 600000 });
+  const downloads = [];
+  tab.on("download", (d) => downloads.push(d));
   const selfie = await visit(tab, server.url + "/", "wait 0.9\ntap SplashCanvas/StartButton\nwait 3\n" +
+    "tap MainCanvas/Tutorials/Background/AV9Tutorial/Card/Close\nwait 1.5\n" +
     "drag 760 1668 380 1668 0.3\nwait 1.5\ndrag 760 1668 380 1668 0.3\nwait 1.5\n" + firstCard +
     `tap TrailPagesCanvas/AV11Canvas/Splash/Background/Mine\nwait 1.5\n` +
     `tap ${collectables}SidePanel/Viewport/Menu/CollectableMenuItem(Clone)\nwait 1.5\n` +
@@ -226,7 +232,8 @@ try {
     `tap ${collectables}Selfie\nwait 2\ntap SelfieCanvas/Frame/Save\nwait 1\nquit\n`);
   check("the selfie visit plays", selfie.code === 0, `exit ${selfie.code}`);
   if (selfie.shots.selfie_camera) save("selfie_camera", selfie.shots.selfie_camera);
-  const file = await (await downloaded).path();
+  check("the selfie is saved (the browser downloads it)", downloads.length === 1, `${downloads.length} downloads`);
+  const file = await downloads[0].path();
   const photo = readFileSync(file).toString("base64");
   writeFileSync(join(outDir, "web_selfie_saved.png"), readFileSync(file));
   // Cropped to fill: magenta on the left, teal on the right, top to bottom; the sticker over the middle.
