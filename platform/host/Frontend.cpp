@@ -15,6 +15,7 @@
 #include "platform/services/render/RenderSystem.h"
 #include "platform/services/render/Texture.h"
 #include "platform/scene/ui/UISystem.h"
+#include "platform/scene/vision/VisionServer.h"
 #include "platform/scene/world/Physics.h"
 
 namespace platform {
@@ -76,6 +77,8 @@ double IdleSeconds(Runtime& rt) {
     if (work <= 0) return 0;
     if (AudioServer::Get().anySounding()) return 0;
     if (Texture2D::pendingDecodes() > 0) return 0;  // pictures to show as they arrive
+    // A camera in use brings pictures (and what is recognised in them) on its own time.
+    if (auto* vision = rt.GetSubsystem<VisionServer>(); vision && vision->cameraInUse()) return 0;
     return std::min(work, kIdleHeartbeatSeconds);
 }
 

@@ -8,6 +8,7 @@
 #include "platform/services/audio/AudioClip.h"
 #include "platform/services/audio/AudioSource.h"
 #include "platform/host/Frontend.h"
+#include "platform/scene/vision/CameraFeed.h"
 #include "toolkit/animation/KToggle.h"
 #include "toolkit/animation/TM_Image.h"
 
@@ -138,6 +139,16 @@ TEST_F(IdleWindowTest, FrameTasksAnimationsAndSoundsKeepTheWindowAwake) {
     EXPECT_EQ(IdleSeconds(rt), 0.0);
     source->Stop();
     rt.Step();
+    EXPECT_GT(IdleSeconds(rt), 0.0);
+
+    // A camera in use: its next picture comes on its own time.
+    auto* feed = MakeImage("Feed", canvas->gameObject(), {0, 0}, {100, 100}, Color::black())
+                     ->gameObject()->AddComponent<CameraFeed>();
+    Settle();
+    EXPECT_FALSE(render->lastFrameDrawn());
+    EXPECT_EQ(IdleSeconds(rt), 0.0);
+    feed->SetEnabled(false);
+    Settle();
     EXPECT_GT(IdleSeconds(rt), 0.0);
 }
 

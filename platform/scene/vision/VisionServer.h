@@ -46,6 +46,8 @@ public:
     // A camera that could not be had is asked for again on the next frame (the
     // visitor allowed it, or closed what held it); a running one stays.
     void AskAgain();
+    // Something wants the camera (it may still be opening or refused).
+    bool cameraInUse() const { return liveTrackers_ > 0 || liveFeeds_ > 0; }
 
     FramePtr latestFrame() const { return latest_; }
     uint64_t frameVersion() const { return frameVersion_; }
