@@ -93,13 +93,13 @@ void BuildSplashScene(platform::Scene&) {
     // Larger text takes the room up to the banner rather than running into the trails.
     const bool larger = st::TextScale() > 1;
     GameObject* intro =
-        st::Placed("Introduction", page, {0.5f, 0.5f}, {0, larger ? 7.5f : 20.0f}, {860, larger ? 335.0f : 250.0f})->gameObject();
+        st::Placed("Introduction", page, {0.5f, 0.5f}, {0, larger ? -27.5f : 20.0f}, {860, larger ? 405.0f : 250.0f})->gameObject();
     st::Label(intro,
               Tr("splash.intro"),
               st::type::body, st::inkSoft, platform::FontStyle::Normal, platform::TextAnchor::UpperCenter);
 
     // The three trails in their colours, as the visitor will meet them.
-    GameObject* trails = st::Placed("Trails", page, {0.5f, 0.5f}, {0, larger ? -320.0f : -250.0f}, {900, 300})->gameObject();
+    GameObject* trails = st::Placed("Trails", page, {0.5f, 0.5f}, {0, larger ? -390.0f : -250.0f}, {900, 300})->gameObject();
     // Object names stay the same in every language, for scripted visits.
     const char* names[3] = {"Audio trail", "Panel trail", "Kids' trail"};
     const char* labels[3] = {"trail.audio", "trail.panel", "trail.kids"};
