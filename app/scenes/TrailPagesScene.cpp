@@ -375,10 +375,12 @@ AV11Canvas* BuildAV11(MainParts& parts, GameObject* pagesCanvas, SelfieUI*& self
     av11->tapestryID->alignment = platform::TextAnchor::MiddleCenter;
     av11->panelImage = st::UIImage(st::Placed("Picture", splash, {0.5f, 1}, {0, -645}, kPictureSize)->gameObject(), "");
     av11->clueText = BandText(splash, "Clue", -1020, 360, st::type::body, st::ink);
-    st::PillButton(st::Placed("Find", splash, {0.5f, 0}, {0, 330}, {640, 120})->gameObject(), Tr("kids.findSticker"),
+    // Wider at the larger text sizes, where a longer language's words would wrap out of the pill.
+    const float pillWidth = st::TextScale() > 1 ? 860.0f : 640.0f;
+    st::PillButton(st::Placed("Find", splash, {0.5f, 0}, {0, 330}, {pillWidth, 120})->gameObject(), Tr("kids.findSticker"),
                    dark, st::white)
         ->onClick.AddPersistentListener([av11] { av11->GoToARScene(); }, av11);
-    st::PillButton(st::Placed("Mine", splash, {0.5f, 0}, {0, 170}, {640, 120})->gameObject(), Tr("kids.myStickers"), colour,
+    st::PillButton(st::Placed("Mine", splash, {0.5f, 0}, {0, 170}, {pillWidth, 120})->gameObject(), Tr("kids.myStickers"), colour,
                    st::ink)
         ->onClick.AddPersistentListener([av11] { av11->ShowCollectable(); }, av11);
     splash->SetActive(false);
