@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <set>
 #include <tuple>
 #include <nlohmann/json.hpp>
 
@@ -48,7 +49,27 @@ std::string PanelLabel(const std::string& tagsJson, const std::string& data) {
     return TrailName(FirstTag(tagsJson)) + ", panel " + (n >= 0 ? std::to_string(n) : data);
 }
 
-DashboardStats ComputeDashboardStats(Database& db) {
+SurveyAnswers SurveyAnswersOf(const std::string& questionsJson) {
+    SurveyAnswers out;
+    auto doc = nlohmann::json::parse(questionsJson, nullptr, false);
+    if (!doc.is_object() || !doc.contains("data") || !doc["data"].is_array()) return out;
+    // Keyed by the type's number, as the guide reads it.
+    const char* scales[] = {"rateFeedback", "expectationFeedback", "polarFeedback"};
+    for (const auto& q : doc["data"]) {
+        if (!q.is_object() || !q.contains("question") || !q["question"].is_string()) continue;
+        const auto type = q.value("feedbackType", nlohmann::json());
+        if (!type.is_number_integer() || type.get<int>() < 0 || type.get<int>() > 2) continue;
+        std::vector<std::string> answers;
+        const auto scale = doc.value(scales[type.get<int>()], nlohmann::json::object());
+        if (scale.is_object() && scale.contains("feedbackOptions") && scale["feedbackOptions"].is_array())
+            for (const auto& a : scale["feedbackOptions"])
+                if (a.is_string()) answers.push_back(a.get<std::string>());
+        out.push_back({q["question"].get<std::string>(), std::move(answers)});
+    }
+    return out;
+}
+
+DashboardStats ComputeDashboardStats(Database& db, const SurveyAnswers& survey) {
     DashboardStats s;
     // Counted by the database: only the figures travel, whatever was stored.
     db.Read([&](Connection& c) {
@@ -124,8 +145,25 @@ DashboardStats ComputeDashboardStats(Database& db) {
                    if (fresh || r.Int(3) < it->second.first) it->second.first = r.Int(3);
                    it->second.answers.push_back({-r.Int(2), {r.Int(3), r.Text(1)}});
                });
+        std::set<std::string> known;
+        for (const auto& [q, offered] : survey) {
+            if (!known.insert(q).second) continue;
+            auto given = questions.find(q);
+            std::vector<ChartBar> bars;
+            for (const std::string& a : offered) bars.push_back({a, 0});
+            if (given != questions.end()) {
+                std::sort(given->second.answers.begin(), given->second.answers.end());
+                for (auto& [negCount, rest] : given->second.answers) {
+                    auto row = std::find_if(bars.begin(), bars.end(), [&](const ChartBar& b) { return b.label == rest.second; });
+                    if (row != bars.end()) row->value = static_cast<double>(-negCount);
+                    else bars.push_back({rest.second, static_cast<double>(-negCount)});
+                }
+            }
+            s.answers.push_back({q, std::move(bars)});
+        }
         std::vector<std::pair<std::int64_t, const std::string*>> order;
-        for (auto& [q, g] : questions) order.push_back({g.first, &q});
+        for (auto& [q, g] : questions)
+            if (!known.count(q)) order.push_back({g.first, &q});
         std::sort(order.begin(), order.end());
         for (auto& [first, q] : order) {
             auto& answers = questions[*q].answers;

@@ -24,7 +24,16 @@ struct DashboardStats {
     std::vector<std::pair<std::string, std::vector<ChartBar>>> answers;
 };
 
-DashboardStats ComputeDashboardStats(Database& db);
+// The survey's questions, each with the answers it offers in the order shown.
+using SurveyAnswers = std::vector<std::pair<std::string, std::vector<std::string>>>;
+
+// The questions of the guides' questions file (Feedback/Questions.json); none
+// where it cannot be read.
+SurveyAnswers SurveyAnswersOf(const std::string& questionsJson);
+
+// Questions of `survey` come first with every answer it offers, in its order,
+// those nobody gave at 0; answers and questions it does not know follow.
+DashboardStats ComputeDashboardStats(Database& db, const SurveyAnswers& survey = {});
 
 // "Audio trail, panel 3" for tags ["AV9"] and data "3".
 std::string PanelLabel(const std::string& tagsJson, const std::string& data);

@@ -1,8 +1,10 @@
 #include <httplib.h>
 
+#include <fstream>
 #include <sstream>
 
 #include "tools/server/Charts.h"
+#include "tools/server/ContentIndex.h"
 #include "tools/server/DashboardStats.h"
 #include "tools/server/Export.h"
 #include "tools/server/Routes.h"
@@ -32,6 +34,9 @@ form.login{background:#fff;border-radius:14px;padding:28px;max-width:360px;margi
 form.login input{font:inherit;width:100%;box-sizing:border-box;padding:10px;margin:8px 0 16px;border:2px solid #D6C7A4;border-radius:8px}
 .error{color:#AA3028;font-weight:bold}
 .question{margin:14px 0 4px;font-weight:bold}
+svg.chart{display:block}
+@media (max-width:600px){header{padding:14px 16px;gap:12px}header h1{font-size:18px}main{padding:16px}
+section{padding:14px 16px}.totals{gap:10px}.total{min-width:0;flex:1 1 40%;padding:12px 14px}}
 )css";
 
 std::string Page(const std::string& title, const std::string& body) {
@@ -59,10 +64,14 @@ std::string DashboardPage(const DashboardStats& s) {
     body += "<div class=\"totals\">" + Total("visits (sessions)", s.sessions) +
             Total("surveys sent", s.feedbackSubmissions) + Total("codes found", s.codesFound) +
             Total("selfies saved", s.selfiesSaved) + "</div>";
-    body += "<section id=\"sessions\"><h2>Sessions per day</h2>" + ColumnChartSvg("Sessions per day", s.sessionsPerDay) +
-            "</section>";
+    auto days = [](std::vector<ChartBar> bars) {
+        for (ChartBar& b : bars) b.label = DayLabel(b.label);
+        return bars;
+    };
+    body += "<section id=\"sessions\"><h2>Sessions per day</h2>" +
+            BarChartSvg("Sessions per day", days(s.sessionsPerDay)) + "</section>";
     body += "<section id=\"lengths\"><h2>Median session length per day (minutes)</h2>" +
-            ColumnChartSvg("Median session length per day", s.medianMinutesPerDay, " min") + "</section>";
+            BarChartSvg("Median session length per day", days(s.medianMinutesPerDay), " min") + "</section>";
     body += "<section id=\"panels\"><h2>Panel pages opened</h2>" + BarChartSvg("Panel pages opened", s.panelsOpened) +
             "</section>";
     body += "<section id=\"narrations\"><h2>Narrations heard to the end</h2>" +
@@ -78,6 +87,16 @@ std::string DashboardPage(const DashboardStats& s) {
             "Feedback (CSV, one row per survey)</a> &middot; <a href=\"/staff/export/analytics.csv\">"
             "Sessions (CSV, one row per visit)</a></p></section></main>";
     return Page("Quillmoor exhibition: staff", body);
+}
+
+// The survey the guides download, for the answers it offers; none without one.
+SurveyAnswers SurveyOnOffer(const std::filesystem::path& contentDir) {
+    auto file = FindContentFile(contentDir, "Feedback", "Questions.json");
+    if (!file || file->size > 1024 * 1024) return {};
+    std::ifstream in(file->path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return SurveyAnswersOf(text.str());
 }
 
 std::string CookieToken(const httplib::Request& req) {
@@ -173,7 +192,7 @@ void AddStaffRoutes(httplib::Server& server, ServerContext& ctx) {
         if (!ctx.staff) return off(res);
         if (!loggedIn(req)) return Html(res, 200, LoginPage(""));
         try {
-            Html(res, 200, DashboardPage(ComputeDashboardStats(ctx.db)));
+            Html(res, 200, DashboardPage(ComputeDashboardStats(ctx.db, SurveyOnOffer(ctx.contentDir))));
         } catch (const std::exception& e) {
             if (ctx.logError) ctx.logError(e.what());
             Html(res, 500, Page("Staff dashboard", "<main><section><p class=\"error\">The figures could not be read "

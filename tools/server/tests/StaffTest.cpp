@@ -178,6 +178,69 @@ TEST_P(Staff, TheFiguresCountExactlyWhatWasSent) {
     same(s.answers[1].second, {{"Yes", 2}, {"No", 1}});
 }
 
+TEST_P(Staff, EveryAnswerTheSurveyOffersHasARowThoseNobodyGaveAtZero) {
+    Seed();
+    // "Would you come again?" is not in this survey; "Did you use the guide?" was never answered;
+    // a question of an unknown type and an unreadable one are left out.
+    const auto survey = qmserver::SurveyAnswersOf(R"({
+        "rateFeedback": {"feedbackOptions": ["1", "2", "3", "4"]},
+        "expectationFeedback": {"feedbackOptions": ["Below", "Met", "Above"]},
+        "polarFeedback": {"feedbackOptions": ["Yes", "No"]},
+        "data": [{"id": 4, "question": "Did you use the guide?", "feedbackType": 2},
+                 {"id": 1, "question": "How was your visit?", "feedbackType": 0},
+                 {"id": 9, "question": "Unknown scale", "feedbackType": 7},
+                 {"id": 8, "feedbackType": 1}]})");
+    ASSERT_EQ(survey.size(), 2u);
+    auto s = qmserver::ComputeDashboardStats(*Db(), survey);
+    auto rows = [](const std::vector<qmserver::ChartBar>& bars) {
+        std::string out;
+        for (const auto& b : bars) out += b.label + "=" + qmserver::ShortNumber(b.value) + " ";
+        return out;
+    };
+    ASSERT_EQ(s.answers.size(), 3u);
+    EXPECT_EQ(s.answers[0].first, "Did you use the guide?");
+    EXPECT_EQ(rows(s.answers[0].second), "Yes=0 No=0 ");
+    EXPECT_EQ(s.answers[1].first, "How was your visit?");
+    EXPECT_EQ(rows(s.answers[1].second), "1=0 2=0 3=0 4=1 5=2 ");  // the scale's order, an answer it lacks after it
+    EXPECT_EQ(s.answers[2].first, "Would you come again?");
+    EXPECT_EQ(rows(s.answers[2].second), "Yes=2 No=1 ");
+    EXPECT_TRUE(qmserver::SurveyAnswersOf("not json").empty());
+}
+
+TEST(StaffCharts, TheScaleEndsAtARoundStepAndDaysCarryTheirYear) {
+    // The values under the gridlines, as drawn.
+    auto ticks = [](const std::vector<qmserver::ChartBar>& bars) {
+        const std::string svg = qmserver::BarChartSvg("t", bars, " min");
+        std::string axis = svg.substr(svg.find("<g class=\"axis\""));
+        axis = axis.substr(0, axis.find("</g>"));
+        std::string out;
+        for (size_t at = axis.find("<text"); at != std::string::npos; at = axis.find("<text", at + 1)) {
+            const size_t from = axis.find('>', at) + 1;
+            out += axis.substr(from, axis.find('<', from) - from) + "|";
+        }
+        return out;
+    };
+    struct Case {
+        std::vector<qmserver::ChartBar> bars;
+        const char* want;
+    } cases[] = {
+        {{{"a", 0}, {"b", 0}}, "0|1 min|"},
+        {{{"a", 1}}, "0|1 min|"},
+        {{{"a", 3}, {"b", 2}}, "0|1|2|3 min|"},
+        {{{"a", 7}}, "0|2|4|6|8 min|"},
+        {{{"a", 15.8}, {"b", 7}}, "0|5|10|15|20 min|"},
+        {{{"a", 0.3}}, "0|0.1|0.2|0.3 min|"},
+        {{{"a", 230}}, "0|50|100|150|200|250 min|"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ticks(c.bars), c.want) << c.want;
+    // A bar's width in percent of that scale.
+    EXPECT_NE(qmserver::BarChartSvg("t", {{"a", 3}, {"b", 4}}).find("width=\"75.0%\""), std::string::npos);
+
+    EXPECT_EQ(qmserver::DayLabel("2026-12-22"), "22 Dec 2026");
+    EXPECT_EQ(qmserver::DayLabel("2027-01-04"), "4 Jan 2027");
+    for (const char* odd : {"2026-13-01", "2026-12-2x", "", "yesterday"}) EXPECT_EQ(qmserver::DayLabel(odd), odd);
+}
+
 TEST_P(Staff, NothingIsReadableWithoutLoggingIn) {
     Seed();
     auto page = Client().Get("/staff");

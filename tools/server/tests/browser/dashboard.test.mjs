@@ -68,8 +68,20 @@ async function seed(url) {
   }
 }
 
+// The survey as the guides download it: its answer lists give the charts their rows.
+const questions = {
+  rateFeedback: { feedbackOptions: ["1", "2", "3", "4", "5"] },
+  expectationFeedback: { feedbackOptions: ["Below my expectations", "Met my expectations", "Above my expectations"] },
+  polarFeedback: { feedbackOptions: ["Yes", "No"] },
+  data: [{ id: 1, question: "How much did you enjoy the exhibition?", feedbackType: 0 },
+    { id: 2, question: "Would you visit again?", feedbackType: 2 },
+    { id: 3, question: "How did the guide compare with what you expected?", feedbackType: 1 }],
+};
+
 const dir = mkdtempSync(join(tmpdir(), "qm-dashboard-"));
 writeFileSync(join(dir, "pw"), password + "\n");
+mkdirSync(join(dir, "data", "content", "1", "Feedback"), { recursive: true });
+writeFileSync(join(dir, "data", "content", "1", "Feedback", "Questions.json"), JSON.stringify(questions));
 let server, browser;
 try {
   server = await startServer(dir);
@@ -110,6 +122,40 @@ try {
   check("the session cookie is HttpOnly and SameSite=Strict", staff && staff.httpOnly && staff.sameSite === "Strict");
   mkdirSync(outDir, { recursive: true });
   await page.screenshot({ path: join(outDir, "dashboard.png"), fullPage: true });
+
+  // Every answer has its row, the ones nobody gave included, each with its count.
+  const rows = await page.$$eval("#feedback svg", (svgs) => svgs.map((svg) => ({
+    title: svg.getAttribute("aria-label"),
+    bars: [...svg.querySelectorAll("rect.bar title")].map((t) => t.textContent) })));
+  const rowsOf = (q) => (rows.find((r) => r.title === q) || { bars: [] }).bars;
+  for (const [q, want] of [
+    ["How much did you enjoy the exhibition?", ["1: 0", "2: 0", "3: 1", "4: 1", "5: 1"]],
+    ["Would you visit again?", ["Yes: 2", "No: 1"]],
+    ["How did the guide compare with what you expected?",
+      ["Below my expectations: 0", "Met my expectations: 0", "Above my expectations: 0"]]])
+    check(`"${q}" has a row for every answer`, JSON.stringify(rowsOf(q)) === JSON.stringify(want),
+      JSON.stringify(rowsOf(q)));
+  check("the charts have a scale", await page.locator("#feedback svg .axis text").count() > 0);
+  const days = await page.$$eval("#sessions svg rect.bar title", (ts) => ts.map((t) => t.textContent));
+  check("days carry their year", JSON.stringify(days) === JSON.stringify(["22 Dec 2026: 2", "23 Dec 2026: 1"]),
+    JSON.stringify(days));
+
+  // On a phone the page fits its width and every bar stays inside its card.
+  for (const width of [390, 1280]) {
+    await page.setViewportSize({ width, height: 900 });
+    const fit = await page.evaluate(() => {
+      const out = [];
+      for (const bar of document.querySelectorAll("rect.bar")) {
+        const card = bar.closest("section").getBoundingClientRect();
+        const b = bar.getBoundingClientRect();
+        if (b.left < card.left || b.right > card.right) out.push(`${bar.textContent} ${b.left}-${b.right}`);
+      }
+      return { scroll: document.documentElement.scrollWidth, inner: window.innerWidth, out };
+    });
+    check(`at ${width} px the page has no sideways scroll`, fit.scroll <= fit.inner, `${fit.scroll} > ${fit.inner}`);
+    check(`at ${width} px every bar is inside its card`, fit.out.length === 0, fit.out.slice(0, 3).join("; "));
+    await page.screenshot({ path: join(outDir, `dashboard-${width}.png`), fullPage: true });
+  }
 
   const csv = await page.request.get(server.url + "/staff/export/feedback.csv");
   check("a logged-in export has every answer", csv.status() === 200 && (await csv.text()).includes("Would you visit again?"));
