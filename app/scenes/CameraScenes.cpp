@@ -16,6 +16,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/services/audio/AudioSource.h"
 #include "platform/services/resources/Resources.h"
+#include "platform/scene/ui/Accessible.h"
 #include "platform/scene/ui/LayoutGroup.h"
 #include "platform/scene/ui/Canvas.h"
 #include "platform/scene/ui/CanvasGroup.h"
@@ -197,6 +198,7 @@ void BuildCameraCodeScene(platform::Scene&) {
     GameObject* found = st::Stretched("Found", page)->gameObject();
     GameObject* corner = st::Placed("FoundFrame", found, {0.5f, 0.5f}, {0, 80}, {kViewfinder, kViewfinder})->gameObject();
     Viewfinder(corner, st::weld);
+    platform::Accessible::Describe(corner, "Code found", platform::AccessibleRole::Status)->live = true;
     qr->cornerScaleToggle = st::FadeToggle(corner);
     st::AddScale(qr->cornerScaleToggle, {1.25f, 1.25f, 1}, {0.8f, 0.8f, 1}, st::EaseOutCurve());
     GameObject* flash = st::Placed("PanelFlash", found, {0.5f, 0.5f}, {0, 80}, {460, 460})->gameObject();
@@ -328,8 +330,11 @@ void BuildStickerCameraScene(platform::Scene&) {
     sticker->canvasBackgroundToggle = st::FadeToggle(dim);
     // The heading may take two lines at the larger text sizes; the name follows it.
     const float heading = st::TextScale() > 1 ? 2 * 1.2f * st::type::title : 90;
-    st::Label(st::Placed("Heading", card, {0.5f, 1}, {0, -65 - heading / 2}, {820, heading})->gameObject(), Tr("sticker.found"),
-              st::type::title, st::ink, platform::FontStyle::Bold, platform::TextAnchor::MiddleCenter);
+    auto* headingText = st::Label(st::Placed("Heading", card, {0.5f, 1}, {0, -65 - heading / 2}, {820, heading})->gameObject(),
+                                  Tr("sticker.found"), st::type::title, st::ink, platform::FontStyle::Bold,
+                                  platform::TextAnchor::MiddleCenter);
+    platform::Accessible::Describe(headingText->gameObject(), headingText->text(), platform::AccessibleRole::Status)
+        ->live = true;
     sticker->stickerName = st::Label(st::Placed("Name", card, {0.5f, 1}, {0, -200 - (heading - 90)}, {820, 70})->gameObject(), "",
                                      st::type::heading, accent, platform::FontStyle::Normal,
                                      platform::TextAnchor::MiddleCenter);

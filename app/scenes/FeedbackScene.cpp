@@ -19,6 +19,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/services/resources/ObjectTemplate.h"
 #include "platform/services/resources/Resources.h"
+#include "platform/scene/ui/Accessible.h"
 #include "platform/scene/ui/Canvas.h"
 #include "platform/scene/ui/CanvasGroup.h"
 #include "platform/scene/ui/EventSystem.h"
@@ -108,9 +109,11 @@ void BuildNotices(GameObject* canvas, FeedbackController* controller) {
     st::Icon(st::Placed("Circle", mark, {0.5f, 0.5f}, {0, 0}, {180, 180})->gameObject(), "Shape_Circle", st::woad);
     st::Icon(st::Placed("Tick", mark, {0.5f, 0.5f}, {0, 0}, {110, 110})->gameObject(), "Icon_Tick", st::white);
     st::Spacer(column, st::space::xs);
-    st::Line(column, "Title", Tr("survey.thankYou"), st::type::display, st::ink, platform::FontStyle::Bold);
-    st::Line(column, "Body", Tr("survey.thanksBody"), st::type::body,
-             st::inkSoft, platform::FontStyle::Normal);
+    auto* title = st::Line(column, "Title", Tr("survey.thankYou"), st::type::display, st::ink, platform::FontStyle::Bold);
+    auto* body = st::Line(column, "Body", Tr("survey.thanksBody"), st::type::body, st::inkSoft, platform::FontStyle::Normal);
+    platform::Accessible::Describe(title->gameObject(), title->text() + ". " + body->text(),
+                                   platform::AccessibleRole::Status)
+        ->live = true;
 }
 
 void BuildSurvey(const SurveyLook& look) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "app/scenes/BackKey.h"
 #include "app/scenes/ClickAction.h"
@@ -14,11 +15,16 @@
 #include "platform/host/ScriptPlayer.h"
 #include "platform/services/render/Screen.h"
 #include "platform/scene/ui/Accessible.h"
+#include "platform/scene/world/Camera.h"
 #include "platform/scene/ui/Canvas.h"
 #include "platform/scene/ui/EventSystem.h"
 #include "platform/scene/ui/Image.h"
 #include "platform/scene/ui/RectTransform.h"
+#include "platform/scene/ui/RectTransformUtility.h"
+#include "platform/scene/ui/CanvasGroup.h"
+#include "platform/scene/ui/Text.h"
 #include "toolkit/ui/KUI_Button.h"
+#include "toolkit/ui/KUI_RadioButton.h"
 
 namespace app {
 
@@ -38,6 +44,7 @@ bool Pressable(GameObject* g) {
     if (auto* b = g->GetComponent<Kest::KUI_TButton>()) return b->interactable && b->isActiveAndEnabled();
     if (auto* b = g->GetComponent<Kest::KUI_Button>()) return b->interactable && b->isActiveAndEnabled();
     if (auto* c = g->GetComponent<ClickAction>()) return c->isActiveAndEnabled();
+    if (auto* r = g->GetComponent<Kest::KUI_RadioButton>()) return r->interactable && r->isActiveAndEnabled();
     return false;
 }
 
@@ -48,6 +55,57 @@ bool CoversTheScreen(GameObject* g) {
     auto c = rt->GetWorldCorners();
     const float w = c[3].x - c[0].x, h = c[1].y - c[0].y;
     return w * h > 0.8f * static_cast<float>(platform::Screen::width()) * static_cast<float>(platform::Screen::height());
+}
+
+// The box `g` covers on the screen, from the top left; none when it has no UI rectangle.
+std::optional<platform::ScreenReaderNode> ScreenBox(GameObject* g) {
+    auto* rt = dynamic_cast<platform::RectTransform*>(g->transform());
+    platform::Canvas* canvas = g->GetComponentInParent<platform::Canvas>(true);
+    if (!rt || !canvas) return std::nullopt;
+    platform::Camera* cam = canvas->eventCamera();
+    auto c = rt->GetWorldCorners();
+    const Vector2 a = platform::RectTransformUtility::WorldToScreenPoint(cam, c[0]);
+    const Vector2 b = platform::RectTransformUtility::WorldToScreenPoint(cam, c[2]);
+    platform::ScreenReaderNode n;
+    n.id = g->GetInstanceID();
+    n.x = std::min(a.x, b.x);
+    n.width = std::abs(b.x - a.x);
+    n.height = std::abs(b.y - a.y);
+    n.y = static_cast<float>(platform::Screen::height()) - std::max(a.y, b.y);
+    return n;
+}
+
+bool OnScreen(const platform::ScreenReaderNode& n) {
+    const float cx = n.x + n.width / 2, cy = n.y + n.height / 2;
+    return cx >= 0 && cy >= 0 && cx < static_cast<float>(platform::Screen::width()) &&
+           cy < static_cast<float>(platform::Screen::height());
+}
+
+// What a control says when it has no description of its own: its first text.
+std::string TextOf(GameObject* g) {
+    for (auto* t : g->GetComponentsInChildren<platform::TextGraphic>()) {
+        std::string plain;
+        bool tag = false;
+        for (char ch : t->text()) {
+            if (ch == '<') tag = true;
+            else if (ch == '>') tag = false;
+            else if (!tag) plain += ch == '\n' ? ' ' : ch;
+        }
+        if (!plain.empty()) return plain;
+    }
+    return g->name();
+}
+
+const char* RoleName(platform::AccessibleRole role) {
+    switch (role) {
+        case platform::AccessibleRole::Button: return "button";
+        case platform::AccessibleRole::Slider: return "slider";
+        case platform::AccessibleRole::Text: return "text";
+        case platform::AccessibleRole::Image: return "img";
+        case platform::AccessibleRole::Heading: return "heading";
+        case platform::AccessibleRole::Status: return "status";
+    }
+    return "button";
 }
 
 }  // namespace
@@ -108,6 +166,7 @@ std::vector<GameObject*> FocusKeys::Controls() const {
     for (auto* b : platform::FindObjectsOfType<Kest::KUI_TButton>()) consider(b);
     for (auto* b : platform::FindObjectsOfType<Kest::KUI_Button>()) consider(b);
     for (auto* b : platform::FindObjectsOfType<ClickAction>()) consider(b);
+    for (auto* b : platform::FindObjectsOfType<Kest::KUI_RadioButton>()) consider(b);
     // Reading order: rows from the top of the screen (y up), then from the left.
     std::stable_sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
         if (std::abs(a.centre.y - b.centre.y) > kRowTolerance) return a.centre.y > b.centre.y;
@@ -139,9 +198,59 @@ void FocusKeys::Press() {
     if (auto* b = g->GetComponent<Kest::KUI_TButton>()) b->OnButtonCliked();
     else if (auto* b2 = g->GetComponent<Kest::KUI_Button>()) b2->OnButtonCliked();
     else if (auto* c = g->GetComponent<ClickAction>()) c->onClick.Invoke();
+    else if (auto* r = g->GetComponent<Kest::KUI_RadioButton>()) r->Flip();
+}
+
+std::vector<platform::ScreenReaderNode> FocusKeys::ReaderNodes() const {
+    std::vector<platform::ScreenReaderNode> nodes;
+    for (GameObject* g : Controls()) {
+        auto n = ScreenBox(g);
+        if (!n) continue;
+        const auto* a = g->GetComponent<platform::Accessible>();
+        n->label = a && !a->label.empty() ? a->label : TextOf(g);
+        n->role = a ? RoleName(a->role) : "button";
+        if (auto* r = g->GetComponent<Kest::KUI_RadioButton>(); r && !a) {
+            n->role = "radio";
+            n->checked = r->IsSelected() ? 1 : 0;
+        }
+        nodes.push_back(std::move(*n));
+    }
+    return nodes;
+}
+
+void FocusKeys::Mirror() {
+    // Presses and focus from the page's tree land here, on the program's own frame.
+    const std::vector<uint64_t> pressed = platform::ScreenReader::TakePressed();
+    const uint64_t readerFocus = platform::ScreenReader::TakeFocused();
+    if (!pressed.empty() || readerFocus) {
+        for (GameObject* g : Controls()) {
+            if (g->GetInstanceID() == readerFocus) focused_ = g;
+            if (std::find(pressed.begin(), pressed.end(), g->GetInstanceID()) != pressed.end()) {
+                focused_ = g;
+                Press();
+            }
+        }
+    }
+    AnnounceWhatAppears();
+    platform::ScreenReader::Show(ReaderNodes(), focused_ ? focused_->GetInstanceID() : 0);
+}
+
+void FocusKeys::AnnounceWhatAppears() {
+    std::vector<uint64_t> shown;
+    for (auto* a : platform::FindObjectsOfType<platform::Accessible>()) {
+        GameObject* g = a->gameObject();
+        if (!a->live || !g->activeInHierarchy() || platform::CanvasGroup::AlphaAt(g) < 0.5f) continue;
+        auto box = ScreenBox(g);
+        if (!box || !OnScreen(*box)) continue;
+        shown.push_back(g->GetInstanceID());
+        if (std::find(liveShown_.begin(), liveShown_.end(), g->GetInstanceID()) == liveShown_.end())
+            platform::ScreenReader::Announce(a->label);
+    }
+    liveShown_ = std::move(shown);
 }
 
 void FocusKeys::Update() {
+    if (platform::ScreenReader::Wanted()) Mirror();
     if (Input::GetMouseButtonDown(0) || Input::touchCount() > 0) {
         focused_ = nullptr;
         return;

@@ -4,6 +4,7 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Object.h"
+#include "platform/services/device/ScreenReader.h"
 
 namespace platform {
 class GameObject;
@@ -27,6 +28,9 @@ public:
     void Move(int step);
     // Presses the control in the ring, as a click would.
     void Press();
+    // The screen reader's view of the front-most screen: its controls in ring
+    // order (labels from their descriptions, else their text) and what appears.
+    std::vector<platform::ScreenReaderNode> ReaderNodes() const;
 
 protected:
     void Awake() override;
@@ -35,10 +39,14 @@ protected:
 
 private:
     void PlaceRing();
+    void Mirror();
+    void AnnounceWhatAppears();
 
     platform::Ref<platform::GameObject> focused_;
     platform::Ref<platform::GameObject> ring_;
     platform::Ref<platform::RectTransform> ringRect_;
+    // The live descriptions seen last frame, so each is said once when it appears.
+    std::vector<uint64_t> liveShown_;
 };
 
 }  // namespace app

@@ -31,6 +31,7 @@
 #include "platform/services/render/Texture.h"
 #include "platform/services/resources/ObjectTemplate.h"
 #include "platform/services/resources/Resources.h"
+#include "platform/scene/ui/Accessible.h"
 #include "platform/scene/ui/Canvas.h"
 #include "platform/scene/ui/CanvasGroup.h"
 #include "platform/scene/ui/EventSystem.h"
@@ -192,7 +193,7 @@ void BuildListPanel(MainParts& parts) {
     const Vector2 in = panelRt->anchoredPosition();
     auto* move = panel->AddComponent<KToggle>();
     move->time = st::timing::page;
-    st::AddSlide(move, {in.x, in.y - 1920}, in, st::EaseOutCurve());
+    st::AddSlide(move, {in.x, in.y - st::layout::belowScreen}, in, st::EaseOutCurve());
     move->progress = 1;
     move->isOpen = true;
     list->moveSidePanel = move;
@@ -279,6 +280,7 @@ KToggle* CarouselCard(GameObject* strip, int index, Kest::KSwipeToggleList* caro
     st::Icon(emblem, look.icon, st::white)->raycastTarget = true;
     // A tap on a neighbour brings it to the middle.
     st::MakeButton(emblem)->onClick.AddPersistentListener([carousel, index] { carousel->GoTo(index); }, carousel);
+    platform::Accessible::Describe(emblem, st::TrailName(index));
     return toggle;
 }
 
@@ -344,10 +346,12 @@ void BuildHeader(MainParts& parts) {
     // (with a mouse, where the knob is plain to see) changes nothing.
     radio->interactable = false;
     for (bool listHalf : {true, false}) {
-        GameObject* half = st::Placed(listHalf ? "ListHalf" : "MapHalf", sw, {0.5f, 0.5f}, {listHalf ? -55.0f : 55.0f, 0},
-                                      {110, 92})
+        const float w = st::layout::tapTarget;
+        GameObject* half = st::Placed(listHalf ? "ListHalf" : "MapHalf", sw, {0.5f, 0.5f}, {listHalf ? -w / 2 : w / 2, 0},
+                                      {w, w})
                                ->gameObject();
         half->AddComponent<platform::Image>()->SetColor(platform::Color::clear());
+        platform::Accessible::Describe(half, listHalf ? "List view" : "Map view");
         half->AddComponent<ClickAction>()->onClick.AddPersistentListener(
             [radio, listHalf] {
                 if (radio->IsSelected() == listHalf) return;

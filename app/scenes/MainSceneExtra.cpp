@@ -116,9 +116,10 @@ Kest::Template FileEntry() {
 
 ExtraContentPage BuildExtraContent(MainParts& parts, GameObject* root) {
     GameObject* page = st::Stretched("ExtraContent", root)->gameObject();
-    page->GetComponent<platform::RectTransform>()->SetAnchoredPosition({0, -1920});
+    const platform::Vector2 kBelow{0, -st::layout::belowScreen};
+    page->GetComponent<platform::RectTransform>()->SetAnchoredPosition(kBelow);
     KToggle* slide = st::NewToggle(page, st::timing::page);
-    st::AddSlide(slide, {0, -1920}, {0, 0}, st::EaseOutCurve());
+    st::AddSlide(slide, kBelow, {0, 0}, st::EaseOutCurve());
     auto* linen = st::UIImage(st::Stretched("Background", page)->gameObject(), "Linen_Tile");
     linen->SetType(platform::Image::Type::Tiled);
 
@@ -188,7 +189,9 @@ ExtraContentPage BuildExtraContent(MainParts& parts, GameObject* root) {
     st::PillButton(remove, Tr("extra.deleteAll"), st::white, st::madder)
         ->onClick.AddPersistentListener([ui] { ui->ConfirmDelete(); }, ui);
 
-    GameObject* close = st::Placed("Close", page, {1, 1}, {-st::space::margin - 52, -84}, {104, 104})->gameObject();
+    GameObject* close =
+        st::Placed("Close", page, {1, 1}, {-st::space::margin - 60, -84}, {st::layout::tapTarget, st::layout::tapTarget})
+            ->gameObject();
     Kest::KUI_TButton* closeButton = st::IconButton(close, "Icon_Close", st::white, st::ink);
     BackControl::Mark(close);
 

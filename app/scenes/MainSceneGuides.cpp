@@ -102,9 +102,13 @@ void BuildArrowsPrompt(MainParts& parts, GameObject* root) {
     TapastryListCanvas* list = parts.list;
     // A click on an arrow moves the carousel one trail that way (the cards wrap).
     auto arrow = [&](const char* name, const char* icon, float x) {
-        GameObject* g = st::Placed(name, root, {0.5f, 1}, {x, carouselY}, {72, 72})->gameObject();
-        st::Icon(g, icon, st::ink)->raycastTarget = true;
+        // The arrow as drawn, in a larger area a finger hits.
+        GameObject* g =
+            st::Placed(name, root, {0.5f, 1}, {x, carouselY}, {st::layout::tapTarget, st::layout::tapTarget})->gameObject();
+        g->AddComponent<platform::Image>()->SetColor(platform::Color::clear());
+        st::Icon(st::Placed("Arrow", g, {0.5f, 0.5f}, {0, 0}, {72, 72})->gameObject(), icon, st::ink);
         const int step = x < 0 ? -1 : 1;
+        platform::Accessible::Describe(g, step < 0 ? "Previous trail" : "Next trail");
         st::MakeButton(g)->onClick.AddPersistentListener(
             [list, step] {
                 Kest::KSwipeToggleList* carousel = list->carousel.get();
@@ -328,15 +332,17 @@ void BuildStartAgainPrompt(MainParts& parts, GameObject* root) {
 void BuildInformation(MainParts& parts, GameObject* root) {
     SideMenuCanvas* menu = parts.menu;
     GameObject* page = st::Stretched("Information", root)->gameObject();
-    page->GetComponent<platform::RectTransform>()->SetAnchoredPosition({0, -1920});
+    page->GetComponent<platform::RectTransform>()->SetAnchoredPosition({0, -st::layout::belowScreen});
     auto* slide = NewToggle(page, st::timing::page);
-    st::AddSlide(slide, {0, -1920}, {0, 0}, st::EaseOutCurve());
+    st::AddSlide(slide, {0, -st::layout::belowScreen}, {0, 0}, st::EaseOutCurve());
     menu->infoPageToggle = slide;
     auto* linen = st::UIImage(st::Stretched("Background", page)->gameObject(), "Linen_Tile");
     linen->SetType(platform::Image::Type::Tiled);
 
     GameObject* close =
-        BackControl::Mark(st::Placed("Close", page, {1, 1}, {-st::space::margin - 52, -84}, {104, 104})->gameObject());
+        BackControl::Mark(st::Placed("Close", page, {1, 1}, {-st::space::margin - 60, -84},
+                                     {st::layout::tapTarget, st::layout::tapTarget})
+                              ->gameObject());
     st::IconButton(close, "Icon_Close", st::white, st::ink);
     OnClick(close, [menu] { menu->HideInfoPage(); }, menu);
 
@@ -542,8 +548,11 @@ void BuildSideMenu(MainParts& parts) {
          platform::FontStyle::Normal, platform::TextAnchor::UpperLeft);
 
     // The corner button: the menu icon turns into a close icon while the menu is open.
-    GameObject* button = st::Placed("MenuButton", root, {0, 1}, {st::space::margin + 52, -84}, {104, 104})->gameObject();
+    GameObject* button = st::Placed("MenuButton", root, {0, 1}, {st::space::margin + 52, -84},
+                                    {st::layout::tapTarget, st::layout::tapTarget})
+                             ->gameObject();
     button->AddComponent<platform::Image>()->SetColor(platform::Color::clear());
+    platform::Accessible::Describe(button, "Menu");
     GameObject* hamburger = st::Placed("Menu", button, {0.5f, 0.5f}, {0, 0}, {72, 72})->gameObject();
     platform::Image* hamburgerImage = st::Icon(hamburger, "Icon_Menu", st::ink);
     GameObject* cross = st::Placed("Close", button, {0.5f, 0.5f}, {0, 0}, {72, 72})->gameObject();

@@ -89,6 +89,8 @@ const TrailLook& Trail(int index);
 platform::Color TextOn(platform::Color fill);
 // How much lighter the lighter of two opaque colours is (1 to 21).
 float ContrastRatio(platform::Color a, platform::Color b);
+// What a visitor calls the trail: "Audio trail", "Panel trail", "Kids' trail".
+const char* TrailName(int index);
 
 // ---- text size: the visitor's setting (corner menu, or --text-size). Every
 // type size below is its normal size times the step's scale; screens read them
@@ -157,6 +159,11 @@ inline constexpr float trailNameCentre = 418;
 inline constexpr float listBottom = 160;      // room below the last card
 inline constexpr float kidsTabWidth = 320;    // the kids' trail's tab on the map's edge
 inline constexpr float kidsTabShown = 264;    // of which this much is on the screen
+// How far a page waits below the screen: a phone taller than the reference
+// shows more of the canvas, so one reference height left the page's top in view.
+inline constexpr float belowScreen = 2 * 1920;
+// The least a control's hit area measures: 44 CSS pixels on a phone 360 wide.
+inline constexpr float tapTarget = 132;
 inline constexpr int pagesSortingOrder = 10;  // the trail pages' canvas, over the list
 // A mouse wheel notch scrolls a list by about three lines of running text.
 inline constexpr float wheelStep = 3 * 1.25f * 38;

@@ -1,5 +1,6 @@
 #include "app/scenes/TrailPagesScene.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -106,14 +107,17 @@ platform::RichTextLabel* BandText(GameObject* parent, std::string_view name, flo
 constexpr float kTitleTop = -175;
 constexpr float kTitleHeight = 125;
 
-constexpr float kPlayerHeight = 200;
+constexpr float kPlayerHeight = 280;
 
 // A small rounded button with a label, for the player's second row.
 Kest::KUI_TButton* SmallButton(GameObject* parent, std::string_view name, Vector2 anchor, Vector2 pos, Vector2 size,
                                std::string text, Color colour, platform::RichTextLabel** label = nullptr) {
-    GameObject* g = st::Placed(name, parent, anchor, pos, size)->gameObject();
-    st::SlicedImage(g, st::shape::pill, size.y / 2)->SetColor(colour);
-    auto* l = st::Label(st::Stretched("Label", g)->gameObject(), std::move(text), st::type::caption, st::white,
+    // The pill as drawn, in a taller area a finger hits.
+    GameObject* g = st::Placed(name, parent, anchor, pos, {size.x, std::max(size.y, st::layout::tapTarget)})->gameObject();
+    g->AddComponent<platform::Image>()->SetColor(Color::clear());
+    GameObject* pill = st::Placed("Pill", g, {0.5f, 0.5f}, {0, 0}, size)->gameObject();
+    st::SlicedImage(pill, st::shape::pill, size.y / 2)->SetColor(colour);
+    auto* l = st::Label(st::Stretched("Label", pill)->gameObject(), std::move(text), st::type::caption, st::white,
                         platform::FontStyle::Bold, platform::TextAnchor::MiddleCenter);
     if (label) *label = l;
     return st::MakeButton(g);
@@ -143,7 +147,8 @@ Kest::KUI_MediaPlayer* Player(GameObject* parent, float y, Color colour) {
     player->playLabel = Tr("icon.play");
     player->pauseLabel = Tr("icon.pause");
     player->speedLabel = Tr("player.speedLabel");
-    constexpr float trackLeft = 200, trackWidth = 560, rowY = 42;
+    // Two rows, each a fingertip tall: the line and the time above, -10 s and the speed below.
+    constexpr float trackLeft = 200, trackWidth = 560, rowY = st::layout::tapTarget / 2;
     GameObject* track = st::Placed("Track", g, {0, 0.5f}, {trackLeft + trackWidth / 2, rowY}, {trackWidth, 12})->gameObject();
     st::ThinPill(track, 12, st::hairline);
     auto* line = st::Placed("Line", track, {0, 0.5f}, {0, 0}, {trackWidth, 12});
@@ -157,18 +162,21 @@ Kest::KUI_MediaPlayer* Player(GameObject* parent, float y, Color colour) {
     player->audioLineToggle = lineToggle;
     player->audioLineRT = line;
     // A taller band than the line, for a finger.
-    GameObject* scrub = st::Placed("Scrub", g, {0, 0.5f}, {trackLeft + trackWidth / 2, rowY}, {trackWidth, 80})->gameObject();
+    GameObject* scrub = st::Placed("Scrub", g, {0, 0.5f}, {trackLeft + trackWidth / 2, rowY},
+                                   {trackWidth, st::layout::tapTarget})
+                            ->gameObject();
     scrub->AddComponent<platform::Image>()->SetColor(Color::clear());
     scrub->AddComponent<Kest::KUI_MediaScrubber>()->player = player;
     platform::Accessible::Describe(scrub, Tr("player.position"), platform::AccessibleRole::Slider);
     player->timeText = st::Label(st::Placed("Time", g, {1, 0.5f}, {-95, rowY}, {150, 60})->gameObject(), "00:00",
                                  st::type::caption, st::ink, platform::FontStyle::Bold,
                                  platform::TextAnchor::MiddleCenter);
-    Kest::KUI_TButton* back10 = SmallButton(g, "Back10", {0, 0.5f}, {trackLeft + 110, -45}, {220, 76}, Tr("player.back10"), st::ink);
+    Kest::KUI_TButton* back10 =
+        SmallButton(g, "Back10", {0, 0.5f}, {trackLeft + 110, -rowY}, {220, 76}, Tr("player.back10"), st::ink);
     back10->onClick.AddPersistentListener([player] { player->SkipBack(10); }, player);
     platform::Accessible::Describe(back10->gameObject(), Tr("player.back10Label"));
     platform::RichTextLabel* speedLabel = nullptr;
-    Kest::KUI_TButton* speed = SmallButton(g, "Speed", {1, 0.5f}, {-95, -45}, {150, 76}, "1x", st::ink, &speedLabel);
+    Kest::KUI_TButton* speed = SmallButton(g, "Speed", {1, 0.5f}, {-95, -rowY}, {150, 76}, "1x", st::ink, &speedLabel);
     speed->onClick.AddPersistentListener([player] { player->NextSpeed(); }, player);
     player->speedText = speedLabel;
     player->speedDescription = platform::Accessible::Describe(speed->gameObject(), Tr("player.speedLabel", {"1x"}));
@@ -251,11 +259,12 @@ AV9Canvas* BuildAV9(GameObject* pagesCanvas) {
     GameObject* picture = st::Placed("Picture", bg, {0.5f, 1}, {0, -645}, kPictureSize)->gameObject();
     av9->mainImage = st::UIImage(picture, "");
     st::MakeButton(picture)->onClick.AddPersistentListener([av9] { av9->ShowEnlargedImage(); }, av9);
+    platform::Accessible::Describe(picture, "Enlarge picture");
     CornerButton(picture, "Enlarge", "Icon_Enlarge", {1, 0}, {-80, 80}, colour)
         ->onClick.AddPersistentListener([av9] { av9->ShowEnlargedImage(); }, av9);
-    av9->mediaPlayer = Player(bg, -1095, colour);
+    av9->mediaPlayer = Player(bg, -995 - kPlayerHeight / 2, colour);
     platform::RichTextLabel* info = nullptr;
-    av9->transcript = Body(bg, -1215, 240, st::trailAV9.text, &info, av9->mediaPlayer.get());
+    av9->transcript = Body(bg, -1015 - kPlayerHeight, 240, st::trailAV9.text, &info, av9->mediaPlayer.get());
     av9->info = info;
     GameObject* scan = st::Placed("Scan", bg, {0.5f, 0}, {0, 160}, {640, 120})->gameObject();
     st::PillButton(scan, Tr("qr.title"), colour, st::white)
@@ -314,9 +323,9 @@ AV10Canvas* BuildAV10(GameObject* pagesCanvas) {
                           platform::TextAnchor::UpperLeft);
     av10->mediaPlayerTitle =
         BandText(bg, "PlayerTitle", -1170, 60, st::type::caption, st::trailAV10.text, platform::FontStyle::Bold);
-    av10->mediaPlayer = Player(bg, -1345, colour);
+    av10->mediaPlayer = Player(bg, -1245 - kPlayerHeight / 2, colour);
     platform::RichTextLabel* info = nullptr;
-    av10->transcript = Body(bg, -1465, 40, st::trailAV10.text, &info, av10->mediaPlayer.get());
+    av10->transcript = Body(bg, -1265 - kPlayerHeight, 40, st::trailAV10.text, &info, av10->mediaPlayer.get());
     av10->info = info;
     return av10;
 }

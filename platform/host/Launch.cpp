@@ -212,6 +212,8 @@ struct Session {
 // canvas keeps its last picture until input arrives or a timed wait is due.
 void BrowserFrame(void* arg) {
     auto* s = static_cast<Session*>(arg);
+    // Held by the page (a test looking at a screenshot's screen): the visit waits.
+    if (EM_ASM_INT({ return Module.held ? 1 : 0; })) return;
     if (s->idleUntil > 0) {
         SDL_PumpEvents();
         if (!SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) && emscripten_get_now() / 1000.0 < s->idleUntil) return;

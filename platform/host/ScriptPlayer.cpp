@@ -6,6 +6,10 @@
 #include <cstdio>
 #include <sstream>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include "platform/core/Application.h"
 #include "platform/core/Files.h"
 #include "platform/core/Log.h"
@@ -399,6 +403,10 @@ bool ScriptPlayer::Step(const ScriptCommand& c, bool first) {
                 return false;
             }
             rs->RequestCapture(Path::Combine(screenshotDir_, c.path + ".png"));
+#ifdef __EMSCRIPTEN__
+            // The page may look at each screenshot's screen (and hold the visit meanwhile).
+            EM_ASM({ if (Module.onScreenshot) Module.onScreenshot(UTF8ToString($0)); }, c.path.c_str());
+#endif
             return true;
         }
         case ScriptCommand::Kind::Expect: {

@@ -33,7 +33,12 @@ void KUI_RadioButton::OnPointerDown(platform::PointerEventData&) {
 void KUI_RadioButton::OnPointerUp(platform::PointerEventData& e) {
     HideHighlight();
     // A press that became a drag (a list scrolled under the finger) chose nothing.
-    if (e.dragging || !interactable || !HasState()) return;
+    if (e.dragging) return;
+    Flip();
+}
+
+void KUI_RadioButton::Flip() {
+    if (!interactable || !HasState()) return;
     bool selected = !tButtonState->isOpen;
     if (selected) tButtonState->Show();
     else tButtonState->Hide();

@@ -43,6 +43,8 @@ public:
     void QuickUnselectNoCallbacks();
     void InvokeCurrentState();
     void ToggleTButton();
+    // What a tap does: selects when not selected, else unselects, and says so.
+    void Flip();
 
 protected:
     // Says once that the required toggle is missing; false then.

@@ -118,7 +118,7 @@ void KUI_Transcript::SetTranscript(const KTranscript* transcript) {
         label->SetColor(textColour);
         label->lineSpacing = 1.12f;
         label->raycastTarget = false;
-        platform::Accessible::Describe(row, transcript_.lines[i].text);
+        platform::Accessible::Describe(row, transcript_.lines[i].text, platform::AccessibleRole::Text);
         auto* button = row->AddComponent<KUI_TButton>();
         int index = static_cast<int>(i);
         button->onClick.AddPersistentListener([this, index] { SeekToLine(index); }, this);
