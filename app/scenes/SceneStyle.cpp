@@ -234,7 +234,7 @@ Kest::KUI_TButton* IconButton(platform::GameObject* g, std::string_view icon, pl
 
 namespace {
 // Off the screen entirely: where blocking layers wait while hidden.
-constexpr platform::Vector2 kAway{0, 4000};
+constexpr platform::Vector2 kAway{0, layout::standAside};
 }  // namespace
 
 KToggle* NewToggle(platform::GameObject* g, float time) {
@@ -342,7 +342,7 @@ KToggle* FadeToggle(platform::GameObject* g, float time) {
 }
 
 void StandAsideWhenHidden(KToggle* toggle, platform::Vector2 shownAt) {
-    const platform::Vector2 away{0, 4000};
+    const platform::Vector2 away = kAway;
     AnimationCurve jump;
     jump.AddKey(0, 0);
     jump.AddKey(0.01f, 1);

@@ -162,6 +162,9 @@ inline constexpr float kidsTabShown = 264;    // of which this much is on the sc
 // How far a page waits below the screen: a phone taller than the reference
 // shows more of the canvas, so one reference height left the page's top in view.
 inline constexpr float belowScreen = 2 * 1920;
+// How far a blocking layer stands aside while hidden: above the screen even
+// inside such a page.
+inline constexpr float standAside = 2 * belowScreen + 1920;
 // The least a control's hit area measures: 44 CSS pixels on a phone 360 wide.
 inline constexpr float tapTarget = 132;
 inline constexpr int pagesSortingOrder = 10;  // the trail pages' canvas, over the list

@@ -486,6 +486,21 @@ TEST_F(VisitTest, TheGuideCanBeTakenWithTheKeyboardAlone) {
     EXPECT_EQ(Progress()["lastOpened"]["trail"].AsIntegral().value_or(-9), 0) << text;
 }
 
+// A phone taller than the reference shows more of the canvas than its height:
+// the pages and prompts waiting off the screen must stay off it there too, or
+// they cover the list (invisible, but taking its taps) and peek out below it.
+TEST_F(VisitTest, OnATallPhoneThePagesWaitingOffTheScreenLeaveTheListReachable) {
+    std::string tabs;
+    for (int i = 0; i < 14; ++i) tabs += "key tab\nwait 0.1\n";
+    ASSERT_EQ(Run(std::string(kStart) + "wait 6\n" + tabs + "quit\n", "", "--size 1170x2532"), 0) << Output();
+    const std::string out = Output();
+    for (const char* path : {"MainCanvas/SideMenu/MenuButton", "MainCanvas/Header/ViewSwitch/ListHalf",
+                             "MainCanvas/ListPanel/Scroll/Viewport/Content/TapastryListCard(Clone) (Panel 0, "})
+        EXPECT_NE(out.find(std::string("Keyboard focus: ") + path), std::string::npos) << path << "\n" << out;
+    for (const char* hidden : {"MainCanvas/SideMenu/ExtraContent/", "MainCanvas/SideMenu/Information/"})
+        EXPECT_EQ(out.find(std::string("Keyboard focus: ") + hidden), std::string::npos) << hidden << "\n" << out;
+}
+
 TEST_F(VisitTest, EscapeLeavesTheSurveyForTheTrailList) {
     ASSERT_EQ(Run(std::string(kStart) + "quit\n"), 0) << Output();
     EXPECT_EQ(Run("wait 1\nkey tab\nwait 0.1\nkey escape\nwait 1.5\nexpect MainCanvas/SideMenu/MenuButton active\nquit\n", "",
