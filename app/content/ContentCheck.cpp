@@ -287,7 +287,9 @@ private:
             return;
         }
         auto it = codeResults_.find(file);
-        if (it == codeResults_.end() && !options_.decode) it = codeResults_.emplace(file, "").first;
+        // Where no code reader is built in, the file being there is what can be checked.
+        if (it == codeResults_.end() && (!options_.decode || !platform::CodeReader::InThisBuild()))
+            it = codeResults_.emplace(file, "").first;
         if (it == codeResults_.end()) {
             std::string why;
             if (platform::CodeReader::Decode(file, &why)) why.clear();

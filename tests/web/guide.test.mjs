@@ -8,9 +8,10 @@
 // a swipe, a pinch and a sticker drag.
 // Usage: node guide.test.mjs (QM_SERVER, QM_GUIDE, QM_WEB, QM_CONTENT, QM_OUT set).
 import { spawn, execFileSync } from "node:child_process";
-import { mkdtempSync, mkdirSync, readFileSync, writeFileSync, rmSync, readdirSync, existsSync } from "node:fs";
+import { mkdtempSync, mkdirSync, readFileSync, writeFileSync, rmSync, readdirSync, existsSync, cpSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
+import { createRequire } from "node:module";
 import { chromium } from "playwright-core";
 
 const serverExe = process.env.QM_SERVER;
@@ -18,7 +19,7 @@ const guideExe = process.env.QM_GUIDE;
 const webDir = process.env.QM_WEB;
 const contentDir = process.env.QM_CONTENT;
 const outDir = process.env.QM_OUT || "out/web-test";
-const only = process.env.QM_WEB_ONLY || "";  // a part's name to run alone while working on it
+const only = process.env.QM_WEB_ONLY || "";  // parts' names (a,b) to run alone while working on them
 let passed = 0, failed = 0;
 
 function check(what, ok, detail = "") {
@@ -85,12 +86,27 @@ async function storedFile(page, url, path) {
   }), path);
 }
 
-async function playVisit(page, url, script, timeoutMs) {
+// With `atShot`, the visit is held at each screenshot while atShot(name) looks at the page.
+async function playVisit(page, url, script, timeoutMs, atShot = null) {
   logPage(page);
-  await page.addInitScript((s) => { window.QM_SCRIPT = s; }, script);
+  await page.addInitScript(([s, hold]) => {
+    window.QM_SCRIPT = s;
+    if (!hold) return;
+    let m;
+    Object.defineProperty(window, "Module", { configurable: true, get() { return m; }, set(v) {
+      m = v;
+      v.onScreenshot = (name) => { v.held = true; v.shotName = name; };
+    } });
+  }, [script, !!atShot]);
   await page.goto(url);
-  await page.waitForFunction(() => window.Module && window.Module.exitCode !== undefined, null,
-    { timeout: timeoutMs, polling: 500 });
+  for (;;) {
+    await page.waitForFunction(() => window.Module && (window.Module.held || window.Module.exitCode !== undefined), null,
+      { timeout: timeoutMs, polling: 200 });
+    const held = await page.evaluate(() => (window.Module.exitCode === undefined ? window.Module.shotName : null));
+    if (held === null) break;
+    await atShot(held);
+    await page.evaluate(() => { window.Module.held = false; });
+  }
   const code = await page.evaluate(() => window.Module.exitCode);
   const shots = await page.evaluate(() => {
     const out = {};
@@ -133,6 +149,39 @@ async function compare(page, aB64, bB64) {
   }, [aB64, bB64]);
 }
 
+// The page's accessibility tree over the guide: each element's role, label and box in CSS pixels.
+async function readerTree(page) {
+  return page.evaluate(() => [...document.querySelectorAll("#reader > [role]")].map((e) => {
+    const r = e.getBoundingClientRect();
+    return { role: e.getAttribute("role"), label: e.getAttribute("aria-label"), inline: e.dataset.inline === "1",
+      x: r.x, y: r.y, w: r.width, h: r.height, focused: document.activeElement === e };
+  }));
+}
+
+// axe-core's WCAG 2.2 AA rules on the page as it stands.
+const axeSource = readFileSync(createRequire(import.meta.url).resolve("axe-core/axe.min.js"), "utf8");
+const wcagAA = ["wcag2a", "wcag2aa", "wcag21a", "wcag21aa", "wcag22aa"];
+async function axe(page) {
+  if (!(await page.evaluate(() => !!window.axe))) await page.addScriptTag({ content: axeSource });
+  return page.evaluate((tags) => window.axe.run(document, { runOnly: { type: "tag", values: tags }, resultTypes: ["violations"] })
+    .then((r) => ({ violations: r.violations.map((v) => ({ id: v.id, impact: v.impact, help: v.help,
+      nodes: v.nodes.map((n) => ({ target: n.target, summary: n.failureSummary })) })),
+      passes: r.passes.length, incomplete: r.incomplete.map((v) => v.id) })), wcagAA);
+}
+
+// What the tree must offer on a screen of the tour: a visitor's words for its
+// controls, never an object's name.
+const expectedLabels = {
+  splash: ["Start the tour", "Audio trail", "Panel trail", "Kids' trail"],
+  trail_list_panel: ["Menu", "List view", "Map view", "Previous trail", "Next trail", "Panel trail",
+    "Panel 3, St Wenna's Chapel on the Knoll"],
+  trail_list_kids: ["Menu", "Panel 4, The Woolly Flock"],
+  side_menu: ["Menu", "How to use the guide", "About the exhibition", "Share your thoughts", "Start again"],
+  audio_page: ["Back", "Enlarge picture", "Play narration", "Back 10 seconds", "Playback speed 1x"],
+  audio_page_playing: ["Pause narration"],
+  audio_picture_enlarged: ["Close"],
+};
+
 async function readData(page, file) {
   return page.evaluate((f) => { try { return FS.readFile("/data/" + f, { encoding: "utf8" }); } catch { return null; } }, file);
 }
@@ -145,7 +194,7 @@ let server, browser;
 try {
   server = await startServer(dir);
   browser = await chromium.launch({ executablePath: chrome, args: browserArgs });
-  const part = (name) => !only || only === name;
+  const part = (name) => !only || only.split(",").includes(name);
 
   // ------------------------------------------------------------ the tour
   if (part("tour")) {
@@ -156,7 +205,10 @@ try {
       "--data-dir", join(dir, "native-data"), "--content", contentDir], { stdio: "ignore", timeout: 600000 });
     const context = await browser.newContext(phone);
     const page = await context.newPage();
-    const { code, shots } = await playVisit(page, server.url + "/", script, 900000);
+    const screens = {};
+    const { code, shots } = await playVisit(page, server.url + "/", script, 900000, async (name) => {
+      screens[name] = { tree: await readerTree(page), axe: await axe(page) };
+    });
     check("the tour plays to its end in the browser", code === 0, `exit ${code}`);
     const names = readdirSync(native).filter((f) => f.endsWith(".png") && f !== "final.png").map((f) => f.slice(0, -4));
     check("every screenshot of the tour is taken in the browser", names.length > 10 && names.every((n) => shots[n]),
@@ -181,6 +233,27 @@ try {
       writeFileSync(join(outDir, "worst_diff.png"), Buffer.from(worst.png, "base64"));
       writeFileSync(join(outDir, "worst_native.png"), readFileSync(join(native, worst.name + ".png")));
       console.log(`  worst: ${worst.name} (difference picture in ${join(outDir, "worst_diff.png")})`);
+    }
+    // The page's accessibility tree and axe at every screen of the tour.
+    writeFileSync(join(outDir, "axe-report.json"), JSON.stringify(screens, null, 2));
+    console.log(`  axe report: ${join(outDir, "axe-report.json")}`);
+    check("axe looked at every screenshot's screen", names.every((n) => screens[n]), Object.keys(screens).join(" "));
+    for (const [name, { tree, axe: a }] of Object.entries(screens)) {
+      check(`${name}: no WCAG 2.2 AA violation`, a.violations.length === 0,
+        a.violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(" ")).join(", ")}`).join("; "));
+      const small = tree.filter((e) => !e.inline && (e.w < 44 - 0.5 || e.h < 44 - 0.5));
+      check(`${name}: every control at least 44x44 CSS pixels`, tree.length > 0 && small.length === 0,
+        small.map((e) => `${e.label} ${e.w.toFixed(0)}x${e.h.toFixed(0)}`).join(", "));
+      const off = tree.filter((e) => e.x + e.w / 2 < 0 || e.y + e.h / 2 < 0 || e.x + e.w / 2 > 390 || e.y + e.h / 2 > 844);
+      check(`${name}: every control's element lies on the screen`, off.length === 0, off.map((e) => e.label).join(", "));
+      const unnamed = tree.filter((e) => !e.label || /^[A-Z][a-z]+[A-Z]\w*$|\(Clone\)/.test(e.label));
+      check(`${name}: every control has a visitor's label`, unnamed.length === 0, unnamed.map((e) => e.label).join(", "));
+    }
+    for (const [name, labels] of Object.entries(expectedLabels)) {
+      const have = (screens[name] ? screens[name].tree : []).map((e) => e.label);
+      const missing = labels.filter((l) => !have.includes(l));
+      check(`${name}: the tree offers ${labels.length} expected controls`, missing.length === 0,
+        `missing ${JSON.stringify(missing)} in ${JSON.stringify(have)}`);
     }
     await context.close();
   }
@@ -210,6 +283,117 @@ try {
       check("offline the narration plays as it did online (its countdown moves alike)", same.mean < 0.5 && moved.mean > same.mean,
         JSON.stringify({ same: same.mean, moved: moved.mean }));
     } else check("offline the narration's screenshots are taken", false);
+    await context.close();
+  }
+
+  // ------------------------------------------------------------ keyboard and screen reader
+  if (part("keyboard")) {
+    // A visit in real time taken with the keyboard alone, the ring's control
+    // followed by the page's focus; then the screen reader's way (pressing the
+    // tree's elements, as a double tap does).
+    const context = await browser.newContext(phone);
+    const page = logPage(await context.newPage());
+    await page.goto(server.url + "/");
+    const labels = () => page.evaluate(() => [...document.querySelectorAll("#reader > [role]")].map((e) => e.getAttribute("aria-label")));
+    const waitFor = (label, timeout = 60000) => page.waitForFunction((l) =>
+      [...document.querySelectorAll("#reader > [role]")].some((e) => e.getAttribute("aria-label") === l), label, { timeout, polling: 100 })
+      .then(() => true, () => false);
+    const focusedLabel = () => page.evaluate(() => document.activeElement && document.activeElement.getAttribute("aria-label"));
+    // Tab (or Shift+Tab) until the ring and the page's focus are on `label`.
+    const tabTo = async (label, key = "Tab") => {
+      for (let i = 0; i < 40; i++) {
+        await page.keyboard.press(key);
+        await page.waitForTimeout(60);
+        if ((await focusedLabel()) === label) return true;
+      }
+      return false;
+    };
+    const steps = [
+      ["Start the tour", "Enter", "Next trail"],
+      ["Next trail", "Enter", "Got it"],
+      ["Got it", " ", "Panel 3, St Wenna's Chapel on the Knoll"],
+      ["Menu", "Enter", "About the exhibition"],
+      ["About the exhibition", "Enter", null],
+    ];
+    await waitFor("Start the tour");
+    for (const [label, key, next] of steps) {
+      const reached = await tabTo(label);
+      check(`keyboard: Tab reaches "${label}"`, reached, `focused ${await focusedLabel()} of ${JSON.stringify(await labels())}`);
+      if (!reached) break;
+      await page.keyboard.press(key);
+      if (next) check(`keyboard: ${key === " " ? "Space" : key} on "${label}" brings "${next}"`, await waitFor(next), JSON.stringify(await labels()));
+      await page.waitForTimeout(1200);  // as a visitor lets a screen come in before going on
+    }
+    await page.waitForTimeout(1500);
+    await page.keyboard.press("Escape");
+    check("keyboard: Escape closes the page and the menu's items go", await page.waitForFunction(() =>
+      ![...document.querySelectorAll("#reader > [role]")].some((e) => e.getAttribute("aria-label") === "About the exhibition"),
+    null, { timeout: 30000 }).then(() => true, () => false), JSON.stringify(await labels()));
+    const back = await tabTo("Panel 3, St Wenna's Chapel on the Knoll", "Shift+Tab");
+    check("keyboard: Shift+Tab goes back to a card", back, `focused ${await focusedLabel()}`);
+    await page.keyboard.press("Enter");
+    check("keyboard: Enter on a card opens its page", await waitFor("Play narration"), JSON.stringify(await labels()));
+    if (await tabTo("Play narration")) {
+      await page.keyboard.press("Enter");
+      check("keyboard: Enter plays the narration (its label follows)", await waitFor("Pause narration", 20000));
+    } else check("keyboard: Tab reaches the player", false);
+    await page.keyboard.press("Escape");
+    check("keyboard: Escape leaves the page for the list", await waitFor("Menu"), JSON.stringify(await labels()));
+    // The screen reader's way: the tree's element pressed as a double tap does.
+    const press = (label) => page.evaluate((l) => {
+      const e = [...document.querySelectorAll("#reader > [role]")].find((x) => x.getAttribute("aria-label") === l);
+      if (e) e.click();
+      return !!e;
+    }, label);
+    await page.waitForTimeout(1500);
+    check("reader: pressing the tree's Menu opens the menu", (await press("Menu")) && (await waitFor("Start again")),
+      JSON.stringify(await labels()));
+    check("reader: pressing a menu row opens its page", (await press("How to use the guide")) && (await waitFor("Close")),
+      JSON.stringify(await labels()));
+    await context.close();
+  }
+
+  // ------------------------------------------------------------ a published update
+  if (part("update")) {
+    // The exhibition as the server first has it; a new version published while
+    // the phone is away; one visit online brings it; offline afterwards the new
+    // panel title is what the list offers.
+    const context = await browser.newContext(phone);
+    const start = "wait 0.9\ntap SplashCanvas/StartButton\nwait 8\n";
+    // The first visit shows the arrows' prompt, a later one the trail's tutorial first.
+    const listLabels = async (later = false) => {
+      const listVisit = start + (later ? "tap MainCanvas/Tutorials/Background/AV9Tutorial/Card/Close\nwait 1.5\n" : "") +
+        "screenshot list\nquit\n";
+      const page = await context.newPage();
+      let tree = [];
+      const r = await playVisit(page, server.url + "/", listVisit, 300000, async () => { tree = await readerTree(page); });
+      await page.close();
+      return { code: r.code, labels: tree.map((e) => e.label) };
+    };
+    const renamed = "The Moor Before Memory, Rewoven";
+    const first = await listLabels();
+    check("update: the first visit lists the panel as published", first.code === 0 &&
+      first.labels.includes("Panel 0, The Moor Before Memory"), JSON.stringify(first));
+    const v2 = join(dir, "exhibition-v2");
+    cpSync(contentDir, v2, { recursive: true, dereference: true });
+    const trail = join(v2, "Trails", "AV9.json");
+    writeFileSync(trail, readFileSync(trail, "utf8").replace('"title": "The Moor Before Memory"', `"title": "${renamed}"`));
+    const published = execFileSync(serverExe, ["publish-exhibition", v2, "--project", "7", "--data", join(dir, "data")]).toString();
+    check("update: a new version is published", /published version \d+ of project 7/.test(published), published);
+    // The visit online: the guide finds the new version, downloads and installs it.
+    const page = logPage(await context.newPage());
+    const installed = new Promise((resolve) => page.on("console", (m) => {
+      if (/Content update: (installed|refused|failed)/.test(m.text())) resolve(m.text());
+    }));
+    await page.goto(server.url + "/?scene=0");
+    const said = await Promise.race([installed, new Promise((r) => setTimeout(() => r("no word in 180 s"), 180000))]);
+    check("update: the visit online installs the new version", /installed/.test(said), said);
+    await page.waitForFunction(() => !window.Module.persisting, null, { timeout: 30000 });
+    await page.close();
+    await context.setOffline(true);
+    const later = await listLabels(true);
+    check("update: offline afterwards the guide starts and lists the new title", later.code === 0 &&
+      later.labels.includes(`Panel 0, ${renamed}`), JSON.stringify(later));
     await context.close();
   }
 

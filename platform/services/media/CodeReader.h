@@ -13,6 +13,9 @@ namespace platform {
 struct CodeReader {
     static std::optional<std::string> Decode(const std::string& path, std::string* error = nullptr);
     static std::optional<std::string> Decode(std::span<const uint8_t> bytes, std::string* error = nullptr);
+    // False where the build has no reader at all (the browser's): a code can
+    // only be looked for there, not read.
+    static bool InThisBuild();
 };
 
 }  // namespace platform

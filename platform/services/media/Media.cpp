@@ -69,6 +69,15 @@ std::unique_ptr<CameraSource> CameraSource::Open(const std::string& spec, bool l
     return source;
 }
 
+bool CodeReader::InThisBuild() {
+#ifdef __EMSCRIPTEN__
+    // The browser reads codes only from the camera's pictures.
+    return false;
+#else
+    return true;
+#endif
+}
+
 std::optional<std::string> CodeReader::Decode(const std::string& path, std::string* error) {
     std::string why;
     auto bytes = Files::ReadAllBytes(path, &why);

@@ -72,6 +72,7 @@ EM_JS(void, qm_reader_show, (const char* json, double focused), {
             })(n.id, el);
         }
         var role = n.role === 'text' ? 'button' : n.role;
+        el.dataset.inline = n.role === 'text' ? '1' : '';
         if (el.getAttribute('role') !== role) el.setAttribute('role', role);
         if (el.getAttribute('aria-label') !== n.label) el.setAttribute('aria-label', n.label);
         if (role === 'radio') el.setAttribute('aria-checked', n.checked === 1 ? 'true' : 'false');
