@@ -198,7 +198,7 @@ void BuildCameraCodeScene(platform::Scene&) {
     GameObject* found = st::Stretched("Found", page)->gameObject();
     GameObject* corner = st::Placed("FoundFrame", found, {0.5f, 0.5f}, {0, 80}, {kViewfinder, kViewfinder})->gameObject();
     Viewfinder(corner, st::weld);
-    platform::Accessible::Describe(corner, "Code found", platform::AccessibleRole::Status)->live = true;
+    platform::Accessible::Describe(corner, Tr("reader.codeFound"), platform::AccessibleRole::Status)->live = true;
     qr->cornerScaleToggle = st::FadeToggle(corner);
     st::AddScale(qr->cornerScaleToggle, {1.25f, 1.25f, 1}, {0.8f, 0.8f, 1}, st::EaseOutCurve());
     GameObject* flash = st::Placed("PanelFlash", found, {0.5f, 0.5f}, {0, 80}, {460, 460})->gameObject();

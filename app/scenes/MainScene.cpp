@@ -280,7 +280,8 @@ KToggle* CarouselCard(GameObject* strip, int index, Kest::KSwipeToggleList* caro
     st::Icon(emblem, look.icon, st::white)->raycastTarget = true;
     // A tap on a neighbour brings it to the middle.
     st::MakeButton(emblem)->onClick.AddPersistentListener([carousel, index] { carousel->GoTo(index); }, carousel);
-    platform::Accessible::Describe(emblem, st::TrailName(index));
+    static const char* const trailKeys[3] = {"trail.audio", "trail.panel", "trail.kids"};
+    platform::Accessible::Describe(emblem, Tr(trailKeys[((index % 3) + 3) % 3]));
     return toggle;
 }
 
@@ -351,7 +352,7 @@ void BuildHeader(MainParts& parts) {
                                       {w, w})
                                ->gameObject();
         half->AddComponent<platform::Image>()->SetColor(platform::Color::clear());
-        platform::Accessible::Describe(half, listHalf ? "List view" : "Map view");
+        platform::Accessible::Describe(half, Tr(listHalf ? "reader.listView" : "reader.mapView"));
         half->AddComponent<ClickAction>()->onClick.AddPersistentListener(
             [radio, listHalf] {
                 if (radio->IsSelected() == listHalf) return;

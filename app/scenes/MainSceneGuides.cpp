@@ -108,7 +108,7 @@ void BuildArrowsPrompt(MainParts& parts, GameObject* root) {
         g->AddComponent<platform::Image>()->SetColor(platform::Color::clear());
         st::Icon(st::Placed("Arrow", g, {0.5f, 0.5f}, {0, 0}, {72, 72})->gameObject(), icon, st::ink);
         const int step = x < 0 ? -1 : 1;
-        platform::Accessible::Describe(g, step < 0 ? "Previous trail" : "Next trail");
+        platform::Accessible::Describe(g, Tr(step < 0 ? "reader.previousTrail" : "reader.nextTrail"));
         st::MakeButton(g)->onClick.AddPersistentListener(
             [list, step] {
                 Kest::KSwipeToggleList* carousel = list->carousel.get();
@@ -552,7 +552,7 @@ void BuildSideMenu(MainParts& parts) {
                                     {st::layout::tapTarget, st::layout::tapTarget})
                              ->gameObject();
     button->AddComponent<platform::Image>()->SetColor(platform::Color::clear());
-    platform::Accessible::Describe(button, "Menu");
+    platform::Accessible::Describe(button, Tr("icon.menu"));
     GameObject* hamburger = st::Placed("Menu", button, {0.5f, 0.5f}, {0, 0}, {72, 72})->gameObject();
     platform::Image* hamburgerImage = st::Icon(hamburger, "Icon_Menu", st::ink);
     GameObject* cross = st::Placed("Close", button, {0.5f, 0.5f}, {0, 0}, {72, 72})->gameObject();

@@ -38,11 +38,6 @@ float ContrastRatio(platform::Color a, platform::Color b) {
 
 platform::Color TextOn(platform::Color fill) { return ContrastRatio(white, fill) >= 4.5f ? white : ink; }
 
-const char* TrailName(int index) {
-    static const char* const names[3] = {"Audio trail", "Panel trail", "Kids' trail"};
-    return names[((index % 3) + 3) % 3];
-}
-
 const TrailLook& Trail(int index) {
     switch (((index % 3) + 3) % 3) {
         case 1: return trailAV10;

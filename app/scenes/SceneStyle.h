@@ -89,8 +89,6 @@ const TrailLook& Trail(int index);
 platform::Color TextOn(platform::Color fill);
 // How much lighter the lighter of two opaque colours is (1 to 21).
 float ContrastRatio(platform::Color a, platform::Color b);
-// What a visitor calls the trail: "Audio trail", "Panel trail", "Kids' trail".
-const char* TrailName(int index);
 
 // ---- text size: the visitor's setting (corner menu, or --text-size). Every
 // type size below is its normal size times the step's scale; screens read them

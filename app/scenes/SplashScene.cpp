@@ -74,7 +74,8 @@ void BuildSplashScene(platform::Scene&) {
         for (size_t i = 0; i < languages.size(); ++i) {
             const auto& [code, name] = languages[i];
             const bool chosen = code == ui_text::Language();
-            GameObject* item = st::Placed(code, row, {0, 0.5f}, {kWidth / 2 + i * (kWidth + kGap), 0}, {kWidth, 88})
+            GameObject* item = st::Placed(code, row, {0, 0.5f}, {kWidth / 2 + i * (kWidth + kGap), 0},
+                                         {kWidth, st::layout::tapTarget})
                                    ->gameObject();
             st::PillButton(item, name, chosen ? st::indigo : st::linenDark, chosen ? st::linen : st::ink)
                 ->onClick.AddPersistentListener(

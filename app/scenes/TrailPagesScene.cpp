@@ -259,7 +259,7 @@ AV9Canvas* BuildAV9(GameObject* pagesCanvas) {
     GameObject* picture = st::Placed("Picture", bg, {0.5f, 1}, {0, -645}, kPictureSize)->gameObject();
     av9->mainImage = st::UIImage(picture, "");
     st::MakeButton(picture)->onClick.AddPersistentListener([av9] { av9->ShowEnlargedImage(); }, av9);
-    platform::Accessible::Describe(picture, "Enlarge picture");
+    platform::Accessible::Describe(picture, Tr("icon.enlarge"));
     CornerButton(picture, "Enlarge", "Icon_Enlarge", {1, 0}, {-80, 80}, colour)
         ->onClick.AddPersistentListener([av9] { av9->ShowEnlargedImage(); }, av9);
     av9->mediaPlayer = Player(bg, -995 - kPlayerHeight / 2, colour);

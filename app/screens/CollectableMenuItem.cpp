@@ -1,6 +1,8 @@
 #include "app/screens/CollectableMenuItem.h"
 
 #include "app/state/Pref.h"
+#include "app/state/UIStrings.h"
+#include "platform/scene/ui/Accessible.h"
 #include "platform/scene/ui/Image.h"
 #include "platform/scene/ui/Text.h"
 #include "toolkit/animation/KToggle.h"
@@ -12,6 +14,8 @@ void CollectableMenuItem::SetData(const std::string& image, int id, bool isColle
     if (collectableImage) collectableImage->SetSprite(Pref::GetCollectableSprite(image));
     onClick = std::move(onClicked);
     if (coverText) coverText->SetText(Pref::IDToString(id));
+    platform::Accessible::Describe(gameObject(), Tr(isCollected ? "reader.sticker" : "reader.stickerMissing",
+                                                     {Pref::IDToString(id)}));
     if (!coverTextToggle) return;
     if (isCollected)
         coverTextToggle->Hide();

@@ -182,6 +182,24 @@ const expectedLabels = {
   audio_picture_enlarged: ["Close"],
 };
 
+// Each screen's axe findings and tree: no violation, controls a fingertip's size
+// (sentences of a transcript are lines of text, exempt as inline targets), on the
+// screen, and named in a visitor's words.
+function checkScreens(screens, step = "") {
+  for (const [shot, { tree, axe: a }] of Object.entries(screens)) {
+    const name = step ? `${shot} (${step} text)` : shot;
+    check(`${name}: no WCAG 2.2 AA violation`, a.violations.length === 0,
+      a.violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(" ")).join(", ")}`).join("; "));
+    const small = tree.filter((e) => !e.inline && (e.w < 44 - 0.5 || e.h < 44 - 0.5));
+    check(`${name}: every control at least 44x44 CSS pixels`, tree.length > 0 && small.length === 0,
+      small.map((e) => `${e.label} ${e.w.toFixed(0)}x${e.h.toFixed(0)}`).join(", "));
+    const off = tree.filter((e) => e.x + e.w / 2 < 0 || e.y + e.h / 2 < 0 || e.x + e.w / 2 > 390 || e.y + e.h / 2 > 844);
+    check(`${name}: every control's element lies on the screen`, off.length === 0, off.map((e) => e.label).join(", "));
+    const unnamed = tree.filter((e) => !e.label || /^[A-Z][a-z]+[A-Z]\w*$|\(Clone\)/.test(e.label));
+    check(`${name}: every control has a visitor's label`, unnamed.length === 0, unnamed.map((e) => e.label).join(", "));
+  }
+}
+
 async function readData(page, file) {
   return page.evaluate((f) => { try { return FS.readFile("/data/" + f, { encoding: "utf8" }); } catch { return null; } }, file);
 }
@@ -238,17 +256,7 @@ try {
     writeFileSync(join(outDir, "axe-report.json"), JSON.stringify(screens, null, 2));
     console.log(`  axe report: ${join(outDir, "axe-report.json")}`);
     check("axe looked at every screenshot's screen", names.every((n) => screens[n]), Object.keys(screens).join(" "));
-    for (const [name, { tree, axe: a }] of Object.entries(screens)) {
-      check(`${name}: no WCAG 2.2 AA violation`, a.violations.length === 0,
-        a.violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(" ")).join(", ")}`).join("; "));
-      const small = tree.filter((e) => !e.inline && (e.w < 44 - 0.5 || e.h < 44 - 0.5));
-      check(`${name}: every control at least 44x44 CSS pixels`, tree.length > 0 && small.length === 0,
-        small.map((e) => `${e.label} ${e.w.toFixed(0)}x${e.h.toFixed(0)}`).join(", "));
-      const off = tree.filter((e) => e.x + e.w / 2 < 0 || e.y + e.h / 2 < 0 || e.x + e.w / 2 > 390 || e.y + e.h / 2 > 844);
-      check(`${name}: every control's element lies on the screen`, off.length === 0, off.map((e) => e.label).join(", "));
-      const unnamed = tree.filter((e) => !e.label || /^[A-Z][a-z]+[A-Z]\w*$|\(Clone\)/.test(e.label));
-      check(`${name}: every control has a visitor's label`, unnamed.length === 0, unnamed.map((e) => e.label).join(", "));
-    }
+    checkScreens(screens);
     for (const [name, labels] of Object.entries(expectedLabels)) {
       const have = (screens[name] ? screens[name].tree : []).map((e) => e.label);
       const missing = labels.filter((l) => !have.includes(l));
@@ -353,6 +361,34 @@ try {
     await context.close();
   }
 
+  // ------------------------------------------------------------ the browser's text size
+  if (part("textsize")) {
+    // The browser set to a larger text (its default font size, as its settings
+    // set it): the guide starts at the matching step, and its screens pass axe.
+    const visit = "wait 0.9\nscreenshot splash\ntap SplashCanvas/StartButton\nwait 8\nscreenshot trail_list\n" +
+      "tap MainCanvas/SideMenu/MenuButton\nwait 1\nscreenshot side_menu\ntap MainCanvas/SideMenu/MenuButton\nwait 1\n" +
+      "tap MainCanvas/ListPanel/Scroll/Viewport/Content/TapastryListCard(Clone)\nwait 1.5\nscreenshot audio_page\nquit\n";
+    const report = {};
+    for (const [step, px] of [["large", 20], ["largest", 24]]) {
+      const context = await browser.newContext(phone);
+      const page = await context.newPage();
+      const cdp = await context.newCDPSession(page);
+      await cdp.send("Page.setFontSizes", { fontSizes: { standard: px } });
+      const screens = {};
+      const { code } = await playVisit(page, server.url + "/", visit, 300000, async (name) => {
+        screens[name] = { tree: await readerTree(page), axe: await axe(page) };
+      });
+      check(`text size ${step}: the visit plays`, code === 0 && Object.keys(screens).length === 4, Object.keys(screens).join(" "));
+      const menu = (screens.side_menu ? screens.side_menu.tree : []).map((e) => e.label);
+      check(`text size ${step}: a ${px} px browser text starts the guide at "${step}"`, menu.includes(`Text size: ${step}`),
+        JSON.stringify(menu));
+      checkScreens(screens, step);
+      report[step] = screens;
+      await context.close();
+    }
+    writeFileSync(join(outDir, "axe-report-text-sizes.json"), JSON.stringify(report, null, 2));
+  }
+
   // ------------------------------------------------------------ a published update
   if (part("update")) {
     // The exhibition as the server first has it; a new version published while
@@ -394,6 +430,116 @@ try {
     const later = await listLabels(true);
     check("update: offline afterwards the guide starts and lists the new title", later.code === 0 &&
       later.labels.includes(`Panel 0, ${renamed}`), JSON.stringify(later));
+    await context.close();
+  }
+
+  // ------------------------------------------------------------ touch
+  if (part("touch")) {
+    // Touches as the phone's screen sends them (CDP's touch events, through the
+    // page's tree over the canvas): a swipe between trails, a pinch on the map,
+    // a sticker dragged. A returning visitor with two stickers, the prompts seen.
+    const context = await browser.newContext(phone);
+    let page = await context.newPage();
+    const first = await playVisit(page, server.url + "/", "wait 0.9\ntap SplashCanvas/StartButton\nwait 3\nquit\n", 300000);
+    await page.waitForFunction(() => (window.Module.persisted || 0) > 0 && !window.Module.persisting, null, { timeout: 30000 });
+    const progress = JSON.parse(await readData(page, "UserProgress.json"));
+    for (const entry of progress.av11Unlockables.data.slice(0, 2)) entry.isUnlocked = true;
+    progress.av11VisitedNumber = 2;
+    for (const k of ["AV9TutotialViewed", "AV10TutotialViewed", "AV11TutotialViewed", "ArrowsPrompted", "PinchZoomPrompted",
+      "AV11HTUPrompted", "AV11StickerMovePrompt", "AV11BinPrompted"]) progress[k] = true;
+    await page.evaluate((t) => { FS.writeFile("/data/UserProgress.json", t); Module.persistData(); }, JSON.stringify(progress));
+    await page.waitForFunction(() => !window.Module.persisting, null, { timeout: 30000 });
+    check("touch: a returning visitor is prepared", first.code === 0);
+    await page.close();
+
+    page = logPage(await context.newPage());
+    const cdp = await context.newCDPSession(page);
+    await page.goto(server.url + "/");
+    const has = (label, timeout = 30000) => page.waitForFunction((l) =>
+      [...document.querySelectorAll("#reader > [role]")].some((e) => e.getAttribute("aria-label") === l), label, { timeout, polling: 100 })
+      .then(() => true, () => false);
+    const centre = (label) => page.evaluate((l) => {
+      const e = [...document.querySelectorAll("#reader > [role]")].find((x) => x.getAttribute("aria-label") === l);
+      if (!e) return null;
+      const r = e.getBoundingClientRect();
+      return { x: r.x + r.width / 2, y: r.y + r.height / 2 };
+    }, label);
+    const touch = (type, points) => cdp.send("Input.dispatchTouchEvent", { type, touchPoints: points.map(([x, y], id) => ({ x, y, id })) });
+    // Fingers moving from `from` to `to` (one [x, y] pair each) in steps a frame or so apart.
+    const gesture = async (from, to, steps = 12, holdMs = 0) => {
+      await touch("touchStart", from);
+      for (let i = 1; i <= steps; i++) {
+        await page.waitForTimeout(20);
+        await touch("touchMove", from.map(([x, y], f) => [x + (to[f][0] - x) * i / steps, y + (to[f][1] - y) * i / steps]));
+      }
+      if (holdMs) await page.waitForTimeout(holdMs);
+      await touch("touchEnd", []);
+    };
+    const tap = async (label) => {
+      const at = await centre(label);
+      if (!at) return false;
+      await gesture([[at.x, at.y]], [[at.x, at.y]], 1);
+      return true;
+    };
+    const labels = () => page.evaluate(() => [...document.querySelectorAll("#reader > [role]")].map((e) => e.getAttribute("aria-label")));
+    const shot = async () => (await page.screenshot({ clip: { x: 0, y: 200, width: 390, height: 600 } })).toString("base64");
+
+    await has("Continue where you left off", 120000);
+    check("touch: a tap on the splash page's button starts the visit", (await tap("Start the tour")) &&
+      (await has("Panel 0, The Moor Before Memory")), JSON.stringify(await labels()));
+    await page.waitForTimeout(1000);
+    // The carousel under the header: a finger from right to left shows the next trail.
+    await gesture([[274, 111]], [[137, 111]]);
+    check("touch: a swipe on the carousel shows the panel trail", await has("Panel 1, The Ford at Quill Water"),
+      JSON.stringify(await labels()));
+    await page.waitForTimeout(1000);
+    check("touch: a tap on the switch shows the map", await tap("Map view"));
+    await page.waitForTimeout(2500);
+    const before = await shot();
+    await gesture([[175, 500], [215, 500]], [[95, 500], [295, 500]], 14);
+    await page.waitForTimeout(2000);
+    const zoomed = await shot();
+    await gesture([[95, 500], [295, 500]], [[175, 500], [215, 500]], 14);
+    await page.waitForTimeout(2000);
+    const back = await shot();
+    const apart = await compare(page, zoomed, before), again = await compare(page, back, before);
+    check("touch: two fingers spreading zoom the map in, and closing zoom it out again",
+      apart.mean > 8 && again.mean < apart.mean / 2, JSON.stringify({ zoomed: apart.mean, back: again.mean }));
+    check("touch: the page itself never zooms", (await page.evaluate(() => window.visualViewport.scale)) === 1);
+    if (!(await tap("List view"))) check("touch: the switch back to the list", false);
+    await page.waitForTimeout(1500);
+    await gesture([[274, 111]], [[137, 111]]);
+    check("touch: the next swipe shows the kids' trail", await has("Panel 0, The Sleepy Sun"), JSON.stringify(await labels()));
+    await page.waitForTimeout(1000);
+    await tap("Panel 0, The Sleepy Sun");
+    check("touch: the kids' page offers the stickers", await has("My stickers"), JSON.stringify(await labels()));
+    await page.waitForTimeout(1000);
+    await tap("My stickers");
+    const item = "Sticker 00: put it on the picture";
+    check("touch: the sticker list names the stickers found", await has(item), JSON.stringify(await labels()));
+    await page.waitForTimeout(1000);
+    await tap(item);
+    await page.waitForTimeout(2000);
+    // The sticker lands in the middle of the picture; a finger takes it up and to the left.
+    const full = async () => (await page.screenshot()).toString("base64");
+    const placed = await full();
+    await gesture([[195, 422]], [[110, 300]], 16, 300);
+    await page.waitForTimeout(1500);
+    const moved = await full();
+    writeFileSync(join(outDir, "touch_sticker_dragged.png"), Buffer.from(moved, "base64"));
+    const region = (b64, x, y) => page.evaluate(async ([src, cx, cy]) => {
+      const img = new Image();
+      await new Promise((r) => { img.onload = r; img.src = "data:image/png;base64," + src; });
+      const c = new OffscreenCanvas(img.width, img.height), g = c.getContext("2d");
+      g.drawImage(img, 0, 0);
+      const k = img.width / 390, d = g.getImageData((cx - 30) * k, (cy - 30) * k, 60 * k, 60 * k).data;
+      return Array.from(d.filter((_, i) => i % 4 !== 3));
+    }, [b64, x, y]);
+    const change = (a, b) => a.reduce((sum, v, i) => sum + Math.abs(v - b[i]), 0) / a.length;
+    const atStart = change(await region(placed, 195, 422), await region(moved, 195, 422));
+    const atEnd = change(await region(placed, 110, 300), await region(moved, 110, 300));
+    check("touch: a dragged sticker leaves its place and lies where the finger let go", atStart > 20 && atEnd > 20,
+      JSON.stringify({ atStart, atEnd }));
     await context.close();
   }
 

@@ -32,8 +32,28 @@
   if (window.QM_TIME_STEPS) args.push('--frame-times', '/frame-times.txt');
   // The text size the guide starts at (normal, large or largest): set by the page
   // in window.QM_TEXT_SIZE before this file runs, or by ?text-size=.
-  var textSize = window.QM_TEXT_SIZE || query.get('text-size');
+  var textSize = window.QM_TEXT_SIZE || query.get('text-size') || browserTextSize();
   if (/^(normal|large|largest)$/.test(textSize || '')) args.push('--text-size', textSize);
+
+  // The browser's own text size (its font-size setting, or the phone's text size
+  // where the browser passes it on as the system font), as a step of the guide's.
+  // Taken only when it changed since it was last taken, so a step the visitor
+  // chose in the corner menu holds until the browser's setting moves.
+  function browserTextSize() {
+    var probe = document.createElement('div');
+    probe.style.cssText = 'position:absolute;visibility:hidden;font:-apple-system-body;';
+    document.body.appendChild(probe);
+    var system = parseFloat(getComputedStyle(probe).fontSize) / 17;
+    probe.remove();
+    var root = parseFloat(getComputedStyle(document.documentElement).fontSize) / 16;
+    var scale = Math.max(root || 1, CSS.supports('font', '-apple-system-body') ? system || 1 : 1);
+    var step = scale >= 1.37 ? 'largest' : scale >= 1.12 ? 'large' : 'normal';
+    var before = null;
+    try { before = localStorage.getItem('quillmoor-browser-text-size'); } catch (e) { /* private mode */ }
+    if (before === step) return null;
+    try { localStorage.setItem('quillmoor-browser-text-size', step); } catch (e) { /* private mode */ }
+    return before === null && step === 'normal' ? null : step;
+  }
 
   // Storage of the data folder: one IndexedDB transaction per copy, so a tab
   // closed during a save finds the last whole save. A save made while a copy is
