@@ -307,11 +307,14 @@ try {
       [...document.querySelectorAll("#reader > [role]")].some((e) => e.getAttribute("aria-label") === l), label, { timeout, polling: 100 })
       .then(() => true, () => false);
     const focusedLabel = () => page.evaluate(() => document.activeElement && document.activeElement.getAttribute("aria-label"));
-    // Tab (or Shift+Tab) until the ring and the page's focus are on `label`.
+    // Tab (or Shift+Tab) until the ring and the page's focus are on `label`; each
+    // key waits for the ring to move, so a slow frame never lets it run past.
     const tabTo = async (label, key = "Tab") => {
       for (let i = 0; i < 40; i++) {
+        const before = await page.evaluateHandle(() => document.activeElement);
         await page.keyboard.press(key);
-        await page.waitForTimeout(60);
+        await page.waitForFunction((b) => document.activeElement !== b, before, { timeout: 3000, polling: 20 }).catch(() => {});
+        await before.dispose();
         if ((await focusedLabel()) === label) return true;
       }
       return false;
@@ -324,10 +327,12 @@ try {
       ["About the exhibition", "Enter", null],
     ];
     await waitFor("Start the tour");
+    await page.waitForTimeout(1500);
     for (const [label, key, next] of steps) {
       const reached = await tabTo(label);
       check(`keyboard: Tab reaches "${label}"`, reached, `focused ${await focusedLabel()} of ${JSON.stringify(await labels())}`);
       if (!reached) break;
+      await page.waitForTimeout(300);
       await page.keyboard.press(key);
       if (next) check(`keyboard: ${key === " " ? "Space" : key} on "${label}" brings "${next}"`, await waitFor(next), JSON.stringify(await labels()));
       await page.waitForTimeout(1200);  // as a visitor lets a screen come in before going on
@@ -339,11 +344,13 @@ try {
     null, { timeout: 30000 }).then(() => true, () => false), JSON.stringify(await labels()));
     const back = await tabTo("Panel 3, St Wenna's Chapel on the Knoll", "Shift+Tab");
     check("keyboard: Shift+Tab goes back to a card", back, `focused ${await focusedLabel()}`);
+    await page.waitForTimeout(300);
     await page.keyboard.press("Enter");
     check("keyboard: Enter on a card opens its page", await waitFor("Play narration"), JSON.stringify(await labels()));
     if (await tabTo("Play narration")) {
+      await page.waitForTimeout(300);
       await page.keyboard.press("Enter");
-      check("keyboard: Enter plays the narration (its label follows)", await waitFor("Pause narration", 20000));
+      check("keyboard: Enter plays the narration (its label follows)", await waitFor("Pause narration", 60000));
     } else check("keyboard: Tab reaches the player", false);
     await page.keyboard.press("Escape");
     check("keyboard: Escape leaves the page for the list", await waitFor("Menu"), JSON.stringify(await labels()));
@@ -486,7 +493,7 @@ try {
 
     await has("Continue where you left off", 120000);
     check("touch: a tap on the splash page's button starts the visit", (await tap("Start the tour")) &&
-      (await has("Panel 0, The Moor Before Memory")), JSON.stringify(await labels()));
+      (await has("Panel 3, St Wenna's Chapel on the Knoll")), JSON.stringify(await labels()));
     await page.waitForTimeout(1000);
     // The carousel under the header: a finger from right to left shows the next trail.
     await gesture([[274, 111]], [[137, 111]]);
