@@ -154,7 +154,8 @@ DashboardStats ComputeDashboardStats(Database& db, const SurveyAnswers& survey) 
             if (given != questions.end()) {
                 std::sort(given->second.answers.begin(), given->second.answers.end());
                 for (auto& [negCount, rest] : given->second.answers) {
-                    auto row = std::find_if(bars.begin(), bars.end(), [&](const ChartBar& b) { return b.label == rest.second; });
+                    const std::string& label = rest.second;
+                    auto row = std::find_if(bars.begin(), bars.end(), [&](const ChartBar& b) { return b.label == label; });
                     if (row != bars.end()) row->value = static_cast<double>(-negCount);
                     else bars.push_back({rest.second, static_cast<double>(-negCount)});
                 }
