@@ -112,6 +112,7 @@ DashboardStats ComputeDashboardStats(Database& db, const SurveyAnswers& survey) 
                 return std::tie(a.second.order, a.second.first) < std::tie(b.second.order, b.second.first);
             });
             std::vector<ChartBar> bars;
+            bars.reserve(sorted.size());
             for (auto& [name, l] : sorted) bars.push_back({name, l.count});
             return bars;
         };
@@ -170,6 +171,7 @@ DashboardStats ComputeDashboardStats(Database& db, const SurveyAnswers& survey) 
             auto& answers = questions[*q].answers;
             std::sort(answers.begin(), answers.end());
             std::vector<ChartBar> bars;
+            bars.reserve(answers.size());
             for (auto& [negCount, rest] : answers) bars.push_back({rest.second, static_cast<double>(-negCount)});
             s.answers.push_back({*q, std::move(bars)});
         }
